@@ -1,0 +1,123 @@
+#include "core/src/base/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "core/src/base/utf.h"
+
+namespace kiv::core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<uint64_t> g_temp_counter{0};
+
+Error io_error(std::string_view what, const fs::path& path, int err) {
+  return Error{std::string(what) + " " + path.string() + ": " + std::strerror(err)};
+}
+
+}  // namespace
+
+FileText read_text_file(const fs::path& path) {
+  FileText out;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    out.error = (errno == ENOENT || errno == ENOTDIR) ? ReadError::Missing
+                : (errno == EACCES || errno == EPERM) ? ReadError::AccessDenied
+                                                      : ReadError::Other;
+    return out;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    out.error = ReadError::Other;
+    return out;
+  }
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      out.text.clear();
+      out.error = ReadError::Other;
+      return out;
+    }
+    if (n == 0) break;
+    out.text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (!is_valid_utf8(out.text)) {
+    out.text.clear();
+    out.error = ReadError::NotUtf8;
+  }
+  return out;
+}
+
+fs::path temp_path_for(const fs::path& target) {
+  const uint64_t n = g_temp_counter.fetch_add(1);
+  std::string name = target.filename().string();
+  name += "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
+  return target.parent_path() / name;
+}
+
+Status replace_file(const fs::path& target, std::string_view content) {
+  if (target.filename().empty()) return Error{"no file name in " + target.string()};
+  if (target.has_parent_path()) {
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) return Error{"could not create folder " + target.parent_path().string() + ": " + ec.message()};
+  }
+  const fs::path temp = temp_path_for(target);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return io_error("could not create", temp, errno);
+  size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return io_error("could not write", temp, err);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return io_error("could not write", temp, err);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return io_error("could not replace", target, err);
+  }
+  return {};
+}
+
+Result<fs::path> set_aside(const fs::path& path) {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  const std::string base = path.filename().string() + ".bad-" + stamp;
+  for (int n = 0; n < 1000; ++n) {
+    fs::path candidate = path.parent_path() / (n == 0 ? base : base + "-" + std::to_string(n));
+    std::error_code ec;
+    if (fs::exists(candidate, ec)) continue;
+    if (::rename(path.c_str(), candidate.c_str()) != 0) return io_error("could not set aside", path, errno);
+    return candidate;
+  }
+  return Error{"could not find a free name to set aside " + path.string()};
+}
+
+}  // namespace kiv::core

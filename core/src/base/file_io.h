@@ -1,0 +1,39 @@
+// Whole-file reads and the one way user files are replaced: write a
+// temporary sibling, then rename it over the target. A file that exists but
+// does not parse is set aside (renamed) before anything replaces it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/src/base/result.h"
+
+namespace kiv::core {
+
+enum class ReadError { None, Missing, AccessDenied, NotUtf8, Other };
+
+struct FileText {
+  ReadError error = ReadError::None;
+  std::string text;  // the file's bytes when error is None
+  bool ok() const { return error == ReadError::None; }
+};
+
+// Reads a whole file and checks that it is UTF-8.
+FileText read_text_file(const std::filesystem::path& path);
+
+// The temporary sibling of `target`: "<name>.<pid>.<counter>.tmp" in the same
+// folder, with one process-wide counter starting at 0. Touches no file.
+std::filesystem::path temp_path_for(const std::filesystem::path& target);
+
+// Creates the target's folder when missing, writes `content` to the
+// temporary sibling and renames it over the target. On failure the target is
+// untouched and the temporary file removed.
+Status replace_file(const std::filesystem::path& target, std::string_view content);
+
+// Renames a file that does not parse to "<name>.bad-<YYYYmmdd-HHMMSS>[-n]"
+// beside it, so that a later replace does not destroy what it held. Gives
+// the new path.
+Result<std::filesystem::path> set_aside(const std::filesystem::path& path);
+
+}  // namespace kiv::core

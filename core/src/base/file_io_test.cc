@@ -1,0 +1,75 @@
+#include "core/src/base/file_io.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace kiv::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kiv-file-io-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(FileIoTest, TempPathsUseProcessIdAndOneCounter) {
+  const fs::path a = temp_path_for("/x/stats.json");
+  const fs::path b = temp_path_for("/x/stats.json");
+  const std::string prefix = "stats.json." + std::to_string(::getpid()) + ".";
+  ASSERT_EQ(a.parent_path(), "/x");
+  ASSERT_EQ(a.filename().string().rfind(prefix, 0), 0u);
+  const auto counter = [&](const fs::path& p) {
+    std::string name = p.filename().string().substr(prefix.size());
+    return std::stoull(name.substr(0, name.size() - 4));
+  };
+  EXPECT_EQ(counter(b), counter(a) + 1);
+  EXPECT_EQ(b.extension(), ".tmp");
+}
+
+TEST_F(FileIoTest, ReplaceCreatesFolderAndLeavesNoTemporary) {
+  const fs::path target = dir_ / "a" / "b" / "learned.json";
+  ASSERT_TRUE(replace_file(target, "one").ok());
+  ASSERT_TRUE(replace_file(target, "two").ok());
+  FileText read = read_text_file(target);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.text, "two");
+  EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, FailedReplaceKeepsTarget) {
+  fs::create_directories(dir_ / "t.json");  // a folder in the way: rename fails
+  EXPECT_FALSE(replace_file(dir_ / "t.json", "x").ok());
+  EXPECT_TRUE(fs::is_directory(dir_ / "t.json"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, ReadErrorsAreToldApart) {
+  EXPECT_EQ(read_text_file(dir_ / "missing").error, ReadError::Missing);
+  fs::create_directories(dir_);
+  std::ofstream(dir_ / "bad") << "\xff\xfe";
+  EXPECT_EQ(read_text_file(dir_ / "bad").error, ReadError::NotUtf8);
+}
+
+TEST_F(FileIoTest, SetAsideKeepsTheBytes) {
+  fs::create_directories(dir_);
+  std::ofstream(dir_ / "stats.json") << "{broken";
+  auto moved = set_aside(dir_ / "stats.json");
+  ASSERT_TRUE(moved.ok());
+  EXPECT_FALSE(fs::exists(dir_ / "stats.json"));
+  EXPECT_EQ(read_text_file(*moved).text, "{broken");
+  std::ofstream(dir_ / "stats.json") << "{again";
+  auto second = set_aside(dir_ / "stats.json");
+  ASSERT_TRUE(second.ok());
+  EXPECT_NE(*second, *moved);
+}
+
+}  // namespace
+}  // namespace kiv::core

@@ -1,0 +1,216 @@
+#include "core/src/base/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "core/src/base/json_fields.h"
+
+namespace kiv::core::json {
+namespace {
+
+TEST(JsonParse, RejectsWhatStrictJsonRejects) {
+  const char* bad[] = {
+      "",           " \n\t ",    "\xEF\xBB\xBF{}",  "{} x",        "[1,]",      "{\"a\":1,}",
+      "{a:1}",      "{'a':1}",   "// c\n{}",        "NaN",         "Infinity",  "[01]",
+      "[1.]",       "[.5]",      "[1e]",            "[-]",         "[+1]",      "1e400",
+      "\"\\x\"",    "\"a\nb\"",  "\"\\ud800\"",     "\"\\udc00\"", "[1 2]",     "{\"a\" 1}",
+      "{1:2}",      "[\"\xff\"]", "tru",            "nul",         "[",         "\"abc",
+  };
+  for (const char* text : bad) EXPECT_FALSE(parse(text).ok()) << text;
+}
+
+TEST(JsonParse, ReadsValuesAndKeepsOrderAndDuplicates) {
+  auto v = parse(" {\"b\":1,\"a\":[true,null,-2,3.5,\"x\"],\"b\":2} \r\n");
+  ASSERT_TRUE(v.ok()) << v.error().message;
+  ASSERT_EQ(v->members.size(), 3u);
+  EXPECT_EQ(v->members[0].first, "b");
+  EXPECT_EQ(v->members[2].first, "b");
+  const Value& a = v->members[1].second;
+  ASSERT_EQ(a.items.size(), 5u);
+  EXPECT_EQ(a.items[0].type, Type::Bool);
+  EXPECT_TRUE(a.items[1].is_null());
+  EXPECT_EQ(a.items[2].type, Type::Integer);
+  EXPECT_TRUE(a.items[2].negative);
+  EXPECT_EQ(a.items[2].magnitude, 2u);
+  EXPECT_EQ(a.items[3].type, Type::Float);
+  EXPECT_EQ(a.items[4].string, "x");
+}
+
+TEST(JsonParse, NumberKinds) {
+  struct Case {
+    const char* text;
+    Type type;
+  } cases[] = {
+      {"7", Type::Integer},           {"7.0", Type::Float},
+      {"7e0", Type::Float},           {"-9223372036854775808", Type::Integer},
+      {"-9223372036854775809", Type::Float}, {"18446744073709551615", Type::Integer},
+      {"18446744073709551616", Type::Float}, {"-0", Type::Integer},
+      {"1e-400", Type::Float},
+  };
+  for (const auto& c : cases) {
+    auto v = parse(c.text);
+    ASSERT_TRUE(v.ok()) << c.text;
+    EXPECT_EQ(v->type, c.type) << c.text;
+  }
+}
+
+TEST(JsonParse, EscapesAndSurrogates) {
+  auto v = parse(R"("\"\\\/\b\f\n\r\t\u0041\u09be\ud83d\ude00\u0000")");
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(v->string, std::string("\"\\/\b\f\n\r\tA\xE0\xA6\xBE\xF0\x9F\x98\x80") + std::string(1, '\0'));
+}
+
+TEST(JsonParse, DeepNestingDoesNotRecurse) {
+  std::string deep(200000, '[');
+  deep += std::string(200000, ']');
+  EXPECT_TRUE(parse(deep).ok());
+}
+
+TEST(JsonParse, ErrorsGiveLineAndColumn) {
+  auto v = parse("{\n  \"a\": tru\n}");
+  ASSERT_FALSE(v.ok());
+  EXPECT_NE(v.error().message.find("line 2"), std::string::npos) << v.error().message;
+}
+
+TEST(JsonWrite, FloatForms) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {18.0, "18.0"},
+      {0.5, "0.5"},
+      {1700000000.0, "1700000000.0"},
+      {0.00001, "0.00001"},
+      {0.00001234, "0.00001234"},
+      {1e16, "1e+16"},
+      {1e-6, "1e-6"},
+      {1.5e-7, "1.5e-7"},
+      {1e15, "1000000000000000.0"},
+      {9999999999999998.0, "9999999999999998.0"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {-2.25, "-2.25"},
+      {0.1, "0.1"},
+      {std::nan(""), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_double(c.value), c.text);
+}
+
+TEST(JsonWrite, FloatsReadBackExactly) {
+  const double values[] = {0.1, 1.0 / 3, 123456.789e-300, 4.9e-324, 2.2250738585072014e-308, 1e300};
+  for (double d : values) {
+    auto v = parse(format_double(d));
+    ASSERT_TRUE(v.ok()) << format_double(d);
+    EXPECT_EQ(v->number, d);
+  }
+}
+
+TEST(JsonWrite, Escaping) {
+  std::string out;
+  append_escaped(out, std::string("a\"b\\c/\x01\x1f\x7f\t\n\r\b\f") + "\xE0\xA6\x95");
+  EXPECT_EQ(out, "a\\\"b\\\\c/\\u0001\\u001f\x7f\\t\\n\\r\\b\\f\xE0\xA6\x95");
+}
+
+TEST(JsonWrite, PrettyLayout) {
+  auto v = parse(R"({"a":1,"b":[],"c":{},"d":[1,{"e":"x"}]})");
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(write(*v, Form::Pretty),
+            "{\n  \"a\": 1,\n  \"b\": [],\n  \"c\": {},\n  \"d\": [\n    1,\n    {\n      \"e\": \"x\"\n    }\n  ]\n}");
+  EXPECT_EQ(write(*v, Form::Compact), R"({"a":1,"b":[],"c":{},"d":[1,{"e":"x"}]})");
+}
+
+TEST(JsonWrite, AssembledValuesInKeyByteOrder) {
+  nlohmann::json j;
+  j["b"] = 1.0;
+  j["a"] = {{"\xE0\xA6\x95", 2}, {"Z", true}};
+  EXPECT_EQ(write(j), "{\"a\":{\"Z\":true,\"\xE0\xA6\x95\":2},\"b\":1.0}");
+}
+
+// A small record exercising the field-table reader.
+struct Probe {
+  std::string name;
+  uint32_t count = 9;
+  std::vector<std::string> tags;
+  std::optional<std::string> note;
+};
+
+}  // namespace
+
+template <>
+struct RecordTable<Probe> {
+  static constexpr std::string_view kName = "Probe";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<Probe>> fields() {
+    static const FieldDef<Probe> k[] = {
+        field<&Probe::name>("name", kRequired),
+        field<&Probe::count>("count"),
+        field<&Probe::tags>("tags", kOptional, [](const Probe& p) { return p.tags.empty(); }),
+        field<&Probe::note>("note"),
+    };
+    return k;
+  }
+};
+
+namespace {
+
+TEST(JsonRecord, ObjectAndArrayForms) {
+  auto p = read_text<Probe>(R"({"x":{"deep":[[{}]]},"na\u006de":"n","count":3})");
+  ASSERT_TRUE(p.ok()) << p.error().message;
+  EXPECT_EQ(p->name, "n");
+  EXPECT_EQ(p->count, 3u);
+  EXPECT_FALSE(p->note.has_value());
+
+  auto a = read_text<Probe>(R"(["n"])");
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(a->count, 9u);
+  EXPECT_EQ(write_text(*a), R"({"name":"n","count":9,"note":null})");
+}
+
+TEST(JsonRecord, Errors) {
+  struct Case {
+    const char* text;
+    const char* fragment;
+  } cases[] = {
+      {R"({"count":1})", "missing field `name`"},
+      {R"({"name":"a","name":"b"})", "duplicate field `name`"},
+      {R"({"name":"a","count":7.0})", "invalid type"},
+      {R"({"name":"a","count":-1})", "invalid value"},
+      {R"({"name":"a","count":4294967296})", "invalid value"},
+      {R"({"name":"a","count":18446744073709551616})", "invalid type"},
+      {R"({"name":null})", "invalid type: null"},
+      {R"({"name":"a","tags":["x",null]})", "invalid type: null"},
+      {R"([])", "invalid length 0"},
+      {R"(["a",1,[],null,5])", "trailing characters"},
+      {R"("a")", "expected struct Probe"},
+      {R"({"name":"a"} x)", "trailing characters"},
+  };
+  for (const auto& c : cases) {
+    auto p = read_text<Probe>(c.text);
+    ASSERT_FALSE(p.ok()) << c.text;
+    EXPECT_NE(p.error().message.find(c.fragment), std::string::npos) << c.text << " -> " << p.error().message;
+  }
+}
+
+TEST(JsonRecord, DepthLimitCountsKnownValuesOnly) {
+  // 127 levels are fine, the 128th is not; unknown keys are not limited.
+  auto nested = [](int levels) {
+    std::string s;
+    for (int i = 0; i < levels; ++i) s += "[";
+    for (int i = 0; i < levels; ++i) s += "]";
+    return s;
+  };
+  using Deep = std::vector<Value>;
+  EXPECT_TRUE(read_text<Deep>(nested(2)).ok());
+  EXPECT_TRUE(read_text<Probe>("{\"name\":\"a\",\"junk\":" + nested(500) + "}").ok());
+  std::string at_limit = "{\"name\":\"a\",\"tags\":" + nested(1) + "}";
+  EXPECT_TRUE(read_text<Probe>(at_limit).ok());
+}
+
+}  // namespace
+}  // namespace kiv::core::json

@@ -1,0 +1,16 @@
+// Unicode case mapping and properties (backed by ICU).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kiv::core {
+
+// Full Unicode lower- and upper-casing (one character may map to several).
+std::string to_lower_full(std::string_view text);
+std::string to_upper_full(std::string_view text);
+
+// The Alphabetic property.
+bool is_alphabetic(char32_t c);
+
+}  // namespace kiv::core

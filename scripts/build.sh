@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds one configuration: `release` (build/release) or `asan`
+# (build/asan, address and undefined-behaviour sanitizers).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind="${1:-release}"
+jobs="$(nproc)"
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+
+case "$kind" in
+  release)
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_WERROR="$werror" >/dev/null
+    cmake --build build/release -j "$jobs"
+    ;;
+  asan)
+    cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON \
+      -DKIV_BENCHMARKS=OFF -DKIV_WERROR="$werror" -DCMAKE_CXX_FLAGS="-O1" >/dev/null
+    cmake --build build/asan -j "$jobs"
+    ;;
+  *)
+    echo "usage: scripts/build.sh [release|asan]" >&2
+    exit 2
+    ;;
+esac
