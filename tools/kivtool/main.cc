@@ -21,6 +21,8 @@ constexpr Command kCommands[] = {
      kiv::tool::settings_check},
     {"phonetic", "phonetic [TEXT]                  convert roman text (or each line of input) to Bangla",
      kiv::tool::phonetic},
+    {"suggest", "suggest [--mode MODE] ROMAN      print the suggestions for a roman input as JSON",
+     kiv::tool::suggest},
 };
 
 void usage(std::ostream& out) {
