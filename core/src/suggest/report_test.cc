@@ -6,6 +6,8 @@
 #include <map>
 #include <regex>
 
+#include "core/src/model/model.h"
+#include "core/src/model/model_writer.h"
 #include "core/src/records/learning.h"
 #include "core/src/suggest/siphash.h"
 #include "core/src/suggest/test_folder.h"
@@ -129,21 +131,6 @@ TEST_F(ReportTest, NothingQualifyingGivesNoneAndTouchesNothing) {
   EXPECT_FALSE(fs::exists(dir_ / "shared.json"));
 }
 
-TEST_F(ReportTest, FollowersAmongTheFirstSixteenAreKnown) {
-  Learned learned;
-  learned.pairs = {{"আমি ষোল", 3}, {"আমি সতেরো", 3}, {"অচেনা সতেরো", 3}};
-  FakeModel model;
-  model.ids = {{"আমি", 1}, {"ষোল", 16}, {"সতেরো", 17}};
-  for (uint32_t id = 100; id < 115; ++id) model.rows[1].push_back(id);
-  model.rows[1].push_back(16);  // the 16th entry
-  model.rows[1].push_back(17);  // the 17th
-  const ReportVocabulary vocabulary = model.view();
-  const std::optional<Report> report = build_report(
-      dir_, learned, &vocabulary, key_taking({"আমি ষোল", "আমি সতেরো", "অচেনা সতেরো"}), "", "", "");
-  ASSERT_TRUE(report.has_value());
-  EXPECT_EQ(report->pairs, (Pairs{{"অচেনা", "সতেরো"}, {"আমি", "সতেরো"}}));
-}
-
 TEST_F(ReportTest, HighestCountsAreTriedFirstUpToTheCaps) {
   Learned learned;
   for (int i = 0; i < 200; ++i) {
@@ -169,6 +156,38 @@ TEST_F(ReportTest, HighestCountsAreTriedFirstUpToTheCaps) {
     const auto& b = report->pairs[i];
     EXPECT_TRUE(count(a) > count(b) || (count(a) == count(b) && a.first + " " + a.second < b.first + " " + b.second));
   }
+}
+
+TEST_F(ReportTest, LanguageModelHoldsBackWhatItKnows) {
+  ModelTables tables;
+  tables.words = {"<s>", "আমি", "ষোল", "সতেরো", "চেনা"};
+  tables.bigram_rows.resize(5);
+  for (int i = 0; i < 15; ++i) {
+    tables.words.push_back(bangla_word(i));
+    tables.bigram_rows[1].push_back(Packed{static_cast<WordId>(tables.words.size() - 1), 1});
+  }
+  tables.bigram_rows[1].push_back(Packed{2, 2});  // ষোল, the 16th entry
+  tables.bigram_rows[1].push_back(Packed{3, 3});  // সতেরো, the 17th
+  tables.bigram_rows.resize(tables.words.size());
+  tables.unigram_costs.assign(tables.words.size(), 10);
+  Result<std::vector<uint8_t>> blob = write_model(tables);
+  ASSERT_TRUE(blob.ok()) << blob.error().message;
+  Result<Model> model = Model::from_bytes(*blob);
+  ASSERT_TRUE(model.ok()) << model.error().message;
+
+  Learned learned;
+  learned.new_words = {{"চেনা", 5}};
+  // A pair with a word the model lacks is never held back.
+  learned.pairs = {{"আমি ষোল", 3}, {"আমি সতেরো", 3}, {"অচেনা ষোল", 3}};
+  const ReportVocabulary vocabulary = report_vocabulary(*model);
+  const std::optional<Report> report = build_report(
+      dir_, learned, &vocabulary, key_taking({"চেনা", "আমি ষোল", "আমি সতেরো", "অচেনা ষোল"}), "", "", "");
+  ASSERT_TRUE(report.has_value());
+  EXPECT_TRUE(report->words.empty());
+  EXPECT_EQ(report->pairs, (Pairs{{"অচেনা", "ষোল"}, {"আমি", "সতেরো"}}));
+
+  learned.pairs.clear();
+  EXPECT_FALSE(build_report(dir_, learned, &*model, "", "", "").has_value());
 }
 
 TEST_F(ReportTest, SentWordsAndPairsAreNeverOfferedAgain) {
