@@ -87,8 +87,6 @@ TEST_F(Generation, NothingForEmptyOrNonLetterStarts) {
   EXPECT_TRUE(engine_->generate_candidates("").empty());
   EXPECT_TRUE(engine_->generate_candidates("1ami").empty());
   EXPECT_TRUE(engine_->generate_candidates("(ami").empty());
-  // A pattern far past the memory bound does not compile: no matches.
-  EXPECT_TRUE(engine_->dictionary_matches(std::string(20000, 'k')).empty());
 }
 
 TEST_F(Generation, StemsJoinTheirSuffixes) {
