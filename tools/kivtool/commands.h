@@ -18,5 +18,8 @@ struct Io {
 
 int settings_default(Args args, Io io);
 int settings_check(Args args, Io io);
+int layouts(Args args, Io io);
+int fixed(Args args, Io io);
+int bijoy(Args args, Io io);
 
 }  // namespace kiv::tool

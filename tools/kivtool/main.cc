@@ -19,6 +19,12 @@ constexpr Command kCommands[] = {
      kiv::tool::settings_default},
     {"settings-check", "settings-check FILE [--pretty]   read a settings file and print it",
      kiv::tool::settings_check},
+    {"layouts", "layouts                          print the built-in layouts as JSON",
+     kiv::tool::layouts},
+    {"fixed", "fixed LAYOUT [OPTIONS] KEYS...   type keys on a built-in layout",
+     kiv::tool::fixed},
+    {"bijoy", "bijoy [TEXT...]                  convert TEXT (or standard input) to Bijoy",
+     kiv::tool::bijoy},
 };
 
 void usage(std::ostream& out) {
