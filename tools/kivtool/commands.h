@@ -18,5 +18,7 @@ struct Io {
 
 int settings_default(Args args, Io io);
 int settings_check(Args args, Io io);
+int history(Args args, Io io);
+int insights(Args args, Io io);
 
 }  // namespace kiv::tool

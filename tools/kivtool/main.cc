@@ -19,6 +19,10 @@ constexpr Command kCommands[] = {
      kiv::tool::settings_default},
     {"settings-check", "settings-check FILE [--pretty]   read a settings file and print it",
      kiv::tool::settings_check},
+    {"history", "history --db FILE list|search|add|prune ...  read and change a history database",
+     kiv::tool::history},
+    {"insights", "insights FILE                   print the insights report of an input file",
+     kiv::tool::insights},
 };
 
 void usage(std::ostream& out) {
