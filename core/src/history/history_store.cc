@@ -116,8 +116,8 @@ std::optional<HistoryEntry> read_row(sqlite3_stmt* stmt) {
                       std::move(*app_name), std::move(*text)};
 }
 
-}  // namespace
-
+// The LIKE pattern of a search: backslash, "%" and "_" escaped with a
+// backslash (the statements name it as the escape), then "%" on both sides.
 std::string history_search_pattern(std::string_view trimmed_query) {
   std::string pattern = "%";
   for (char c : trimmed_query) {
@@ -127,6 +127,8 @@ std::string history_search_pattern(std::string_view trimmed_query) {
   pattern += '%';
   return pattern;
 }
+
+}  // namespace
 
 Result<std::unique_ptr<HistoryStore>> HistoryStore::open(
     const std::optional<std::filesystem::path>& path) {

@@ -61,8 +61,4 @@ class HistoryStore {
   sqlite3* db_;  // owned; used only under mutex_
 };
 
-// The LIKE pattern of a search: backslash, "%" and "_" escaped with a
-// backslash, then "%" on both sides.
-std::string history_search_pattern(std::string_view trimmed_query);
-
 }  // namespace kiv::core
