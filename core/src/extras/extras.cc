@@ -28,22 +28,12 @@ bool is_trimmed(char32_t c) {
 
 // Removes punctuation (ASCII, danda, curly quotes) from both ends; white
 // space stays.
-std::string_view trim_punctuation(std::string_view word) {
-  size_t start = 0;
-  while (start < word.size()) {
-    size_t next = start;
-    if (!is_trimmed(decode_utf8(word, next))) break;
-    start = next;
-  }
-  size_t end = word.size();
-  while (end > start) {
-    size_t begin = end - 1;
-    while (begin > start && (static_cast<unsigned char>(word[begin]) & 0xC0) == 0x80) --begin;
-    size_t pos = begin;
-    if (!is_trimmed(decode_utf8(word, pos))) break;
-    end = begin;
-  }
-  return word.substr(start, end - start);
+std::string trim_punctuation(std::string_view word) {
+  const std::u32string w = utf8_to_utf32(word);
+  size_t start = 0, end = w.size();
+  while (start < end && is_trimmed(w[start])) ++start;
+  while (end > start && is_trimmed(w[end - 1])) --end;
+  return utf32_to_utf8(std::u32string_view(w).substr(start, end - start));
 }
 
 std::vector<ExtrasItem> items_of(ExtrasKind kind, std::span<const std::string> texts) {
