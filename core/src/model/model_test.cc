@@ -211,7 +211,7 @@ TEST(ModelParse, RejectsShortWrongAndTruncatedBlobs) {
   const Case cases[] = {
       {"29 bytes", Model::parse(Bytes(blob).first(29)), "shorter than its 30-byte header"},
       {"wrong magic", with([](auto& b) { b[5] = '2'; }), "does not start with \"KIVLM1\""},
-      {"truncated", Model::parse(Bytes(blob).first(blob.size() - 1)), "runs past the end"},
+      {"truncated", Model::parse(Bytes(blob).first(blob.size() - 1)), "past the end of the data"},
       {"word count past the end", with([](auto& b) { b[9] = 0x7f; }), "word list"},
       {"over-long bigram count", with([](auto& b) { b[12] = 0x10; }), "bigram and trigram tables"},
       {"over-long roman entries", with([](auto& b) { b[29] = 0x01; }), "roman-key tables"},
