@@ -78,6 +78,14 @@ TEST(Model, FixtureWordsRoundTripThroughTheIndexAndTheWordMap) {
     EXPECT_EQ(m->word(m->vocabulary_size()), "");
   }
   EXPECT_TRUE(indexed->check());
+
+  // "<s>" opens many rows' contexts but is never offered as a next word.
+  const WordId start[] = {0};
+  EXPECT_FALSE(indexed->next_words(start, 100).empty());
+  for (WordId i = 0; i < indexed->vocabulary_size(); ++i) {
+    const WordId context[] = {0, i};
+    for (const ScoredWord& s : indexed->next_words(context, 100)) ASSERT_NE(s.word, 0u);
+  }
 }
 
 TEST(Model, RowsComeBackAsWritten) {
