@@ -48,7 +48,9 @@ TEST_F(FixtureDictionary, ModelIdsPointAtTheSameWord) {
   for (std::uint32_t i = d.first; i < d.first + d.count; ++i) {
     const auto id = dict_.model_id(i);
     EXPECT_EQ(id, model->word_id(dict_.word(i))) << dict_.word(i);
-    if (id) EXPECT_EQ(model->word(*id), dict_.word(i));
+    if (id) {
+      EXPECT_EQ(model->word(*id), dict_.word(i));
+    }
     with_id += id.has_value();
   }
   EXPECT_GT(with_id, 0u);
