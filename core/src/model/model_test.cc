@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/src/langdata/blob_testing.h"
 #include "core/src/langdata/fixture_data.h"
 #include "core/src/model/model_writer.h"
 #include "core/src/model/word_hash.h"
@@ -206,17 +207,8 @@ TEST(Model, UsesTheWordIndexOnlyWhenItCoversTheVocabulary) {
 
 TEST(ModelParse, RejectsShortWrongAndTruncatedBlobs) {
   const auto blob = small_blob();
-  const auto with = [&](auto change) {
-    auto copy = blob;
-    change(copy);
-    return Model::parse(copy);
-  };
-  struct Case {
-    const char* name;
-    Result<Model> result;
-    const char* message;
-  };
-  const Case cases[] = {
+  const auto with = [&](auto change) { return Model::parse(testing::changed(blob, change)); };
+  const testing::ErrorCase<Model> cases[] = {
       {"29 bytes", Model::parse(Bytes(blob).first(29)), "shorter than its 30-byte header"},
       {"wrong magic", with([](auto& b) { b[5] = '2'; }), "does not start with \"KIVLM1\""},
       {"truncated", Model::parse(Bytes(blob).first(blob.size() - 1)), "past the end of the data"},
@@ -224,11 +216,7 @@ TEST(ModelParse, RejectsShortWrongAndTruncatedBlobs) {
       {"over-long bigram count", with([](auto& b) { b[12] = 0x10; }), "bigram and trigram tables"},
       {"over-long roman entries", with([](auto& b) { b[29] = 0x01; }), "roman-key tables"},
   };
-  for (const Case& c : cases) {
-    ASSERT_FALSE(c.result.ok()) << c.name;
-    EXPECT_NE(c.result.error().message.find(c.message), std::string::npos)
-        << c.name << ": " << c.result.error().message;
-  }
+  testing::expect_errors(cases);
   EXPECT_TRUE(Model::parse(blob));
   auto longer = blob;
   longer.push_back(0);
@@ -268,11 +256,7 @@ TEST(ModelParse, InvalidUtf8WordsReadAsEmpty) {
 
 class ModelFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("KIV_TEST_TMP");
-    dir_ = std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "model_file_test";
-    std::filesystem::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = testing::scratch_folder("model_file_test"); }
   void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
