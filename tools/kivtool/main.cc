@@ -19,6 +19,12 @@ constexpr Command kCommands[] = {
      kiv::tool::settings_default},
     {"settings-check", "settings-check FILE [--pretty]   read a settings file and print it",
      kiv::tool::settings_check},
+    {"phonetic", "phonetic [TEXT]                  convert roman text (or each line of input) to Bangla",
+     kiv::tool::phonetic},
+    {"history", "history --db FILE list|search|add|prune ...  read and change a history database",
+     kiv::tool::history},
+    {"insights", "insights FILE                   print the insights report of an input file",
+     kiv::tool::insights},
 };
 
 void usage(std::ostream& out) {
