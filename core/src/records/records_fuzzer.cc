@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "core/src/base/json_fields.h"
+#include "core/src/records/history_entry.h"
 #include "core/src/records/learning.h"
+#include "core/src/records/rule_file.h"
 #include "core/src/records/settings.h"
 #include "core/src/records/spell_options.h"
 #include "core/src/records/suggestions.h"
@@ -49,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   round_trip<Shared>(text);
   round_trip<Report>(text);
   round_trip<SpellOptions>(text);
+  round_trip<std::vector<HistoryEntry>>(text);
+  round_trip<InsightsInput>(text);
+  round_trip<RuleFile>(text);
   generic(text);
   return 0;
 }
