@@ -1,6 +1,7 @@
 #include "core/src/text/bangla_text.h"
 
 #include "core/src/base/utf.h"
+#include "core/src/text/lines.h"
 
 namespace kiv::core {
 
@@ -86,17 +87,11 @@ std::vector<WordGroup> split_bangla_words(std::string_view text) {
   auto close_group = [&groups] {
     if (!groups.back().empty()) groups.emplace_back();
   };
-  for (size_t begin = 0; begin < text.size();) {
-    size_t end = text.find('\n', begin);
-    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(begin, end - begin);
-    if (end < text.size() && line.ends_with('\r')) line.remove_suffix(1);
+  for_each_line(text, [&](std::string_view line) {
     scan_line(normalize_bangla_text(line), close_group,
               [&groups](std::string_view word) { groups.back().emplace_back(word); });
     close_group();
-    begin = next;
-  }
+  });
   if (groups.back().empty()) groups.pop_back();
   return groups;
 }

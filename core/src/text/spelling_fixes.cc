@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/src/base/utf.h"
+#include "core/src/text/lines.h"
 
 namespace kiv::core {
 
@@ -57,21 +58,15 @@ std::string normalize_nukta(std::string_view text) {
 
 std::vector<SpellingFix> parse_spelling_fixes(std::string_view text) {
   std::vector<SpellingFix> fixes;
-  for (size_t begin = 0; begin < text.size();) {
-    size_t end = text.find('\n', begin);
-    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(begin, end - begin);
-    begin = next;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
+  for_each_line(text, [&fixes](std::string_view line) {
+    if (line.empty() || line.front() == '#') return;
     const size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) continue;
+    if (tab == std::string_view::npos) return;
     SpellingFix fix{normalize_nukta(trim(line.substr(0, tab))),
                     normalize_nukta(trim(line.substr(tab + 1)))};
-    if (fix.wrong.empty() || fix.right.empty() || fix.wrong == fix.right) continue;
+    if (fix.wrong.empty() || fix.right.empty() || fix.wrong == fix.right) return;
     fixes.push_back(std::move(fix));
-  }
+  });
   return fixes;
 }
 
