@@ -19,6 +19,8 @@ constexpr Command kCommands[] = {
      kiv::tool::settings_default},
     {"settings-check", "settings-check FILE [--pretty]   read a settings file and print it",
      kiv::tool::settings_check},
+    {"phonetic", "phonetic [TEXT]                  convert roman text (or each line of input) to Bangla",
+     kiv::tool::phonetic},
 };
 
 void usage(std::ostream& out) {
