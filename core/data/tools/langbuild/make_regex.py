@@ -6,8 +6,9 @@ that matches every Bangla spelling those letters can stand for. The
 one-character fragments are the building blocks and are written out below;
 every longer find gets the Bangla spellings that the phonetic scheme gives
 for it (in any letter case), the spellings people commonly mean by it, and
-the combination of its parts: the fragment of its longest shorter find,
-an optional virama between two consonants, and the fragment of the rest.
+every combination of its parts: the fragment of a shorter find it begins
+with, an optional virama between two consonants, and the fragment of the
+rest.
 
 The output is deterministic; run it again after changing the tables and
 commit the result:  python3 make_regex.py > ../../rules/regex.json
@@ -110,7 +111,7 @@ SPELLINGS = {
 VOWEL_LETTERS = set('aeiouwy`')
 
 
-def group(spellings, combo):
+def group(spellings, combos):
     """The alternatives of one fragment: single characters as one class."""
     singles = [s for s in spellings if len(s) == 1]
     parts = []
@@ -119,17 +120,27 @@ def group(spellings, combo):
     elif singles:
         parts.append('[' + ''.join(singles) + ']')
     parts += ['(' + s + ')' for s in spellings if len(s) > 1]
-    if combo:
-        parts.append('(' + combo + ')')
+    parts += ['(' + c + ')' for c in combos]
     return '(' + '|'.join(parts) + ')'
 
 
-def combination(find, known):
-    head = next(find[:n] for n in range(len(find) - 1, 0, -1) if find[:n] in known)
-    tail = find[len(head):]
-    joint = '' if head[-1] in VOWEL_LETTERS or tail[0] in VOWEL_LETTERS else '্?'
-    rest = fragment(tail, known) if tail in known else combination(tail, known)
-    return fragment(head, known) + joint + rest
+def combinations(find, known):
+    """Every way of reading the find as a shorter find and the rest."""
+    out = []
+    for n in range(len(find) - 1, 0, -1):
+        head, tail = find[:n], find[n:]
+        if head not in known:
+            continue
+        joint = '' if head[-1] in VOWEL_LETTERS or tail[0] in VOWEL_LETTERS else '্?'
+        if tail in known:
+            rests = [fragment(tail, known)]
+        else:
+            rests = ['(' + '|'.join(combinations(tail, known)) + ')']
+        for rest in rests:
+            combo = fragment(head, known) + joint + rest
+            if combo not in out:
+                out.append(combo)
+    return out
 
 
 _memo = {}
@@ -142,7 +153,7 @@ def fragment(find, known):
         if find == 't``':
             _memo[find] = 'ৎ'
         else:
-            _memo[find] = group(SPELLINGS.get(find, []), combination(find, known))
+            _memo[find] = group(SPELLINGS.get(find, []), combinations(find, known))
     return _memo[find]
 
 
