@@ -109,13 +109,14 @@ bool heavier(const Word& a, const Word& b) {
 // The accepted roman keys of every word, checked on all cores; the result
 // does not depend on how the work was split.
 std::vector<std::vector<RomanSpelling>> roman_keys(const std::vector<Word>& words, const Parsers& parsers,
-                                                   std::size_t per_word) {
+                                                   const BuildLimits& limits) {
   std::vector<std::vector<RomanSpelling>> out(words.size());
   const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::thread> pool;
   for (std::size_t t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
       for (std::size_t i = t; i < words.size(); i += threads) {
+        const std::size_t per_word = i < limits.common_words ? limits.keys_per_common_word : limits.keys_per_word;
         for (RomanSpelling& s : roman_spellings(words[i].text, 2 * per_word)) {
           if (out[i].size() == per_word) break;
           if (key_finds_word(parsers, s.key, words[i].text)) out[i].push_back(std::move(s));
@@ -206,7 +207,7 @@ LanguageInputs build_language_inputs(const Sources& sources, const Parsers& pars
   }
 
   // Roman keys: the word's weight times how usual the spelling is.
-  const auto keys = roman_keys(vocab, parsers, limits.keys_per_word);
+  const auto keys = roman_keys(vocab, parsers, limits);
   std::vector<std::tuple<std::string, std::string, double>> rows;
   std::size_t keyed_words = 0;
   for (std::size_t i = 0; i < vocab.size(); ++i) {

@@ -26,7 +26,10 @@ kiv::core::Result<Sources> read_sources(const std::filesystem::path& folder);
 
 struct BuildLimits {
   std::size_t vocabulary = 200000;  // words of the model, "<s>" not counted
-  std::size_t keys_per_word = 4;
+  // The most common words are typed in more ways, so they keep more keys.
+  std::size_t common_words = 20000;
+  std::size_t keys_per_common_word = 8;
+  std::size_t keys_per_word = 3;
 };
 
 // The kivdata inputs as file texts, and the figures of the build.

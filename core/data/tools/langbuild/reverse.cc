@@ -102,7 +102,7 @@ Options vowel_options(char32_t c) {
 
 Options sign_options(char32_t c) {
   switch (c) {
-    case 0x09BE: return {"a"};
+    case 0x09BE: return {"a", "aa"};
     case 0x09BF: return {"i"};
     case 0x09C0: return {"i", "ee"};
     case 0x09C1: return {"u"};
@@ -139,6 +139,8 @@ const std::map<std::u32string, Options>& conjuncts() {
       {U"\u099E\u09CD\u099C", {"nj"}},                // ঞ্জ
       {U"\u09B9\u09CD\u09AE", {"hm", "mm"}},          // হ্ম
       {U"\u0995\u09CD\u09B8", {"ks", "x"}},           // ক্স
+      {U"\u099A\u09CD\u099B", {"cch", "chh", "ch"}},   // চ্ছ
+      {U"\u09B0\u09CD\u09AF", {"rj", "ry", "rz"}},     // র্য
   };
   return table;
 }
@@ -169,8 +171,11 @@ Options cluster_options(const std::u32string& cluster, bool initial) {
     Options out;
     for (const std::string& o : consonant_options(cluster[0])) {
       const std::string twice = o.substr(0, 1) + o;
-      const Options forms = cluster[2] == kBa   ? Options{o, twice, o + "w", o + "b"}
-                            : cluster[2] == kYa ? Options{o + "y", twice + "y", twice, o}
+      // At the start of a word nothing doubles, and a ব-phala is silent.
+      const Options forms = initial && cluster[2] == kBa ? Options{o, o + "w"}
+                            : initial                    ? Options{o + (cluster[2] == kYa ? "y" : "m"), o}
+                            : cluster[2] == kBa ? Options{o, twice, o + "w", o + "b"}
+                            : cluster[2] == kYa ? Options{twice, o + "y", twice + "y", o}
                                                 : Options{o + "m", twice, o};
       out.insert(out.end(), forms.begin(), forms.end());
     }
@@ -239,11 +244,12 @@ std::vector<Unit> units_of(const std::u32string& w) {
         }
         const bool last = i == w.size() || (i + 1 == w.size() && is_modifier(w[i]));
         if (last) {
-          u.parts.push_back({"", "o"});
+          // A word that ends in a conjunct sounds its last vowel: সত্য sotto.
+          u.parts.push_back(cluster.size() > 1 ? Options{"o", ""} : Options{"", "o"});
         } else if (first || before_last) {
-          u.parts.push_back({"o", ""});
+          u.parts.push_back({"o", "", "a"});
         } else {
-          u.parts.push_back({"", "o"});
+          u.parts.push_back({"", "o", "a"});
         }
       }
       ++clusters;
@@ -261,7 +267,12 @@ std::vector<Unit> units_of(const std::u32string& w) {
       }
       units.push_back(std::move(u));
     } else if (is_modifier(c)) {
-      units.push_back(Unit{{modifier_options(c)}});
+      Options opts = modifier_options(c);
+      // A visarga before a consonant doubles it in speech: দুঃখ dukkho.
+      if (c == 0x0983 && i + 1 < w.size() && is_consonant(w[i + 1])) {
+        opts.insert(opts.begin() + 1, consonant_options(w[i + 1]).front().substr(0, 1));
+      }
+      units.push_back(Unit{{opts}});
       ++i;
     } else if (is_sign(c)) {
       units.push_back(Unit{{sign_options(c)}});  // a sign written alone
