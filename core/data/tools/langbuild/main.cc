@@ -1,5 +1,6 @@
 // langbuild: turns the Bangla sources extracted from Debian packages into
 // the inputs of kivdata, and reports the figures of built language data.
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,7 +23,11 @@ constexpr std::string_view kUsage =
     "      vocab.tsv, bigrams.tsv, trigrams.tsv, roman.tsv, dictionary.txt, summary.txt\n"
     "  langbuild report BLOB_FOLDER QUALITY_LIST\n"
     "      prints the table sizes of kivlm1.bin and the share of the list's roman\n"
-    "      spellings whose word ranks first and within the first three\n";
+    "      spellings whose word ranks first and within the first three\n"
+    "  langbuild notations QUALITY_LIST\n"
+    "      prints, for each roman spelling of the list that does not convert to its word,\n"
+    "      the spelling and the phonetic notation (the same letters, some in upper case)\n"
+    "      that does\n";
 
 int fail(const std::string& message) {
   std::cerr << "langbuild: " << message << "\n";
@@ -69,12 +74,52 @@ int report(const std::filesystem::path& blobs, const std::filesystem::path& list
   return 0;
 }
 
+// The spelling with the fewest letters put in upper case (only letters
+// whose case the phonetic rules read) that converts to the word, or empty.
+std::string notation_for(const std::string& roman, const std::string& word) {
+  const kiv::core::PhoneticParser& parser = kiv::core::builtin_phonetic_parser();
+  std::vector<std::size_t> places;
+  for (std::size_t i = 0; i < roman.size(); ++i) {
+    if (std::string_view("oiudgjnrstyz").find(roman[i]) != std::string_view::npos) places.push_back(i);
+  }
+  if (places.size() > 16) return {};
+  std::string best;
+  int best_count = 99;
+  for (std::uint32_t mask = 1; mask < (1u << places.size()); ++mask) {
+    const int count = std::popcount(mask);
+    if (count >= best_count) continue;
+    std::string v = roman;
+    for (std::size_t b = 0; b < places.size(); ++b) {
+      if (mask & (1u << b)) v[places[b]] = char(v[places[b]] - 32);
+    }
+    if (kiv::core::parse_phonetic(parser, v) == word) {
+      best = v;
+      best_count = count;
+    }
+  }
+  return best;
+}
+
+int notations(const std::filesystem::path& list) {
+  const auto list_text = kiv::core::read_text_file(list);
+  if (!list_text.ok()) return fail(list.string() + ": cannot be read as UTF-8 text");
+  auto cases = kiv::data::parse_quality_cases(list_text.text);
+  if (!cases) return fail(list.string() + ": " + cases.error().message);
+  for (const auto& c : *cases) {
+    if (kiv::core::parse_phonetic(kiv::core::builtin_phonetic_parser(), c.roman) == c.word) continue;
+    const std::string n = notation_for(c.roman, c.word);
+    if (!n.empty()) std::cout << c.roman << "\t" << n << "\t" << c.word << "\n";
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.size() == 4 && args[0] == "inputs") return inputs(args[1], args[2], args[3]);
   if (args.size() == 3 && args[0] == "report") return report(args[1], args[2]);
+  if (args.size() == 2 && args[0] == "notations") return notations(args[1]);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::cout << kUsage;
     return 0;
