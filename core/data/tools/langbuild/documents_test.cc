@@ -194,3 +194,84 @@ TEST(SpellingFixes, SixteenPairsBehindThreeComments) {
 
 }  // namespace
 }  // namespace kiv::core
+
+namespace kiv::core {
+namespace {
+
+TEST(Autocorrect, MisspellingsConvertToTheirWords) {
+  auto doc = json::parse(read_document("core/data/rules/autocorrect.json"));
+  ASSERT_TRUE(doc) << doc.error().message;
+  std::map<std::string, std::string> m;
+  for (const auto& [k, v] : doc->members) {
+    ASSERT_TRUE(v.is_string()) << k;
+    EXPECT_TRUE(m.emplace(k, v.string).second) << k;
+  }
+  EXPECT_EQ(m["1st"], "1m");
+  EXPECT_EQ(m[".com"], ".`kom");
+  EXPECT_EQ(m["Nirupon"], "nirUpoN");
+  EXPECT_EQ(m["abdullah"], "abdullah,,");
+  EXPECT_EQ(m["OK"], "OK");
+  const std::string list = read_document("core/data/lang/autocorrect-words.tsv");
+  const PhoneticParser& p = builtin_phonetic_parser();
+  int rows = 0;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t end = list.find('\n', at);
+    const std::string line = list.substr(at, end - at);
+    at = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+    const std::string roman = line.substr(0, t1), notation = line.substr(t1 + 1, t2 - t1 - 1),
+                      word = line.substr(t2 + 1);
+    EXPECT_NE(parse_phonetic(p, roman), word) << roman << " needs no correction";
+    EXPECT_EQ(parse_phonetic(p, notation), word) << notation;
+    EXPECT_EQ(m[roman], notation) << roman;
+    ++rows;
+  }
+  EXPECT_GT(rows, 50);
+}
+
+TEST(EnglishWords, FormRowsAndBanglaFirstWords) {
+  const std::string text = read_document("core/data/english/english-words.json");
+  EXPECT_EQ(text.substr(0, 5), "[\r\n  ");
+  auto doc = json::parse(text);
+  ASSERT_TRUE(doc) << doc.error().message;
+  ASSERT_TRUE(doc->is_array());
+  std::map<std::string, std::pair<std::vector<std::string>, bool>> rows;
+  std::string previous;
+  for (const json::Value& e : doc->items) {
+    const json::Value* en = e.find("en");
+    const json::Value* bn = e.find("bn");
+    ASSERT_TRUE(en && en->is_string() && bn && bn->is_array());
+    EXPECT_GT(en->string, previous);
+    previous = en->string;
+    EXPECT_TRUE(en->string.size() <= 16 &&
+                std::all_of(en->string.begin(), en->string.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        << en->string;
+    std::vector<std::string> spellings;
+    for (const json::Value& b : bn->items) spellings.push_back(b.string);
+    EXPECT_FALSE(spellings.empty()) << en->string;
+    const json::Value* first = e.find("banglaFirst");
+    rows[en->string] = {spellings, first != nullptr && first->boolean};
+  }
+  EXPECT_GT(rows.size(), 1000u);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(rows["able"].first, V{"এবল"});
+  EXPECT_EQ(rows["academic"].first, (V{"একাডেমিক", "অ্যাকাডেমিক"}));
+  EXPECT_EQ(rows["email"].first, (V{"ইমেইল", "ই-মেইল", "ইমেল"}));
+  EXPECT_EQ(rows["losangeles"].first, V{"লস অ্যাঞ্জেলেস"});
+  EXPECT_EQ(rows["school"].first, V{"স্কুল"});
+  EXPECT_EQ(rows["usa"].first, (V{"ইউএসএ", "যুক্তরাষ্ট্র", "আমেরিকা"}));
+  EXPECT_EQ(rows["x"].first, V{"এক্স"});
+  EXPECT_EQ(rows["zurich"].first, V{"জুরিখ"});
+  EXPECT_FALSE(rows["school"].second);
+  for (const char* w : {"age", "ai", "bad", "base", "chad", "chile", "data", "day", "fire", "gel", "hat",
+                        "hate", "hater", "here", "jam", "jug", "kochi", "mali", "man", "map", "math",
+                        "mile", "more", "much", "name", "pan", "pay", "ram", "rat", "rate", "ray", "sale",
+                        "sheet", "take", "tap", "teen", "tin", "to", "vat"}) {
+    ASSERT_TRUE(rows.count(w)) << w;
+    EXPECT_TRUE(rows[w].second) << w;
+  }
+}
+
+}  // namespace
+}  // namespace kiv::core
