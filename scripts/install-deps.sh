@@ -15,6 +15,7 @@ packages=(
   libreoffice-l10n-bn firefox-esr-l10n-bn libglib2.0-data libgtk2.0-common libgtk-3-common
   evolution-common pidgin-data libgweather-4-common nautilus-data gnome-control-center-data
   gedit-common
+  tzdata
 )
 
 SUDO=""

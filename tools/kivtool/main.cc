@@ -19,8 +19,18 @@ constexpr Command kCommands[] = {
      kiv::tool::settings_default},
     {"settings-check", "settings-check FILE [--pretty]   read a settings file and print it",
      kiv::tool::settings_check},
+    {"layouts", "layouts                          print the built-in layouts as JSON",
+     kiv::tool::layouts},
+    {"fixed", "fixed LAYOUT [OPTIONS] KEYS...   type keys on a built-in layout",
+     kiv::tool::fixed},
+    {"bijoy", "bijoy [TEXT...]                  convert TEXT (or standard input) to Bijoy",
+     kiv::tool::bijoy},
     {"phonetic", "phonetic [TEXT]                  convert roman text (or each line of input) to Bangla",
      kiv::tool::phonetic},
+    {"history", "history --db FILE list|search|add|prune ...  read and change a history database",
+     kiv::tool::history},
+    {"insights", "insights FILE                   print the insights report of an input file",
+     kiv::tool::insights},
 };
 
 void usage(std::ostream& out) {
