@@ -33,6 +33,7 @@
 #include "core/src/records/suggestions.h"
 #include "core/src/records/words.h"
 #include "core/src/suggest/candidates.h"
+#include "core/src/suggest/dictionary_scan.h"
 #include "core/src/suggest/engine_data.h"
 #include "core/src/suggest/english_words.h"
 #include "core/src/suggest/memory.h"
@@ -153,6 +154,10 @@ class Engine {
   std::unordered_map<std::string, std::string> suffixes_;
   std::unordered_set<std::string> bangla_suffixes_;  // the values of suffixes_
   Dictionary dictionary_;
+  std::unique_ptr<DictionaryScan> scan_;
+  // Only the words frequent enough to complete a core under the model the
+  // dictionary's ids belong to.
+  std::unique_ptr<DictionaryScan> completion_scan_;
   // The bytes of the model whose word ids the dictionary stores; a model
   // over other bytes is asked for ids by text.
   const uint8_t* dictionary_model_ = nullptr;

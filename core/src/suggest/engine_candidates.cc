@@ -49,11 +49,9 @@ std::vector<std::string> Engine::dictionary_matches(std::string_view roman) {
     if (regex.ok()) {
       std::unordered_set<std::string_view> seen;
       for (std::string_view name : first_letter_tables(first_scalar(roman))) {
-        const auto table = dictionary_.table(name);
-        for (uint32_t i = table.first; i < table.first + table.count; ++i) {
-          const std::string_view word = dictionary_.word(i);
-          if (regex.matches(word) && seen.insert(word).second) result.emplace_back(word);
-        }
+        scan_->for_each_match(name, regex, [&](uint32_t, std::string_view word) {
+          if (seen.insert(word).second) result.emplace_back(word);
+        });
       }
     }
   }

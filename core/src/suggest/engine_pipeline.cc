@@ -212,10 +212,7 @@ std::optional<std::string> Engine::fix_spelling(std::string_view text) const {
     size_t pos = 0;
     const auto name = bangla_letter_roman(decode_utf8(candidate, pos));
     if (!name) continue;
-    const auto table = dictionary_.table(*name);
-    for (uint32_t i = table.first; i < table.first + table.count; ++i) {
-      if (dictionary_.word(i) == candidate) return candidate;
-    }
+    if (scan_->contains(*name, candidate)) return candidate;
   }
   return std::nullopt;
 }

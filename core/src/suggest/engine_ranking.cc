@@ -69,6 +69,8 @@ void move_to_front(std::vector<Entry>& entries, size_t at) {
 
 }  // namespace
 
+bool completes(const Model& model, WordId id) { return unigram_score(model, id) > kCompletionScore; }
+
 std::vector<uint32_t> context_word_ids(const Model& model, const std::vector<std::string>& words) {
   if (words.empty()) return {};
   const auto id_of = [&](const std::string& w) -> std::optional<uint32_t> {
@@ -118,16 +120,15 @@ std::vector<std::string> Engine::scan_completions(const Model& model, std::strin
     float score;
   };
   std::vector<Kept> kept;
-  const bool stored_ids = model.bytes().data() == dictionary_model_;
+  // Under the model the dictionary's ids belong to, the frequent words are
+  // known before the search; any other model is asked word by word.
+  const bool stored_ids = completion_scan_ && model.bytes().data() == dictionary_model_;
+  const DictionaryScan& scan = stored_ids ? *completion_scan_ : *scan_;
   for (std::string_view name : first_letter_tables(static_cast<unsigned char>(core[0]))) {
-    const auto table = dictionary_.table(name);
-    for (uint32_t i = table.first; i < table.first + table.count; ++i) {
-      const std::string_view word = dictionary_.word(i);
-      const auto id = stored_ids ? dictionary_.model_id(i) : model.word_id(word);
-      if (!id) continue;
-      const float score = unigram_score(model, *id);
-      if (score > kCompletionScore && regex.matches(word)) kept.push_back({word, score});
-    }
+    scan.for_each_match(name, regex, [&](uint32_t index, std::string_view word) {
+      const auto id = stored_ids ? dictionary_.model_id(index) : model.word_id(word);
+      if (id && completes(model, *id)) kept.push_back({word, unigram_score(model, *id)});
+    });
   }
   std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
     return total_order_key(a.score) > total_order_key(b.score);

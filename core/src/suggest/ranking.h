@@ -20,6 +20,9 @@ struct RankedCandidate {
 
 class Model;
 
+// Whether a word is frequent enough to be offered as a completion.
+bool completes(const Model& model, uint32_t id);
+
 // At most two model word ids of the context words, earlier word first:
 // "<s>" is id 0; an unknown last word gives none, an unknown earlier word
 // only the last word's id.

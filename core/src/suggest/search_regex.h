@@ -1,9 +1,18 @@
 // The regular expressions of dictionary searches, on RE2: matching takes
-// time linear in the word, and a pattern's compiled form is bounded in
+// time linear in the text, and a pattern's compiled form is bounded in
 // memory. A pattern that does not compile (or would need more memory)
 // matches nothing.
+//
+// Patterns are anchored at both ends ("^(?:...)$") and match whole words.
+// They are compiled with ^ and $ at line ends and never matching a line
+// feed, so that the same pattern finds whole lines in a text of words
+// joined by line feeds (DictionaryScan) exactly as it matches each word on
+// its own. Read-only once built: any number of threads may match at once.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,7 +28,7 @@ inline constexpr int64_t kSearchPatternMaxMem = int64_t{8} << 20;
 
 class SearchRegex {
  public:
-  // Compiles a whole pattern, anchors included; not ok() when it fails.
+  // Compiles a whole-word pattern, anchors included; not ok() when it fails.
   explicit SearchRegex(const std::string& pattern);
   ~SearchRegex();
   SearchRegex(SearchRegex&&) noexcept;
@@ -28,6 +37,9 @@ class SearchRegex {
   bool ok() const;
   // Whether the pattern matches the whole word; always false when !ok().
   bool matches(std::string_view word) const;
+  // Calls found(begin, end) for each line of `text` that the pattern
+  // matches whole, in order; `text` is lines each ended by a line feed.
+  void for_each_line(std::string_view text, const std::function<void(size_t, size_t)>& found) const;
 
  private:
   std::unique_ptr<re2::RE2> re_;

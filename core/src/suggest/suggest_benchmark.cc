@@ -2,10 +2,10 @@
 // word of a roman text, prefix by prefix as typed, then more words drawn from
 // the language data's roman keys up to 10,000 words; each word is committed
 // and learned as the composer would. Prints p50, p99 and the worst time per
-// call, cold (the first request for each buffer) and warm (the whole replay
-// again), and the memory the engine holds after the words. Calls are timed
-// in the thread's CPU time, so that other processes on the machine do not
-// count.
+// call, cold (the first request for a buffer) and warm (the same request
+// again at once, as after a backspace and a retype), and the memory the
+// engine holds after the words. Calls are timed in the thread's CPU time, so
+// that other processes on the machine do not count.
 //
 // Usage: kiv_suggest_benchmark [ROMAN_TEXT [ROMAN_KEYS_TSV]]
 #include <malloc.h>
@@ -79,19 +79,23 @@ struct Timings {
   }
 };
 
-// One pass over the words; `record` says which calls to time.
-template <class Record>
-void replay(Engine& engine, const std::vector<std::string>& words, Timings& timings, Record record) {
+// One pass over the words.
+void replay(Engine& engine, const std::vector<std::string>& words, Timings& cold, Timings& warm) {
   kiv::core::SuggestOptions options;
   std::vector<std::string> context = {"<s>"};
+  std::unordered_set<std::string> asked;
   for (const std::string& word : words) {
     std::string top;
     for (size_t n = 1; n <= word.size(); ++n) {
       const std::string prefix = word.substr(0, n);
-      const double start = thread_micros();
+      double start = thread_micros();
       kiv::core::Suggestions s = engine.suggestions(prefix, options, context);
-      const double end = thread_micros();
-      if (record(prefix)) timings.micros.push_back(end - start);
+      double end = thread_micros();
+      if (asked.insert(prefix).second) cold.micros.push_back(end - start);
+      start = thread_micros();
+      s = engine.suggestions(prefix, options, context);
+      end = thread_micros();
+      warm.micros.push_back(end - start);
       top = s.candidates.at(s.selected_index);
     }
     engine.commit(top, word);
@@ -131,14 +135,12 @@ int main(int argc, char** argv) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - made).count();
   const size_t at_start = heap_bytes();
 
-  std::unordered_set<std::string> asked;
   Timings cold;
-  replay(*engine, words, cold, [&](const std::string& prefix) { return asked.insert(prefix).second; });
-  const size_t after = heap_bytes();
   Timings warm;
-  replay(*engine, words, warm, [](const std::string&) { return true; });
+  replay(*engine, words, cold, warm);
+  const size_t after = heap_bytes();
 
-  std::printf("%zu words (%zu distinct buffers); engine built in %.1f ms\n", words.size(), asked.size(), build_ms);
+  std::printf("%zu words; engine built in %.1f ms\n", words.size(), build_ms);
   cold.print("cold");
   warm.print("warm");
   std::printf("engine memory: %.1f MiB when built, %.1f MiB after %zu words\n",
