@@ -6,6 +6,7 @@
 
 #include "core/src/base/utf.h"
 #include "core/src/suggest/engine_fixture.h"
+#include "core/src/suggest/narrowing.h"
 #include "core/src/suggest/search_regex.h"
 
 namespace kiv::core {
@@ -103,6 +104,56 @@ TEST(SearchRegex, APatternThatDoesNotCompileMatchesNothing) {
   EXPECT_FALSE(SearchRegex("^(?:((ক|খ){1000}){1000})$").ok());
   EXPECT_TRUE(SearchRegex("^(?:ক(া)?)$").matches("কা"));
   EXPECT_FALSE(SearchRegex("^(?:ক(া)?)$").matches("কাক"));
+}
+
+}  // namespace
+}  // namespace kiv::core
+
+namespace kiv::core {
+namespace {
+
+TEST(ExtendsPattern, OnlyTopLevelContinuations) {
+  struct Case {
+    const char* base;
+    const char* pattern;
+    bool extends;
+  } cases[] = {
+      {"ক(া)?", "ক(া)?ল", true},
+      {"ক(া)?", "ক(া)?", true},
+      {"(খ|ক)", "(খ|ক)(া)", true},
+      {"ক", "ক?", false},        // the quantifier would bind to the base's last atom
+      {"ক", "কা|ব", false},      // alternation at the top level
+      {"(ক", "(কা)", false},     // the base is not a whole group
+      {"[কখ", "[কখ]", false},    // nor a whole class
+      {"ক", "খক", false},
+      {"ক\\d", "ক\\dা", false},  // escapes are not judged
+  };
+  for (const Case& c : cases) EXPECT_EQ(extends_pattern(c.base, c.pattern), c.extends) << c.pattern;
+}
+
+// Narrowed searches must find exactly what a search of the whole tables
+// finds, in the same order.
+TEST(Narrowing, FindsWhatAWholeScanFinds) {
+  const EngineData data = testing::fixture_engine_data();
+  auto engine = testing::make_engine(data);
+  auto search = parse_rule_file(data.search_rules, true);
+  ASSERT_TRUE(search.ok());
+  for (const char* roman : {"ba", "ban", "bang", "bangl", "bangla", "banglade", "bangladesh", "ami",
+                            "amar", "amader", "kor", "kore", "khub", "kotha", "shob", "bhalo", "bhalobasha",
+                            "ngk", "dhaka", "shikkha"}) {
+    const SearchRegex regex("^(?:" + parse_phonetic(*search, roman) + ")$");
+    std::vector<std::string> whole;
+    for (std::string_view name : first_letter_tables(roman[0])) {
+      const TableRange range = data.dictionary.table(name);
+      for (uint32_t i = range.first; i < range.first + range.count; ++i) {
+        const std::string_view word = data.dictionary.word(i);
+        if (regex.matches(word) && std::find(whole.begin(), whole.end(), word) == whole.end()) {
+          whole.emplace_back(word);
+        }
+      }
+    }
+    EXPECT_EQ(engine->dictionary_matches(roman), whole) << roman;
+  }
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ class DictionaryScan {
   // (SearchRegex::lines).
   void for_each_match(std::string_view table, const SearchRegex& regex,
                       const std::function<void(uint32_t, std::string_view)>& found) const;
+  // The same for the words at these dictionary indexes, in their order.
+  // Only for a scan over every word.
+  void for_each_match_among(const std::vector<uint32_t>& indexes, const SearchRegex& regex,
+                            const std::function<void(uint32_t, std::string_view)>& found) const;
   // Whether the table lists the word.
   bool contains(std::string_view table, std::string_view word) const;
 
@@ -44,10 +48,13 @@ class DictionaryScan {
     std::vector<uint32_t> indexes;      // dictionary index of each word
   };
   const Table* table(std::string_view name) const;
+  const Table& built(uint32_t i) const;
+  std::string_view word_at(uint32_t index) const;
 
   Dictionary dictionary_;
   std::function<bool(uint32_t)> keep_;
   std::unique_ptr<Table[]> tables_;  // by table index
+  std::vector<uint32_t> firsts_;     // each table's first dictionary index
 };
 
 }  // namespace kiv::core

@@ -140,12 +140,15 @@ class Engine {
   // The compiled whole-word search pattern of a roman text, shared by the
   // dictionary search and the learned-words step.
   std::shared_ptr<const SearchRegex> exact_regex(std::string_view roman);
+  // The words a search for `roman` (whose search pattern is `pattern`)
+  // needs to look at, when fewer than its whole tables: see narrowing.cc.
+  std::shared_ptr<const std::vector<uint32_t>> narrowed_words(std::string_view roman,
+                                                              const std::string& pattern);
   std::vector<RankedCandidate> rank_with(const Model& model, std::string_view core,
                                          const std::vector<std::string>& context_words,
                                          bool english_words);
   std::vector<std::string> learned_matches(std::string_view core);
-  std::vector<std::string> scan_completions(const Model& model, std::string_view core,
-                                            const std::string& pattern) const;
+  std::vector<std::string> scan_completions(const Model& model, std::string_view core);
   std::string wrap(std::string_view text, const std::string& lead, const std::string& tail) const;
 
   PhoneticParser phonetic_rules_;
@@ -196,6 +199,13 @@ class Engine {
   };
   WordCache<LearnedMatches> learned_cache_;
   WordList new_words_;  // the list last matched against
+  // For short ASCII prefixes: the words of their tables that begin with a
+  // match of their pattern.
+  struct Narrowing {
+    std::string pattern;
+    std::shared_ptr<const std::vector<uint32_t>> indexes;
+  };
+  WordCache<Narrowing> narrowing_cache_{1024};
 };
 
 }  // namespace kiv::core

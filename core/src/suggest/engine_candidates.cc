@@ -48,10 +48,15 @@ std::vector<std::string> Engine::dictionary_matches(std::string_view roman) {
     const SearchRegex& regex = *compiled;
     if (regex.ok()) {
       std::unordered_set<std::string_view> seen;
-      for (std::string_view name : first_letter_tables(first_scalar(roman))) {
-        scan_->for_each_match(name, regex, [&](uint32_t, std::string_view word) {
-          if (seen.insert(word).second) result.emplace_back(word);
-        });
+      const auto add = [&](uint32_t, std::string_view word) {
+        if (seen.insert(word).second) result.emplace_back(word);
+      };
+      if (const auto narrowed = narrowed_words(roman, search_pattern(roman))) {
+        scan_->for_each_match_among(*narrowed, regex, add);
+      } else {
+        for (std::string_view name : first_letter_tables(first_scalar(roman))) {
+          scan_->for_each_match(name, regex, add);
+        }
       }
     }
   }

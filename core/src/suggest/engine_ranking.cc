@@ -111,9 +111,9 @@ std::vector<std::string> Engine::learned_matches(std::string_view core) {
   return matched;
 }
 
-std::vector<std::string> Engine::scan_completions(const Model& model, std::string_view core,
-                                                  const std::string& pattern) const {
-  const SearchRegex regex(pattern);
+std::vector<std::string> Engine::scan_completions(const Model& model, std::string_view core) {
+  const std::string body = search_pattern(core);
+  const SearchRegex regex("^(?:" + body + ").+$");
   if (!regex.ok()) return {};
   struct Kept {
     std::string_view word;
@@ -123,12 +123,22 @@ std::vector<std::string> Engine::scan_completions(const Model& model, std::strin
   // Under the model the dictionary's ids belong to, the frequent words are
   // known before the search; any other model is asked word by word.
   const bool stored_ids = completion_scan_ && model.bytes().data() == dictionary_model_;
-  const DictionaryScan& scan = stored_ids ? *completion_scan_ : *scan_;
-  for (std::string_view name : first_letter_tables(static_cast<unsigned char>(core[0]))) {
-    scan.for_each_match(name, regex, [&](uint32_t index, std::string_view word) {
-      const auto id = stored_ids ? dictionary_.model_id(index) : model.word_id(word);
-      if (id && completes(model, *id)) kept.push_back({word, unigram_score(model, *id)});
-    });
+  const auto keep = [&](uint32_t index, std::string_view word) {
+    const auto id = stored_ids ? dictionary_.model_id(index) : model.word_id(word);
+    if (id && completes(model, *id)) kept.push_back({word, unigram_score(model, *id)});
+  };
+  if (const auto narrowed = narrowed_words(core, body)) {
+    std::vector<uint32_t> frequent;
+    for (uint32_t index : *narrowed) {
+      const auto id = dictionary_.model_id(index);
+      if (!stored_ids || (id && completes(model, *id))) frequent.push_back(index);
+    }
+    scan_->for_each_match_among(frequent, regex, keep);
+  } else {
+    const DictionaryScan& scan = stored_ids ? *completion_scan_ : *scan_;
+    for (std::string_view name : first_letter_tables(static_cast<unsigned char>(core[0]))) {
+      scan.for_each_match(name, regex, keep);
+    }
   }
   std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
     return total_order_key(a.score) > total_order_key(b.score);
@@ -242,8 +252,7 @@ std::vector<RankedCandidate> Engine::rank_with(const Model& model, std::string_v
     if (!completions) {
       completions.emplace();
       if (const auto completion_model = current_model()) {
-        *completions =
-            scan_completions(*completion_model, core, "^(?:" + search_pattern(core) + ").+$");
+        *completions = scan_completions(*completion_model, core);
       }
       std::lock_guard lock(cache_mutex_);
       completion_cache_.put(std::string(core), *completions);
