@@ -19,5 +19,6 @@ struct Io {
 int settings_default(Args args, Io io);
 int settings_check(Args args, Io io);
 int phonetic(Args args, Io io);
+int spell(Args args, Io io);
 
 }  // namespace kiv::tool

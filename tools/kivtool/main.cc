@@ -21,6 +21,8 @@ constexpr Command kCommands[] = {
      kiv::tool::settings_check},
     {"phonetic", "phonetic [TEXT]                  convert roman text (or each line of input) to Bangla",
      kiv::tool::phonetic},
+    {"spell", "spell check FILE | suggest WORD  print misspelt Bangla words, or suggestions for one",
+     kiv::tool::spell},
 };
 
 void usage(std::ostream& out) {
