@@ -12,5 +12,7 @@
 namespace kiv::core {
 
 Result<std::shared_ptr<const SpellEngine>> builtin_spell_engine();
+// The built-in suffixes and spelling fixes over another dictionary.
+Result<std::shared_ptr<const SpellEngine>> builtin_spell_engine_with(Dictionary dictionary);
 
 }  // namespace kiv::core
