@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libicu-dev libsqlite3-dev sqlite3 libre2-dev
   clang libclang-rt-14-dev
   hunspell hunspell-bn
+  tzdata
 )
 
 SUDO=""

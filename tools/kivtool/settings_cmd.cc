@@ -1,7 +1,6 @@
 #include <istream>
 #include <ostream>
 
-#include "core/src/base/file_io.h"
 #include "core/src/records/settings.h"
 #include "tools/kivtool/commands.h"
 
@@ -30,16 +29,9 @@ int settings_check(Args args, Io io) {
     io.err << "Usage: kivtool settings-check FILE [--pretty]\n";
     return 2;
   }
-  core::FileText file = core::read_text_file(std::string(path));
-  if (!file.ok()) {
-    io.err << "Could not read " << path
-           << (file.error == core::ReadError::Missing    ? ": the file does not exist.\n"
-               : file.error == core::ReadError::NotUtf8  ? ": the file is not UTF-8 text.\n"
-               : file.error == core::ReadError::AccessDenied ? ": access is denied.\n"
-                                                         : ".\n");
-    return 1;
-  }
-  auto settings = core::read_settings(file.text);
+  const std::optional<std::string> text = read_file_arg(path, io);
+  if (!text) return 1;
+  auto settings = core::read_settings(*text);
   if (!settings.ok()) {
     io.err << "The settings in " << path << " are not valid: " << settings.error().message
            << ". The keyboard uses the default settings instead.\n";

@@ -1,7 +1,7 @@
+#include <optional>
 #include <ostream>
 #include <string>
 
-#include "core/src/base/file_io.h"
 #include "core/src/base/json.h"
 #include "core/src/base/utf.h"
 #include "core/src/spell/spell_builtin.h"
@@ -23,15 +23,6 @@ void write_list(core::json::Writer& w, std::string_view key, const std::vector<s
   w.end_array();
 }
 
-std::string file_problem(const std::string& path, core::ReadError error) {
-  switch (error) {
-    case core::ReadError::Missing: return "There is no file \"" + path + "\".";
-    case core::ReadError::AccessDenied: return "The file \"" + path + "\" may not be read.";
-    case core::ReadError::NotUtf8: return "The file \"" + path + "\" is not UTF-8 text, so it was not checked.";
-    default: return "The file \"" + path + "\" could not be read.";
-  }
-}
-
 }  // namespace
 
 int spell(Args args, Io io) {
@@ -47,14 +38,10 @@ int spell(Args args, Io io) {
   const core::SpellChecker& checker = *core::spell_checker(*engine);
   core::json::Writer w;
   if (args[0] == "check") {
-    const std::string path(args[1]);
-    const core::FileText file = core::read_text_file(path);
-    if (!file.ok()) {
-      io.err << file_problem(path, file.error) << "\n";
-      return 1;
-    }
+    const std::optional<std::string> text = read_file_arg(args[1], io);
+    if (!text) return 1;
     w.begin_array();
-    for (const core::SpellIssue& issue : checker.check(file.text, core::SpellOptions{})) {
+    for (const core::SpellIssue& issue : checker.check(*text, core::SpellOptions{})) {
       w.begin_object();
       w.key("word");
       w.string(issue.word);

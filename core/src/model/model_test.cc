@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/src/langdata/blob_testing.h"
 #include "core/src/langdata/fixture_data.h"
 #include "core/src/model/model_writer.h"
 #include "core/src/model/word_hash.h"
@@ -78,6 +79,14 @@ TEST(Model, FixtureWordsRoundTripThroughTheIndexAndTheWordMap) {
     EXPECT_EQ(m->word(m->vocabulary_size()), "");
   }
   EXPECT_TRUE(indexed->check());
+
+  // "<s>" opens many rows' contexts but is never offered as a next word.
+  const WordId start[] = {0};
+  EXPECT_FALSE(indexed->next_words(start, 100).empty());
+  for (WordId i = 0; i < indexed->vocabulary_size(); ++i) {
+    const WordId context[] = {0, i};
+    for (const ScoredWord& s : indexed->next_words(context, 100)) ASSERT_NE(s.word, 0u);
+  }
 }
 
 TEST(Model, RowsComeBackAsWritten) {
@@ -198,17 +207,8 @@ TEST(Model, UsesTheWordIndexOnlyWhenItCoversTheVocabulary) {
 
 TEST(ModelParse, RejectsShortWrongAndTruncatedBlobs) {
   const auto blob = small_blob();
-  const auto with = [&](auto change) {
-    auto copy = blob;
-    change(copy);
-    return Model::parse(copy);
-  };
-  struct Case {
-    const char* name;
-    Result<Model> result;
-    const char* message;
-  };
-  const Case cases[] = {
+  const auto with = [&](auto change) { return Model::parse(testing::changed(blob, change)); };
+  const testing::ErrorCase<Model> cases[] = {
       {"29 bytes", Model::parse(Bytes(blob).first(29)), "shorter than its 30-byte header"},
       {"wrong magic", with([](auto& b) { b[5] = '2'; }), "does not start with \"KIVLM1\""},
       {"truncated", Model::parse(Bytes(blob).first(blob.size() - 1)), "past the end of the data"},
@@ -216,11 +216,7 @@ TEST(ModelParse, RejectsShortWrongAndTruncatedBlobs) {
       {"over-long bigram count", with([](auto& b) { b[12] = 0x10; }), "bigram and trigram tables"},
       {"over-long roman entries", with([](auto& b) { b[29] = 0x01; }), "roman-key tables"},
   };
-  for (const Case& c : cases) {
-    ASSERT_FALSE(c.result.ok()) << c.name;
-    EXPECT_NE(c.result.error().message.find(c.message), std::string::npos)
-        << c.name << ": " << c.result.error().message;
-  }
+  testing::expect_errors(cases);
   EXPECT_TRUE(Model::parse(blob));
   auto longer = blob;
   longer.push_back(0);
@@ -260,11 +256,7 @@ TEST(ModelParse, InvalidUtf8WordsReadAsEmpty) {
 
 class ModelFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("KIV_TEST_TMP");
-    dir_ = std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "model_file_test";
-    std::filesystem::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = testing::scratch_folder("model_file_test"); }
   void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/src/langdata/blob_testing.h"
 #include "core/src/langdata/fixture_data.h"
 #include "core/src/model/model.h"
 
@@ -48,7 +49,9 @@ TEST_F(FixtureDictionary, ModelIdsPointAtTheSameWord) {
   for (std::uint32_t i = d.first; i < d.first + d.count; ++i) {
     const auto id = dict_.model_id(i);
     EXPECT_EQ(id, model->word_id(dict_.word(i))) << dict_.word(i);
-    if (id) EXPECT_EQ(model->word(*id), dict_.word(i));
+    if (id) {
+      EXPECT_EQ(model->word(*id), dict_.word(i));
+    }
     with_id += id.has_value();
   }
   EXPECT_GT(with_id, 0u);
@@ -68,17 +71,8 @@ TEST(Dictionary, TableForAWord) {
 
 TEST(Dictionary, BadBlobsGiveErrors) {
   const std::vector<std::uint8_t>& blob = fixture::blob("kivdict2.bin");
-  const auto with = [&](auto change) {
-    auto copy = blob;
-    change(copy);
-    return Dictionary::view(copy);
-  };
-  struct Case {
-    const char* name;
-    Result<Dictionary> result;
-    const char* message;
-  };
-  const Case cases[] = {
+  const auto with = [&](auto change) { return Dictionary::view(testing::changed(blob, change)); };
+  const testing::ErrorCase<Dictionary> cases[] = {
       {"short", Dictionary::view(Bytes(blob).first(11)), "shorter than its 12-byte header"},
       {"wrong magic", with([](auto& b) { b[0] = 'X'; }), "does not start with \"KIVDICT2\""},
       {"truncated", Dictionary::view(Bytes(blob).first(blob.size() - 1)), "model ids run past"},
@@ -86,11 +80,7 @@ TEST(Dictionary, BadBlobsGiveErrors) {
       {"falling table starts", with([](auto& b) { store_u32_le(b.data() + 16, 0xffffff); }),
        "lies before"},
   };
-  for (const Case& c : cases) {
-    ASSERT_FALSE(c.result.ok()) << c.name;
-    EXPECT_NE(c.result.error().message.find(c.message), std::string::npos)
-        << c.name << ": " << c.result.error().message;
-  }
+  testing::expect_errors(cases);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/src/langdata/blob_testing.h"
 #include "core/src/langdata/fixture_data.h"
 #include "core/src/model/model.h"
 #include "core/src/prebuilt/skeleton.h"
@@ -51,17 +52,8 @@ TEST(FuzzyIndex, ModelFilesBuildTheSameIndexOnFirstUse) {
 
 TEST(FuzzyIndex, BadBlobsGiveErrors) {
   const std::vector<std::uint8_t>& blob = fixture::blob("kivfuz2.bin");
-  const auto with = [&](auto change) {
-    auto copy = blob;
-    change(copy);
-    return FuzzyIndex::view(copy);
-  };
-  struct Case {
-    const char* name;
-    Result<FuzzyIndex> result;
-    const char* message;
-  };
-  const Case cases[] = {
+  const auto with = [&](auto change) { return FuzzyIndex::view(testing::changed(blob, change)); };
+  const testing::ErrorCase<FuzzyIndex> cases[] = {
       {"short", FuzzyIndex::view(Bytes(blob).first(15)), "shorter than its 16-byte header"},
       {"wrong magic", with([](auto& b) { b[7] = '2'; }), "expected magic"},
       {"truncated", FuzzyIndex::view(Bytes(blob).first(blob.size() - 1)), "word ids run past"},
@@ -69,11 +61,7 @@ TEST(FuzzyIndex, BadBlobsGiveErrors) {
       {"over-long slot count", with([](auto& b) { store_u32_le(b.data() + 12, 1u << 20); }), "slots run past"},
       {"more keys than slots", with([](auto& b) { b[10] = 0x10; }), "cannot fit"},
   };
-  for (const Case& c : cases) {
-    ASSERT_FALSE(c.result.ok()) << c.name;
-    EXPECT_NE(c.result.error().message.find(c.message), std::string::npos)
-        << c.name << ": " << c.result.error().message;
-  }
+  testing::expect_errors(cases);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/data/tools/kivdata/build.h"
 #include "core/data/tools/kivdata/check.h"
 #include "core/data/tools/kivdata/inputs.h"
+#include "core/src/langdata/blob_testing.h"
 #include "core/src/model/model.h"
 #include "core/src/prebuilt/dictionary.h"
 #include "core/src/prebuilt/fuzzy_index.h"
@@ -145,12 +146,7 @@ TEST(Kivdata, BadInputsNameTheFileAndLine) {
 
 class KivdataFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("KIV_TEST_TMP");
-    dir_ = std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "kivdata_test";
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = kiv::core::testing::scratch_folder("kivdata_test"); }
   std::filesystem::path dir_;
 };
 

@@ -1,0 +1,227 @@
+#include "core/src/history/history_store.h"
+
+#include <sqlite3.h>
+
+#include <string>
+#include <system_error>
+
+#include "core/src/base/utf.h"
+
+namespace kiv::core {
+
+namespace {
+
+// Read-write, created when missing, URI file names, no SQLite mutex.
+constexpr int kOpenFlags =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+static_assert(kOpenFlags == 0x8046);
+constexpr int kBusyTimeoutMs = 5000;
+
+// Synchronous NORMAL is safe with the write-ahead journal (a power cut can
+// lose the last entries, never the database) and spares a flush to disk for
+// every entry.
+constexpr const char* kSchema =
+    "PRAGMA journal_mode = WAL;\n"
+    "PRAGMA synchronous = NORMAL;\n"
+    "CREATE TABLE IF NOT EXISTS entries (\n"
+    "id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+    "started REAL NOT NULL, ended REAL NOT NULL,\n"
+    "app_id TEXT NOT NULL, app_name TEXT NOT NULL, text TEXT NOT NULL);\n"
+    "CREATE INDEX IF NOT EXISTS entries_ended ON entries(ended);";
+
+constexpr const char* kInsert =
+    "INSERT INTO entries (started, ended, app_id, app_name, text) VALUES (?1, ?2, ?3, ?4, ?5)";
+constexpr const char* kCount = "SELECT COUNT(*) FROM entries";
+constexpr const char* kDeleteOne = "DELETE FROM entries WHERE id = ?1";
+constexpr const char* kDeleteAll = "DELETE FROM entries";
+constexpr const char* kVacuum = "VACUUM";
+constexpr const char* kDeleteOlder = "DELETE FROM entries WHERE ended < ?1";
+constexpr const char* kListFiltered =
+    "SELECT id, started, ended, app_id, app_name, text FROM entries\n"
+    "WHERE text LIKE ?1 ESCAPE '\\' OR app_name LIKE ?1 ESCAPE '\\'\n"
+    "ORDER BY ended DESC LIMIT ?2 OFFSET ?3";
+constexpr const char* kListAll =
+    "SELECT id, started, ended, app_id, app_name, text FROM entries ORDER BY ended DESC LIMIT ?1 "
+    "OFFSET ?2";
+
+// One prepared statement, finalised when it goes out of scope.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+    }
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(stmt_); }
+
+  bool ok() const { return stmt_ != nullptr && ok_; }
+  sqlite3_stmt* get() const { return stmt_; }
+
+  Statement& text(int n, std::string_view value) {
+    if (ok()) {
+      ok_ = sqlite3_bind_text64(stmt_, n, value.data(), value.size(), SQLITE_STATIC,
+                                SQLITE_UTF8) == SQLITE_OK;
+    }
+    return *this;
+  }
+  Statement& real(int n, double value) {
+    if (ok()) ok_ = sqlite3_bind_double(stmt_, n, value) == SQLITE_OK;
+    return *this;
+  }
+  Statement& integer(int n, int64_t value) {
+    if (ok()) ok_ = sqlite3_bind_int64(stmt_, n, value) == SQLITE_OK;
+    return *this;
+  }
+
+  // Runs a statement that gives no rows; true when it completed.
+  bool run() { return ok() && sqlite3_step(stmt_) == SQLITE_DONE; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  bool ok_ = true;
+};
+
+void run_ignoring_failure(sqlite3* db, const char* sql) {
+  Statement st(db, sql);
+  (void)st.run();
+}
+
+std::optional<std::string> text_column(sqlite3_stmt* stmt, int column) {
+  if (sqlite3_column_type(stmt, column) != SQLITE_TEXT) return std::nullopt;
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  const int size = sqlite3_column_bytes(stmt, column);
+  std::string value(bytes == nullptr ? "" : std::string_view(bytes, static_cast<size_t>(size)));
+  if (!is_valid_utf8(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> number_column(sqlite3_stmt* stmt, int column) {
+  const int type = sqlite3_column_type(stmt, column);
+  if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
+  return sqlite3_column_double(stmt, column);
+}
+
+std::optional<HistoryEntry> read_row(sqlite3_stmt* stmt) {
+  if (sqlite3_column_type(stmt, 0) != SQLITE_INTEGER) return std::nullopt;
+  auto started = number_column(stmt, 1);
+  auto ended = number_column(stmt, 2);
+  auto app_id = text_column(stmt, 3);
+  auto app_name = text_column(stmt, 4);
+  auto text = text_column(stmt, 5);
+  if (!started || !ended || !app_id || !app_name || !text) return std::nullopt;
+  return HistoryEntry{sqlite3_column_int64(stmt, 0), *started, *ended, std::move(*app_id),
+                      std::move(*app_name), std::move(*text)};
+}
+
+// The LIKE pattern of a search: backslash, "%" and "_" escaped with a
+// backslash (the statements name it as the escape), then "%" on both sides.
+std::string history_search_pattern(std::string_view trimmed_query) {
+  std::string pattern = "%";
+  for (char c : trimmed_query) {
+    if (c == '\\' || c == '%' || c == '_') pattern += '\\';
+    pattern += c;
+  }
+  pattern += '%';
+  return pattern;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<HistoryStore>> HistoryStore::open(
+    const std::optional<std::filesystem::path>& path) {
+  std::string name = ":memory:";
+  if (path) {
+    if (path->has_parent_path()) {
+      std::error_code ignored;  // a folder that cannot be made fails the open below
+      std::filesystem::create_directories(path->parent_path(), ignored);
+    }
+    name = path->string();
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(name.c_str(), &db, kOpenFlags, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    std::string message = "Couldn't open the typing history database";
+    if (path) message += " " + path->string();
+    message += ": ";
+    message += db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return Error{message};
+  }
+  return std::unique_ptr<HistoryStore>(new HistoryStore(db));
+}
+
+HistoryStore::~HistoryStore() { sqlite3_close(db_); }
+
+int64_t HistoryStore::add(const HistoryEntry& entry) {
+  std::lock_guard lock(mutex_);
+  Statement st(db_, kInsert);
+  st.real(1, entry.started)
+      .real(2, entry.ended)
+      .text(3, entry.app_id)
+      .text(4, entry.app_name)
+      .text(5, entry.text);
+  // The last inserted row id of the connection would name an older row after
+  // a failed insert; a caller that deletes by the id given back must never
+  // get one, so a failure gives 0, which no row has.
+  if (!st.run()) return 0;
+  return sqlite3_last_insert_rowid(db_);
+}
+
+int64_t HistoryStore::count() {
+  std::lock_guard lock(mutex_);
+  Statement st(db_, kCount);
+  if (!st.ok() || sqlite3_step(st.get()) != SQLITE_ROW) return 0;
+  return sqlite3_column_int64(st.get(), 0);
+}
+
+void HistoryStore::delete_entry(int64_t id) {
+  std::lock_guard lock(mutex_);
+  Statement st(db_, kDeleteOne);
+  (void)st.integer(1, id).run();
+}
+
+void HistoryStore::delete_all() {
+  std::lock_guard lock(mutex_);
+  run_ignoring_failure(db_, kDeleteAll);
+  run_ignoring_failure(db_, kVacuum);
+}
+
+void HistoryStore::delete_older_than(double cutoff) {
+  std::lock_guard lock(mutex_);
+  Statement st(db_, kDeleteOlder);
+  (void)st.real(1, cutoff).run();
+}
+
+std::vector<HistoryEntry> HistoryStore::entries(std::string_view query, int64_t limit,
+                                                int64_t offset) {
+  const std::string_view trimmed = trim(query);
+  const bool filtered = !trimmed.empty();
+  // Bound without a copy, so it is declared before the statement that uses it.
+  const std::string pattern = filtered ? history_search_pattern(trimmed) : std::string();
+  std::lock_guard lock(mutex_);
+  Statement st(db_, filtered ? kListFiltered : kListAll);
+  if (filtered) {
+    st.text(1, pattern).integer(2, limit).integer(3, offset);
+  } else {
+    st.integer(1, limit).integer(2, offset);
+  }
+  std::vector<HistoryEntry> rows;
+  int rc = SQLITE_ERROR;
+  while (st.ok() && (rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    auto row = read_row(st.get());
+    if (!row) return {};
+    rows.push_back(std::move(*row));
+  }
+  if (rc != SQLITE_DONE) return {};
+  return rows;
+}
+
+}  // namespace kiv::core

@@ -1,0 +1,64 @@
+// The typing history database history.sqlite: one row per closed typing
+// entry in the table `entries`, indexed by `ended`.
+//
+// Several processes open the same file at once (every application that
+// types through the keyboard, and the companion program); the write-ahead
+// journal lets readers run beside one writer, and a writer that finds the
+// file locked waits up to five seconds. Within a process any thread may call
+// the store: one mutex serialises every use of the connection, so SQLite's
+// own mutex is left off. Nothing is cached between operations.
+//
+// After a successful open the store reports no failures: a count that fails
+// gives 0, a listing an empty list, a change that fails does nothing.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/src/base/result.h"
+#include "core/src/records/history_entry.h"
+
+struct sqlite3;
+
+namespace kiv::core {
+
+class HistoryStore {
+ public:
+  // With a path: creates its missing parent folders and opens or creates the
+  // database there. Without one: a private in-memory database that ends with
+  // the store.
+  static Result<std::unique_ptr<HistoryStore>> open(
+      const std::optional<std::filesystem::path>& path);
+
+  HistoryStore(const HistoryStore&) = delete;
+  HistoryStore& operator=(const HistoryStore&) = delete;
+  ~HistoryStore();
+
+  // Stores the entry under a new row id (the entry's own id is ignored) and
+  // gives that id, or 0 when the insert failed.
+  int64_t add(const HistoryEntry& entry);
+  int64_t count();
+  // Deletes one row; an id that does not exist changes nothing.
+  void delete_entry(int64_t id);
+  // Deletes every row and shrinks the file.
+  void delete_all();
+  // Deletes the rows whose `ended` is before the cut-off (Unix seconds).
+  void delete_older_than(double cutoff);
+  // Newest first by `ended`. A query (trimmed) that is not empty keeps the
+  // rows whose text or application name holds it literally; ASCII letters
+  // match regardless of case.
+  std::vector<HistoryEntry> entries(std::string_view query, int64_t limit, int64_t offset);
+
+ private:
+  explicit HistoryStore(sqlite3* db) : db_(db) {}
+
+  std::mutex mutex_;
+  sqlite3* db_;  // owned; used only under mutex_
+};
+
+}  // namespace kiv::core

@@ -1,0 +1,105 @@
+#include "core/src/insights/days.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace kiv::core {
+
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+// Reads min..max ASCII digits at `pos`.
+std::optional<int> digits(std::string_view text, size_t& pos, size_t min, size_t max) {
+  size_t n = 0;
+  int value = 0;
+  while (pos < text.size() && n < max && text[pos] >= '0' && text[pos] <= '9') {
+    value = value * 10 + (text[pos] - '0');
+    ++pos;
+    ++n;
+  }
+  if (n < min) return std::nullopt;
+  return value;
+}
+
+bool active(const DailyWords& daily, year_month_day day) {
+  if (!day.ok()) return false;
+  auto it = daily.find(format_day(day));
+  return it != daily.end() && it->second != 0;
+}
+
+}  // namespace
+
+std::optional<year_month_day> parse_day(std::string_view text) {
+  size_t pos = 0;
+  auto y = digits(text, pos, 1, 4);
+  if (!y || pos >= text.size() || text[pos++] != '-') return std::nullopt;
+  auto m = digits(text, pos, 1, 2);
+  if (!m || pos >= text.size() || text[pos++] != '-') return std::nullopt;
+  auto d = digits(text, pos, 1, 2);
+  if (!d || pos != text.size()) return std::nullopt;
+  const year_month_day day{std::chrono::year(*y), std::chrono::month(static_cast<unsigned>(*m)),
+                           std::chrono::day(static_cast<unsigned>(*d))};
+  if (!day.ok()) return std::nullopt;
+  return day;
+}
+
+std::string format_day(year_month_day day) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%d-%02u-%02u", static_cast<int>(day.year()),
+                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+  return buf;
+}
+
+year_month_day local_today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  if (localtime_r(&now, &tm) == nullptr) {
+    return year_month_day{std::chrono::floor<days>(std::chrono::system_clock::now())};
+  }
+  return year_month_day{std::chrono::year(tm.tm_year + 1900),
+                        std::chrono::month(static_cast<unsigned>(tm.tm_mon + 1)),
+                        std::chrono::day(static_cast<unsigned>(tm.tm_mday))};
+}
+
+uint32_t local_hour(int64_t unix_seconds) {
+  const std::time_t t = static_cast<std::time_t>(unix_seconds);
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr) return 0;
+  return static_cast<uint32_t>(tm.tm_hour);
+}
+
+uint32_t current_streak(const DailyWords& daily, year_month_day today) {
+  sys_days day{today};
+  if (!active(daily, today)) day -= days{1};
+  uint32_t streak = 0;
+  while (active(daily, year_month_day{day})) {
+    ++streak;
+    day -= days{1};
+  }
+  return streak;
+}
+
+uint32_t longest_streak(const DailyWords& daily) {
+  std::vector<sys_days> dates;
+  for (const auto& [key, count] : daily) {
+    if (count == 0) continue;
+    if (auto day = parse_day(key)) dates.push_back(sys_days{*day});
+  }
+  std::sort(dates.begin(), dates.end());
+  // Two spellings of one date ("2024-5-1", "2024-05-01") are one day.
+  dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+  uint32_t longest = 0;
+  uint32_t run = 0;
+  for (size_t i = 0; i < dates.size(); ++i) {
+    run = (i > 0 && dates[i] - dates[i - 1] == days{1}) ? run + 1 : 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+}  // namespace kiv::core

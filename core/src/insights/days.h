@@ -1,0 +1,35 @@
+// Calendar days of the daily word counts (keyed "%Y-%m-%d"), streaks of
+// active days, and the local time of the process's time zone (TZ).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kiv::core {
+
+using DailyWords = std::map<std::string, uint64_t>;
+
+// A date written year-month-day with "-" between (the year in digits, month
+// and day in one or two digits) that names a real calendar day.
+std::optional<std::chrono::year_month_day> parse_day(std::string_view text);
+// "%Y-%m-%d".
+std::string format_day(std::chrono::year_month_day day);
+
+// Today in the local time zone.
+std::chrono::year_month_day local_today();
+// The local hour (0 to 23) of a Unix time, with the offset in force at that
+// instant; 0 for a time the calendar cannot hold.
+uint32_t local_hour(int64_t unix_seconds);
+
+// Active days (a count that is not 0) going back from today, or from
+// yesterday when today is not active.
+uint32_t current_streak(const DailyWords& daily, std::chrono::year_month_day today);
+// The longest run of consecutive active days; keys that are not dates are
+// skipped.
+uint32_t longest_streak(const DailyWords& daily);
+
+}  // namespace kiv::core

@@ -1,0 +1,30 @@
+// kivtool insights FILE: the insights report of an insights input.
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "core/src/base/json.h"
+#include "core/src/insights/insights.h"
+#include "tools/kivtool/commands.h"
+
+namespace kiv::tool {
+
+int insights(Args args, Io io) {
+  if (args.size() != 1) {
+    io.err << "Usage: kivtool insights FILE\n";
+    return 2;
+  }
+  const std::string_view path = args[0];
+  const std::optional<std::string> text = read_file_arg(path, io);
+  if (!text) return 1;
+  auto input = core::read_insights_input(*text);
+  if (!input.ok()) {
+    io.err << "The insights input in " << path << " is not valid: " << input.error().message
+           << ".\n";
+    return 1;
+  }
+  io.out << core::json::write(core::insights_report_json(core::insights_report(*input))) << "\n";
+  return 0;
+}
+
+}  // namespace kiv::tool
