@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
@@ -286,13 +286,51 @@ class Parser {
         return {};
       }
     }
-    const std::string text(s_.substr(start, i_ - start));
-    double d = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(d)) return fail("number out of range");
+    double d = 0.0;
+    const char* first = s_.data() + start;
+    const char* last = s_.data() + i_;
+    // from_chars does not depend on the C locale, which a host application
+    // may have set to one with a decimal comma.
+    const auto [p, ec] = std::from_chars(first, last, d);
+    if (ec == std::errc::result_out_of_range) {
+      if (overflows(s_.substr(start, i_ - start))) return fail("number out of range");
+      d = negative ? -0.0 : 0.0;
+    } else if (ec != std::errc() || p != last || !std::isfinite(d)) {
+      return fail("number out of range");
+    }
     v.type = Type::Float;
     v.number = d;
     v.end = pos();
     return {};
+  }
+
+  // For a well-formed number that does not fit a double: true when it is too
+  // large, false when it is too small and rounds to zero. Gives the decimal
+  // exponent of its first significant digit as a sign.
+  static bool overflows(std::string_view text) {
+    if (text.front() == '-') text.remove_prefix(1);
+    const size_t e_at = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, e_at);
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = mantissa.find_first_not_of("0.");
+    if (first == std::string_view::npos) return false;
+    // Exponent of the first significant digit from the mantissa alone.
+    int64_t exponent = first < point ? static_cast<int64_t>(point - first - 1)
+                                     : -static_cast<int64_t>(first - point);
+    if (e_at != std::string_view::npos) {
+      std::string_view digits = text.substr(e_at + 1);
+      bool minus = false;
+      if (digits.front() == '+' || digits.front() == '-') {
+        minus = digits.front() == '-';
+        digits.remove_prefix(1);
+      }
+      int64_t e = 0;
+      const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), e);
+      // An exponent this long decides on its own.
+      if (res.ec != std::errc() || e > (int64_t{1} << 40)) return !minus;
+      exponent += minus ? -e : e;
+    }
+    return exponent > 0;
   }
 
   static int hex_value(char c) {

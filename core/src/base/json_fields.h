@@ -102,10 +102,10 @@ template <class R>
 Status read_record(const Value& v, R& out, int depth) {
   using Table = RecordTable<R>;
   const auto fields = Table::fields();
-  if (Status st = enter(v, depth); !st) return st;
   if (!v.is_object() && !v.is_array()) {
     return type_error(v, std::string("struct ") + std::string(Table::kName));
   }
+  if (Status st = enter(v, depth); !st) return st;
   R rec{};
   if (v.is_object()) {
     std::vector<bool> seen(fields.size(), false);
@@ -140,14 +140,21 @@ Status read_record(const Value& v, R& out, int depth) {
   return {};
 }
 
+// Writes the record's members into an object the caller has opened, so that
+// a record can be written with further members after its own.
 template <class R>
-void write_record(Writer& w, const R& r) {
-  w.begin_object();
+void write_fields(Writer& w, const R& r) {
   for (const auto& f : RecordTable<R>::fields()) {
     if (f.omit && f.omit(r)) continue;
     w.key(f.key);
     f.write(w, r);
   }
+}
+
+template <class R>
+void write_record(Writer& w, const R& r) {
+  w.begin_object();
+  write_fields(w, r);
   w.end_object();
 }
 
@@ -361,34 +368,30 @@ struct Codec<std::pair<A, B>> {
 
 Error unknown_variant(const Value& v, std::string_view name, std::span<const std::string_view> names);
 
-// A named value: its name as a string, or an object {"name": null}.
+// A named value: its name as a string, or an object whose one key is the
+// name and whose value is null.
 template <class E>
   requires std::is_enum_v<E>
 struct Codec<E> {
   static Status read(const Value& v, E& out, int depth) {
     const auto& names = EnumNames<E>::kNames;
-    const Value* name = &v;
-    if (v.is_object()) {
+    const std::string* name = nullptr;
+    if (v.is_string()) {
+      name = &v.string;
+    } else if (v.is_object() && v.members.size() == 1) {
       if (Status st = enter(v, depth); !st) return st;
-      if (v.members.size() != 1 || !v.members[0].second.is_null()) {
-        return type_error(v, "a named value");
-      }
-      for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == v.members[0].first) {
-          out = static_cast<E>(i);
-          return {};
-        }
-      }
-      return unknown_variant(v, v.members[0].first, names);
+      name = &v.members[0].first;
+    } else {
+      return type_error(v, "a name or an object with one name");
     }
-    if (!name->is_string()) return type_error(v, "a named value");
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (names[i] == name->string) {
-        out = static_cast<E>(i);
-        return {};
-      }
+    size_t i = 0;
+    while (i < names.size() && names[i] != *name) ++i;
+    if (i == names.size()) return unknown_variant(v, *name, names);
+    if (v.is_object() && !v.members[0].second.is_null()) {
+      return type_error(v.members[0].second, "null");
     }
-    return unknown_variant(v, name->string, names);
+    out = static_cast<E>(i);
+    return {};
   }
   static void write(Writer& w, E e) { w.string(EnumNames<E>::kNames[static_cast<size_t>(e)]); }
 };
@@ -398,13 +401,14 @@ std::string_view enum_name(E e) {
   return EnumNames<E>::kNames[static_cast<size_t>(e)];
 }
 
-// A generic value kept as it was read.
+// A generic value inside a record. Its objects are maps: they are kept in
+// byte order of their keys, and a key given twice keeps its later value. The
+// nesting limit counts its levels with the record's.
+Status read_generic(const Value& v, Value& out, int depth);
+
 template <>
 struct Codec<Value> {
-  static Status read(const Value& v, Value& out, int) {
-    out = v;
-    return {};
-  }
+  static Status read(const Value& v, Value& out, int depth) { return read_generic(v, out, depth); }
   static void write(Writer& w, const Value& v) { w.value(v); }
 };
 

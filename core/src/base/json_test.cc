@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -55,6 +56,34 @@ TEST(JsonParse, NumberKinds) {
     auto v = parse(c.text);
     ASSERT_TRUE(v.ok()) << c.text;
     EXPECT_EQ(v->type, c.type) << c.text;
+  }
+}
+
+TEST(JsonParse, NumbersBeyondADouble) {
+  // Too small rounds to zero (keeping the sign); too large is an error.
+  struct Case {
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {
+      {"1e-400", true, 0.0},
+      {"-2e-324", true, -0.0},
+      {"0.000000000000000000000000000000000000001e-300", true, 0.0},
+      {"1e-99999999999999999999999", true, 0.0},
+      {"0e99999999999", true, 0.0},
+      {"4.9e-324", true, 4.9e-324},
+      {"1.7976931348623157e308", true, 1.7976931348623157e308},
+      {"1.7976931348623159e308", false, 0},
+      {"-1e400", false, 0},
+      {"100000000000000000000000e300", false, 0},
+      {"1e99999999999999999999999", false, 0},
+  };
+  for (const auto& c : cases) {
+    auto v = parse(c.text);
+    ASSERT_EQ(v.ok(), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(v->number, c.value) << c.text;
+    EXPECT_EQ(std::signbit(v->number), std::signbit(c.value)) << c.text;
   }
 }
 
@@ -197,19 +226,94 @@ TEST(JsonRecord, Errors) {
   }
 }
 
-TEST(JsonRecord, DepthLimitCountsKnownValuesOnly) {
-  // 127 levels are fine, the 128th is not; unknown keys are not limited.
-  auto nested = [](int levels) {
-    std::string s;
-    for (int i = 0; i < levels; ++i) s += "[";
-    for (int i = 0; i < levels; ++i) s += "]";
-    return s;
+enum class Shade { Light, Dark };
+
+struct Nest {
+  Shade shade = Shade::Light;
+  Value any;
+  std::vector<std::vector<std::string>> lists;
+};
+
+std::string nested(int levels, std::string_view inner = "") {
+  return std::string(static_cast<size_t>(levels), '[') + std::string(inner) +
+         std::string(static_cast<size_t>(levels), ']');
+}
+
+}  // namespace
+
+template <>
+struct EnumNames<Shade> {
+  static constexpr std::array<std::string_view, 2> kNames = {"light", "dark"};
+};
+
+template <>
+struct RecordTable<Nest> {
+  static constexpr std::string_view kName = "Nest";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<Nest>> fields() {
+    static const FieldDef<Nest> k[] = {
+        field<&Nest::shade>("shade"),
+        field<&Nest::any>("any"),
+        field<&Nest::lists>("lists"),
+    };
+    return k;
+  }
+};
+
+namespace {
+
+TEST(JsonRecord, DepthLimitIs127LevelsCountingTheRecord) {
+  // The record's own object is level 1.
+  EXPECT_TRUE(read_text<Nest>("{\"any\":" + nested(126) + "}").ok());
+  EXPECT_TRUE(read_text<Nest>("{\"any\":" + nested(126, "1") + "}").ok());
+  auto too_deep = read_text<Nest>("{\"any\":" + nested(127) + "}");
+  ASSERT_FALSE(too_deep.ok());
+  EXPECT_NE(too_deep.error().message.find("recursion limit"), std::string::npos);
+  // Objects count like arrays, in the array form as well.
+  std::string objects = "1";
+  for (int i = 0; i < 125; ++i) objects = "{\"k\":" + objects + "}";
+  EXPECT_TRUE(read_text<Nest>("[\"dark\"," + nested(1, objects) + "]").ok());
+  EXPECT_FALSE(read_text<Nest>("[\"dark\"," + nested(2, objects) + "]").ok());
+  // A top-level list is level 1 too.
+  EXPECT_TRUE(read_text<std::vector<Value>>(nested(127)).ok());
+  EXPECT_FALSE(read_text<std::vector<Value>>(nested(128)).ok());
+  // Values of unknown keys are not limited.
+  EXPECT_TRUE(read_text<Nest>("{\"junk\":" + nested(5000) + ",\"lists\":[[\"a\"]]}").ok());
+}
+
+TEST(JsonRecord, GenericValuesAreMapsInKeyByteOrder) {
+  auto n = read_text<Nest>(R"({"any":{"b":1,"\u09be":[{"z":0,"a":1}],"a":2,"b":3}})");
+  ASSERT_TRUE(n.ok()) << n.error().message;
+  EXPECT_EQ(write_text(*n), "{\"shade\":\"light\",\"any\":{\"a\":2,\"b\":3,\"\xE0\xA6\xBE\":[{\"a\":1,\"z\":0}]},"
+                            "\"lists\":[]}");
+}
+
+TEST(JsonRecord, NamedValueForms) {
+  struct Case {
+    const char* text;
+    const char* fragment;  // nullptr: reads as dark
+  } cases[] = {
+      {R"({"shade":"dark"})", nullptr},
+      {R"({"shade":{"dark":null}})", nullptr},
+      {R"({"shade":"Dark"})", "unknown variant `Dark`, expected `light` or `dark`"},
+      {R"({"shade":{"Dark":null}})", "unknown variant `Dark`"},
+      {R"({"shade":{"Dark":1}})", "unknown variant `Dark`"},
+      {R"({"shade":{"dark":1}})", "invalid type: integer `1`, expected null"},
+      {R"({"shade":{"dark":null,"light":null}})", "invalid type: map"},
+      {R"({"shade":{}})", "invalid type: map"},
+      {R"({"shade":["dark"]})", "invalid type: sequence"},
+      {R"({"shade":null})", "invalid type: null"},
   };
-  using Deep = std::vector<Value>;
-  EXPECT_TRUE(read_text<Deep>(nested(2)).ok());
-  EXPECT_TRUE(read_text<Probe>("{\"name\":\"a\",\"junk\":" + nested(500) + "}").ok());
-  std::string at_limit = "{\"name\":\"a\",\"tags\":" + nested(1) + "}";
-  EXPECT_TRUE(read_text<Probe>(at_limit).ok());
+  for (const auto& c : cases) {
+    auto n = read_text<Nest>(c.text);
+    if (!c.fragment) {
+      ASSERT_TRUE(n.ok()) << c.text << ": " << n.error().message;
+      EXPECT_EQ(n->shade, Shade::Dark);
+      continue;
+    }
+    ASSERT_FALSE(n.ok()) << c.text;
+    EXPECT_NE(n.error().message.find(c.fragment), std::string::npos) << c.text << " -> " << n.error().message;
+  }
 }
 
 }  // namespace

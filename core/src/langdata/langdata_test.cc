@@ -1,0 +1,30 @@
+#include "core/src/langdata/langdata.h"
+
+#include <gtest/gtest.h>
+
+#include "core/src/model/model.h"
+#include "core/src/prebuilt/dictionary.h"
+#include "core/src/prebuilt/fuzzy_index.h"
+
+namespace kiv::core {
+namespace {
+
+TEST(Langdata, BuiltinBlobsViewAndPassTheFullCheck) {
+  for (const char* name : {"KIVLM1", "KIVWIDX2", "KIVDICT2", "KIVFUZ2"}) {
+    EXPECT_FALSE(builtin_data(name).empty()) << name;
+  }
+  EXPECT_TRUE(builtin_data("KIVLM2").empty());
+  auto model = Model::builtin();
+  ASSERT_TRUE(model) << model.error().message;
+  EXPECT_TRUE(model->check()) << model->check().error().message;
+  EXPECT_EQ(model->word_id("<s>"), 0u);
+  auto dictionary = Dictionary::builtin();
+  ASSERT_TRUE(dictionary) << dictionary.error().message;
+  EXPECT_TRUE(dictionary->check(&*model));
+  auto fuzzy = FuzzyIndex::view(builtin_data("KIVFUZ2"));
+  ASSERT_TRUE(fuzzy);
+  EXPECT_TRUE(fuzzy->check(&*model));
+}
+
+}  // namespace
+}  // namespace kiv::core

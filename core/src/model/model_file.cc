@@ -1,0 +1,87 @@
+// Model::load_file and the process-wide cache of model files. The cache is
+// the one process-wide object here: it keeps every model file's bytes for
+// the life of the process, because the models made from them read in place.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/src/model/model.h"
+
+namespace kiv::core {
+
+namespace {
+
+struct CacheEntry {
+  std::filesystem::path path;
+  std::uintmax_t size = 0;
+  std::unique_ptr<const std::vector<std::uint8_t>> bytes;
+};
+
+struct ModelFileCache {
+  std::mutex mutex;
+  std::vector<CacheEntry> entries;
+};
+
+ModelFileCache& model_file_cache() {
+  static ModelFileCache cache;
+  return cache;
+}
+
+// Paths compare component by component, so doubled separators and "."
+// components do not matter.
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+  auto ia = a.begin();
+  auto ib = b.begin();
+  const auto skip = [](auto& it, const auto& end) {
+    while (it != end && (it->empty() || *it == ".")) ++it;
+  };
+  for (;;) {
+    skip(ia, a.end());
+    skip(ib, b.end());
+    if (ia == a.end() || ib == b.end()) return ia == a.end() && ib == b.end();
+    if (*ia != *ib) return false;
+    ++ia;
+    ++ib;
+  }
+}
+
+Result<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& path,
+                                             std::uintmax_t size) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes(size);
+  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)) ||
+      in.peek() != std::char_traits<char>::eof()) {
+    return Error{"cannot read the model file " + path.string()};
+  }
+  return bytes;
+}
+
+}  // namespace
+
+Result<Model> Model::load_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return Error{"cannot read the model file " + path.string() + ": " + ec.message()};
+
+  ModelFileCache& cache = model_file_cache();
+  const std::lock_guard lock(cache.mutex);
+  for (const CacheEntry& e : cache.entries) {
+    if (e.size == size && same_path(e.path, path)) return from_bytes(*e.bytes);
+  }
+  auto bytes = read_bytes(path, size);
+  if (!bytes) return bytes.take_error();
+  auto owned = std::make_unique<const std::vector<std::uint8_t>>(std::move(*bytes));
+  auto model = from_bytes(*owned);
+  if (!model) {
+    return Error{"the model file " + path.string() + " is not a language model: " +
+                 model.error().message};
+  }
+  cache.entries.push_back({path, size, std::move(owned)});
+  return model;
+}
+
+}  // namespace kiv::core

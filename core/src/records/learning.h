@@ -1,0 +1,90 @@
+// The learning records: the personal learning state (Learned, learned.json),
+// what the weekly learning report has already covered (Shared, shared.json)
+// and the report itself (Report). Several processes share the user folder,
+// so both files are always replaced whole through a temporary sibling.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/src/base/json_fields.h"
+
+namespace kiv::core {
+
+struct Learned {
+  std::unordered_map<std::string, uint32_t> words;
+  std::unordered_map<std::string, uint32_t> pairs;
+  std::unordered_map<std::string, uint32_t> new_words;
+  bool seeded = false;
+
+  bool operator==(const Learned&) const = default;
+};
+
+struct Shared {
+  std::string week;  // ISO week, "%G-W%V"; any text is read
+  std::unordered_set<std::string> words;
+  std::unordered_set<std::string> pairs;  // each pair joined into one text
+
+  bool operator==(const Shared&) const = default;
+};
+
+struct Report {
+  std::string install_id;
+  std::string platform;
+  std::string version;
+  std::string week;
+  std::vector<std::string> words;
+  std::vector<std::pair<std::string, std::string>> pairs;  // the two words apart
+
+  bool operator==(const Report&) const = default;
+};
+
+// Inside one map a key given twice keeps its later count; a count outside
+// 0..4294967295 or not an integer rejects the whole text.
+Result<Learned> read_learned(std::string_view text);
+// Pretty-printed, through a temporary sibling; creates the folder first.
+Status write_learned(const std::filesystem::path& path, const Learned& learned);
+
+// Never fails: a missing, unreadable or damaged file reads as the empty
+// record. A file that exists but does not read is set aside first, so that
+// the next write does not destroy what it held.
+Shared read_shared(const std::filesystem::path& path);
+Status write_shared(const std::filesystem::path& path, const Shared& shared);
+
+// Every key is required.
+Result<Report> read_report(std::string_view text);
+std::string write_report(const Report& report);
+
+}  // namespace kiv::core
+
+namespace kiv::core::json {
+
+template <>
+struct RecordTable<Learned> {
+  static constexpr std::string_view kName = "Learned";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<Learned>> fields();
+};
+
+template <>
+struct RecordTable<Shared> {
+  static constexpr std::string_view kName = "Shared";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<Shared>> fields();
+};
+
+template <>
+struct RecordTable<Report> {
+  static constexpr std::string_view kName = "Report";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<Report>> fields();
+};
+
+}  // namespace kiv::core::json
