@@ -25,6 +25,8 @@ constexpr Command kCommands[] = {
      kiv::tool::history},
     {"insights", "insights FILE                   print the insights report of an input file",
      kiv::tool::insights},
+    {"suggest", "suggest [--mode MODE] ROMAN      print the suggestions for a roman input as JSON",
+     kiv::tool::suggest},
 };
 
 void usage(std::ostream& out) {

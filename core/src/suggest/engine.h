@@ -37,6 +37,7 @@
 #include "core/src/suggest/english_words.h"
 #include "core/src/suggest/memory.h"
 #include "core/src/suggest/personal.h"
+#include "core/src/suggest/ranking.h"
 #include "core/src/suggest/weights.h"
 #include "core/src/suggest/word_cache.h"
 
@@ -86,6 +87,11 @@ class Engine {
   std::vector<std::string> rank_candidates(std::string_view core,
                                            const std::vector<std::string>& context_words,
                                            bool english_words);
+  // Every word the ranking collected, in ranked order, with its cost and
+  // score; empty without a model.
+  std::vector<RankedCandidate> ranked_candidates(std::string_view core,
+                                                 const std::vector<std::string>& context_words,
+                                                 bool english_words);
 
   // English rows and Bangla meaning.
   std::optional<EnglishCandidates> english_candidates(std::string_view core);
@@ -129,6 +135,9 @@ class Engine {
   // Under cache_mutex_: each a lookup or a store, never a search.
   std::optional<std::vector<std::string>> cached_matches(std::string_view roman);
   std::string search_pattern(std::string_view roman) const;
+  std::vector<RankedCandidate> rank_with(const Model& model, std::string_view core,
+                                         const std::vector<std::string>& context_words,
+                                         bool english_words);
   std::vector<std::string> scan_completions(const Model& model, std::string_view core,
                                             const std::string& pattern) const;
   std::string wrap(std::string_view text, const std::string& lead, const std::string& tail) const;

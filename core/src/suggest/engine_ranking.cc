@@ -26,28 +26,31 @@ constexpr float kCompletionScore = -5.5f;
 constexpr float kPromotedScore = -6.0f;
 
 struct Entry {
-  std::string word;
-  float cost = 0.0f;
-  size_t index = 0;  // position in the order of collection
-  float score = 0.0f;
-  std::optional<uint32_t> id;
+  RankedCandidate candidate;
+  std::optional<WordId> id;  // in the scoring model
 };
 
+// The collected words in the order of collection; the collection stays
+// small (at most 80 + 24 + learned + 40 + 3), so lookups scan it.
 class Collection {
  public:
   bool has(std::string_view word) const {
     return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const Entry& e) { return e.word == word; });
+                       [&](const Entry& e) { return e.candidate.word == word; });
   }
-  void add(std::string word, float cost) {
-    entries_.push_back({std::move(word), cost, entries_.size(), 0.0f, std::nullopt});
+  void add(std::string word, CandidateKind kind, float cost) {
+    entries_.push_back({{std::move(word), kind, cost, 0.0f}, std::nullopt});
   }
   std::vector<Entry>& entries() { return entries_; }
-  size_t size() const { return entries_.size(); }
 
  private:
   std::vector<Entry> entries_;
 };
+
+bool is_direct(const Entry& e) {
+  return e.candidate.kind == CandidateKind::Generated || e.candidate.kind == CandidateKind::RomanKey ||
+         e.candidate.kind == CandidateKind::Learned;
+}
 
 float unigram_score(const Model& model, uint32_t id) {
   return -0.05f * static_cast<float>(model.unigram_cost(id));
@@ -113,13 +116,29 @@ std::vector<std::string> Engine::rank_candidates(std::string_view core,
                                                  bool english_words) {
   const std::shared_ptr<const Model> model = current_model();
   if (!model) return first_candidates(core);
+  std::vector<RankedCandidate> ranked = rank_with(*model, core, context_words, english_words);
+  std::vector<std::string> words;
+  for (size_t i = 0; i < ranked.size() && i < kMaxRanked; ++i) words.push_back(std::move(ranked[i].word));
+  return words;
+}
 
+std::vector<RankedCandidate> Engine::ranked_candidates(std::string_view core,
+                                                       const std::vector<std::string>& context_words,
+                                                       bool english_words) {
+  const std::shared_ptr<const Model> model = current_model();
+  if (!model) return {};
+  return rank_with(*model, core, context_words, english_words);
+}
+
+std::vector<RankedCandidate> Engine::rank_with(const Model& model, std::string_view core,
+                                               const std::vector<std::string>& context_words,
+                                               bool english_words) {
   Weights weights;
   {
     std::shared_lock lock(weights_mutex_);
     weights = weights_;
   }
-  const std::vector<uint32_t> context = context_word_ids(*model, context_words);
+  const std::vector<WordId> context = context_word_ids(model, context_words);
   std::optional<std::string_view> previous;
   if (!context_words.empty() && context_words.back() != "<s>") previous = context_words.back();
   const std::u32string plain = utf8_to_utf32(phonetic(core));
@@ -130,12 +149,12 @@ std::vector<std::string> Engine::rank_candidates(std::string_view core,
   Collection collection;
   for (Candidate& c : generate_candidates(core)) {
     const float cost = weights.typing_weight * typing(c.word);
-    collection.add(std::move(c.word), cost);
+    collection.add(std::move(c.word), CandidateKind::Generated, cost);
   }
 
   const bool capital = has_ascii_capital(core);
   RomanRow roman_row;
-  if (!capital) roman_row = model->roman_candidates(core);
+  if (!capital) roman_row = model.roman_candidates(core);
 
   bool english = false;
   {
@@ -149,10 +168,10 @@ std::vector<std::string> Engine::rank_candidates(std::string_view core,
   }
   if (!english) {
     for (const RomanCandidate entry : roman_row) {
-      std::string word(model->word(entry.word));
+      std::string word(model.word(entry.word));
       if (collection.has(word)) continue;
       const float cost = weights.typing_weight * typing(word);
-      collection.add(std::move(word), cost);
+      collection.add(std::move(word), CandidateKind::RomanKey, cost);
     }
   }
 
@@ -160,38 +179,40 @@ std::vector<std::string> Engine::rank_candidates(std::string_view core,
   if (!new_words.empty()) {
     const SearchRegex regex("^(?:" + search_pattern(core) + ")$");
     for (const std::string& word : new_words) {
-      if (regex.matches(word) && !collection.has(word)) collection.add(word, 0.0f);
+      if (regex.matches(word) && !collection.has(word)) {
+        collection.add(word, CandidateKind::Learned, 0.0f);
+      }
     }
   }
-  const size_t direct = collection.size();
 
   const std::string skeleton = roman_skeleton(core);
   if (skeleton.size() >= 2 && !capital) {
     if (const auto fuzzy_model = current_model()) {
-      const auto ids = fuzzy_word_ids(*fuzzy_model, skeleton);
+      const WordIdList ids = fuzzy_word_ids(*fuzzy_model, skeleton);
       const float max_distance = static_cast<float>(weights.max_fuzzy_distance);
-      for (size_t i = 0; i < ids.size() && i < kMaxFuzzyIds; ++i) {
+      for (uint32_t i = 0; i < ids.size() && i < kMaxFuzzyIds; ++i) {
         std::string word(fuzzy_model->word(ids[i]));
         if (collection.has(word) || !vowel_start_agrees(core, word)) continue;
         const float d = typing(word);
-        if (d <= max_distance) collection.add(std::move(word), weights.fuzzy_base + weights.fuzzy_per_distance * d);
+        if (d <= max_distance) {
+          collection.add(std::move(word), CandidateKind::Fuzzy,
+                         weights.fuzzy_base + weights.fuzzy_per_distance * d);
+        }
       }
     }
   }
-  const size_t non_completions = collection.size();
 
   bool common_exact = false;
   for (const Entry& e : collection.entries()) {
-    if (e.cost != 0.0f) continue;
-    const auto id = model->word_id(e.word);
-    if (id && unigram_score(*model, *id) > kCommonExactScore) {
+    if (e.candidate.cost != 0.0f) continue;
+    const auto id = model.word_id(e.candidate.word);
+    if (id && unigram_score(model, *id) > kCommonExactScore) {
       common_exact = true;
       break;
     }
   }
 
-  const size_t core_chars = scalar_count(core);
-  if (core_chars >= (common_exact ? 5u : 4u)) {
+  if (scalar_count(core) >= (common_exact ? 5u : 4u)) {
     std::optional<std::vector<std::string>> completions;
     {
       std::lock_guard lock(cache_mutex_);
@@ -208,41 +229,44 @@ std::vector<std::string> Engine::rank_candidates(std::string_view core,
     }
     for (std::string& word : *completions) {
       if (collection.has(word)) continue;
-      const int64_t longer = static_cast<int64_t>(scalar_count(word)) - static_cast<int64_t>(plain.size());
+      const int64_t longer =
+          static_cast<int64_t>(scalar_count(word)) - static_cast<int64_t>(plain.size());
       const float cost = weights.completion_base +
                          weights.completion_per_char * static_cast<float>(std::max<int64_t>(0, longer));
-      collection.add(std::move(word), cost);
+      collection.add(std::move(word), CandidateKind::Completion, cost);
     }
   }
 
   std::vector<Entry>& entries = collection.entries();
   for (Entry& e : entries) {
-    e.id = model->word_id(e.word);
+    RankedCandidate& c = e.candidate;
+    e.id = model.word_id(c.word);
     if (e.id) {
-      e.score = model->score(context, *e.id) - e.cost;
+      c.score = model.score(context, *e.id) - c.cost;
       for (const RomanCandidate entry : roman_row) {
         if (entry.word == *e.id) {
-          e.score += weights.roman_key_weight * entry.weight + weights.roman_key_base;
+          c.score += weights.roman_key_weight * entry.weight + weights.roman_key_base;
           break;
         }
       }
     } else {
-      e.score = weights.unknown_word_score - e.cost;
+      c.score = weights.unknown_word_score - c.cost;
     }
-    if (const uint32_t c = personal_->word_count(e.word); c > 0) {
-      e.score += weights.word_count_weight * std::log10(static_cast<float>(c) + 1.0f);
+    if (const uint32_t count = personal_->word_count(c.word); count > 0) {
+      c.score += weights.word_count_weight * std::log10(static_cast<float>(count) + 1.0f);
     }
     if (previous) {
-      if (const uint32_t p = personal_->pair_count(*previous, e.word); p > 0) {
-        e.score += weights.pair_count_weight * std::log10(static_cast<float>(p) + 1.0f);
+      if (const uint32_t pairs = personal_->pair_count(*previous, c.word); pairs > 0) {
+        c.score += weights.pair_count_weight * std::log10(static_cast<float>(pairs) + 1.0f);
       }
     }
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return total_order_key(a.score) > total_order_key(b.score);
+    return total_order_key(a.candidate.score) > total_order_key(b.candidate.score);
   });
 
-  const auto is_direct = [&](const Entry& e) { return e.index < direct; };
+  // Promotions keep a plausible exact word ahead of fuzzy and completion
+  // guesses.
   const auto first_direct = [&](auto&& accept) -> size_t {
     for (size_t i = 0; i < entries.size(); ++i) {
       if (is_direct(entries[i]) && accept(entries[i])) return i;
@@ -251,26 +275,28 @@ std::vector<std::string> Engine::rank_candidates(std::string_view core,
   };
   if (!entries.empty() && !is_direct(entries[0])) {
     const size_t at = first_direct(
-        [&](const Entry& e) { return e.id && unigram_score(*model, *e.id) > kPromotedScore; });
+        [&](const Entry& e) { return e.id && unigram_score(model, *e.id) > kPromotedScore; });
     if (at < entries.size()) move_to_front(entries, at);
   }
-  if (!entries.empty() && entries[0].index >= non_completions) {
+  if (!entries.empty() && entries[0].candidate.kind == CandidateKind::Completion) {
     const size_t at = first_direct([](const Entry& e) { return e.id.has_value(); });
     if (at < entries.size()) move_to_front(entries, at);
   }
   {
-    const size_t at = first_direct([&](const Entry& e) { return e.id && typing(e.word) == 0.0f; });
+    const size_t at = first_direct(
+        [&](const Entry& e) { return e.id && typing(e.candidate.word) == 0.0f; });
     if (at < entries.size() && at != 0) {
-      const bool shorter = scalar_count(entries[0].word) < plain.size();
-      if (shorter || entries[0].score - entries[at].score < weights.exact_margin) {
+      const bool shorter = scalar_count(entries[0].candidate.word) < plain.size();
+      if (shorter || entries[0].candidate.score - entries[at].candidate.score < weights.exact_margin) {
         move_to_front(entries, at);
       }
     }
   }
 
-  std::vector<std::string> words;
-  for (size_t i = 0; i < entries.size() && i < kMaxRanked; ++i) words.push_back(std::move(entries[i].word));
-  return words;
+  std::vector<RankedCandidate> ranked;
+  ranked.reserve(entries.size());
+  for (Entry& e : entries) ranked.push_back(std::move(e.candidate));
+  return ranked;
 }
 
 }  // namespace kiv::core

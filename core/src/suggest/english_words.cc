@@ -48,6 +48,7 @@ struct EnglishWords::Data {
   WordMap merged;
 };
 
+EnglishWords::EnglishWords() : data_(std::make_unique<Data>()) {}
 EnglishWords::EnglishWords(std::unique_ptr<Data> data) : data_(std::move(data)) {}
 EnglishWords::EnglishWords(EnglishWords&&) noexcept = default;
 EnglishWords& EnglishWords::operator=(EnglishWords&&) noexcept = default;

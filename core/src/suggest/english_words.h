@@ -37,6 +37,8 @@ class EnglishWords {
   // The built-in list compiled into the program.
   static Result<EnglishWords> load_builtin();
 
+  // An empty list, with no built-in words.
+  EnglishWords();
   EnglishWords(EnglishWords&&) noexcept;
   EnglishWords& operator=(EnglishWords&&) noexcept;
   ~EnglishWords();

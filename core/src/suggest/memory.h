@@ -31,6 +31,7 @@ class Memory {
   // Reads the picks file when there is one; a missing, unreadable or invalid
   // file gives an empty map. Nothing is reported.
   static Memory load(std::optional<std::filesystem::path> path);
+  explicit Memory(std::optional<std::filesystem::path> path);
 
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
@@ -46,7 +47,6 @@ class Memory {
   const std::optional<std::filesystem::path>& path() const { return path_; }
 
  private:
-  explicit Memory(std::optional<std::filesystem::path> path);
   void save();
 
   const std::optional<std::filesystem::path> path_;

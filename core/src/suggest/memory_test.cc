@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "core/src/base/json_fields.h"
 #include "core/src/suggest/test_folder.h"
 
@@ -121,6 +124,22 @@ TEST_F(MemoryTest, FailedSaveIsRetriedWithEveryPick) {
   fs::remove(blocker);
   memory.remember("tumi", "তুমি");
   EXPECT_EQ(file_picks(path), (Memory::Map{{"ami", "আমি"}, {"tumi", "তুমি"}}));
+}
+
+// Saves of one Memory never overlap: a pick made while another thread
+// writes is saved by that thread's next round.
+TEST_F(MemoryTest, PicksFromManyThreadsAllReachTheFile) {
+  const fs::path path = dir_ / "selections.json";
+  Memory memory = Memory::load(path);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&memory, t] {
+      for (int i = 0; i < 25; ++i) memory.remember(std::to_string(t) + "-" + std::to_string(i), "x");
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(memory.count(), 100u);
+  EXPECT_EQ(file_picks(path).size(), 100u);
 }
 
 }  // namespace

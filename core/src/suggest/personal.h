@@ -37,6 +37,7 @@ class Personal {
   // Reads learned.json when there is a path; a missing, unreadable or
   // invalid file gives an empty store. Nothing is reported.
   static Personal load(std::optional<std::filesystem::path> path);
+  explicit Personal(std::optional<std::filesystem::path> path);
 
   Personal(const Personal&) = delete;
   Personal& operator=(const Personal&) = delete;
@@ -72,7 +73,6 @@ class Personal {
 
  private:
   struct Data;
-  explicit Personal(std::optional<std::filesystem::path> path);
   void flush_locked();
 
   const std::optional<std::filesystem::path> path_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "core/src/base/file_io.h"
 #include "core/src/records/learning.h"
@@ -65,6 +66,16 @@ TEST_F(PersonalTest, TwoStoresOnOneFileSumTheirCounts) {
   a.flush();
   EXPECT_EQ(a.word_count("ভাত"), 7u);
   EXPECT_EQ(file_state(path).words, (Counts{{"ভাত", 7}, {"জল", 1}}));
+}
+
+TEST_F(PersonalTest, LearningFromManyThreadsCountsEveryWord) {
+  const fs::path path = dir_ / "learned.json";
+  Personal store = Personal::load(path);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back([&store] { learn_times(store, "ভাত", 55); });
+  for (std::thread& t : threads) t.join();
+  store.flush();
+  EXPECT_EQ(file_state(path).words, (Counts{{"ভাত", 220}}));
 }
 
 TEST_F(PersonalTest, PruneKeepsTheHighestCounts) {

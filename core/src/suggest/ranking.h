@@ -1,4 +1,4 @@
-// Helpers of ranking that predictions share.
+// What ranking works with, and the helper predictions share.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,17 @@
 #include <vector>
 
 namespace kiv::core {
+
+// Where a ranked word came from. The first three are the direct candidates.
+enum class CandidateKind { Generated, RomanKey, Learned, Fuzzy, Completion };
+
+// One ranked word with the cost it was collected with and its final score.
+struct RankedCandidate {
+  std::string word;
+  CandidateKind kind = CandidateKind::Generated;
+  float cost = 0.0f;
+  float score = 0.0f;
+};
 
 class Model;
 

@@ -8,6 +8,7 @@
 #include "core/src/base/file_io.h"
 #include "core/src/base/json_fields.h"
 #include "core/src/base/utf.h"
+#include "core/src/model/model.h"
 #include "core/src/records/learning.h"
 #include "core/src/suggest/siphash.h"
 
@@ -62,6 +63,30 @@ double report_sample_value(std::string_view text, const ReportKey& key) {
   bytes.push_back('\xff');
   const uint64_t hash = siphash(bytes, key.k0, key.k1, 1, 3);
   return static_cast<double>(hash >> 11) * 0x1p-53;
+}
+
+ReportVocabulary report_vocabulary(const Model& model) {
+  return ReportVocabulary{
+      [&model](std::string_view word) { return model.word_id(word); },
+      [&model](uint32_t id, size_t n) {
+        std::vector<uint32_t> ids;
+        for (const Packed entry : model.bigram_row(id)) {
+          if (ids.size() == n) break;
+          ids.push_back(entry.word);
+        }
+        return ids;
+      }};
+}
+
+std::optional<Report> build_report(const fs::path& folder, const Learned& learned, const Model* model,
+                                   std::string_view install_id, std::string_view platform,
+                                   std::string_view version) {
+  if (!model) {
+    return build_report(folder, learned, nullptr, random_report_key(), install_id, platform, version);
+  }
+  const ReportVocabulary vocabulary = report_vocabulary(*model);
+  return build_report(folder, learned, &vocabulary, random_report_key(), install_id, platform,
+                      version);
 }
 
 std::optional<Report> build_report(const fs::path& folder, const Learned& learned,

@@ -1,0 +1,229 @@
+#include "core/src/suggest/report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+
+#include "core/src/model/model.h"
+#include "core/src/model/model_writer.h"
+#include "core/src/records/learning.h"
+#include "core/src/suggest/siphash.h"
+#include "core/src/suggest/test_folder.h"
+
+namespace kiv::core {
+namespace {
+
+namespace fs = std::filesystem;
+using ReportTest = testing::TestFolder;
+using testing::read;
+using testing::write;
+using Words = std::vector<std::string>;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// A small vocabulary: ids by text and bigram rows by id.
+struct FakeModel {
+  std::map<std::string, uint32_t, std::less<>> ids;
+  std::map<uint32_t, std::vector<uint32_t>> rows;
+  ReportVocabulary view() const {
+    return ReportVocabulary{
+        [this](std::string_view w) -> std::optional<uint32_t> {
+          const auto it = ids.find(w);
+          if (it == ids.end()) return std::nullopt;
+          return it->second;
+        },
+        [this](uint32_t id, size_t n) {
+          std::vector<uint32_t> row = rows.contains(id) ? rows.at(id) : std::vector<uint32_t>{};
+          if (row.size() > n) row.resize(n);
+          return row;
+        }};
+  }
+};
+
+// A key under which every one of `texts` is sampled into the report.
+ReportKey key_taking(const Words& texts) {
+  for (uint64_t k = 1;; ++k) {
+    const ReportKey key{k, ~k};
+    if (std::all_of(texts.begin(), texts.end(),
+                    [&](const std::string& t) { return report_sample_value(t, key) < kReportSampleBelow; })) {
+      return key;
+    }
+  }
+}
+
+// A distinct reportable word for each number.
+std::string bangla_word(int n) {
+  static const char* const kLetters[] = {"ক", "খ", "গ", "ঘ", "চ", "ছ", "জ", "ঝ", "ট", "ঠ"};
+  std::string w = "প";
+  do {
+    w += kLetters[n % 10];
+    n /= 10;
+  } while (n > 0);
+  return w;
+}
+
+TEST(ReportSampling, SipHashMatchesPublishedVectors) {
+  const uint64_t k0 = 0x0706050403020100ULL, k1 = 0x0f0e0d0c0b0a0908ULL;
+  std::string fifteen;
+  for (char c = 0; c < 15; ++c) fifteen.push_back(c);
+  EXPECT_EQ(siphash("", k0, k1, 2, 4), 0x726fdb47dd0e0e31ULL);
+  EXPECT_EQ(siphash(fifteen, k0, k1, 2, 4), 0xa129ca6149be45e5ULL);
+  EXPECT_EQ(siphash(fifteen.substr(0, 8), k0, k1, 2, 4), 0x93f5f5799a932462ULL);
+
+  const ReportKey a{1, 2}, b{3, 4};
+  const double v = report_sample_value("ভাত", a);
+  EXPECT_GE(v, 0.0);
+  EXPECT_LT(v, 1.0);
+  EXPECT_EQ(v, report_sample_value("ভাত", a));
+  EXPECT_NE(v, report_sample_value("ভাত", b));
+}
+
+TEST(ReportSampling, ReportableWords) {
+  const std::pair<std::string, bool> cases[] = {
+      {"ভাত", true},
+      {"ক", false},                                   // one character
+      {"কখগঘঙচছজঝঞটঠডঢণতথদধন", true},               // 20 characters
+      {"কখগঘঙচছজঝঞটঠডঢণতথদধনপ", false},             // 21 characters
+      {"ক১", false},                                  // Bangla digit
+      {"র\u200C্য", true},                            // zero-width non-joiner
+      {"র\u200D্য", false},                           // zero-width joiner
+      {"ভাত ", false},
+      {"ab", false},
+  };
+  for (const auto& [text, ok] : cases) EXPECT_EQ(is_reportable_word(text), ok) << text;
+  EXPECT_TRUE(std::regex_match(current_iso_week(), std::regex(R"(\d{4}-W\d{2})")));
+}
+
+TEST_F(ReportTest, WeekGateAndWhatQualifies) {
+  Learned learned;
+  learned.new_words = {{"নতুন", 3}, {"দুবার", 2}, {"চেনা", 9}, {"পাঠানো", 4}, {"ক১২", 5}};
+  learned.pairs = {{"আমি ভাত", 3}, {"আমি জল", 2}, {"আমিভাত", 4}, {"ab cd", 5}};
+  FakeModel model{{{"চেনা", 1}}, {}};
+  const ReportVocabulary vocabulary = model.view();
+  write(dir_ / "shared.json", R"({"week":"2000-W01","words":["পাঠানো"],"pairs":[]})");
+  const ReportKey key = key_taking({"নতুন", "আমি ভাত"});
+
+  std::optional<Report> report = build_report(dir_, learned, &vocabulary, key, "id-1", "linux", "1.0");
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->install_id, "id-1");
+  EXPECT_EQ(report->platform, "linux");
+  EXPECT_EQ(report->version, "1.0");
+  EXPECT_EQ(report->week, current_iso_week());
+  EXPECT_EQ(report->words, Words{"নতুন"});
+  EXPECT_EQ(report->pairs, (Pairs{{"আমি", "ভাত"}}));
+
+  // Without a model the known word may be reported too.
+  report = build_report(dir_, learned, nullptr, key_taking({"নতুন", "চেনা"}), "", "", "");
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->words, (Words{"চেনা", "নতুন"}));
+
+  // Recorded as sent this week: no report, however much is new.
+  write_shared(dir_, *report);
+  EXPECT_FALSE(build_report(dir_, learned, &vocabulary, key, "", "", "").has_value());
+}
+
+TEST_F(ReportTest, NothingQualifyingGivesNoneAndTouchesNothing) {
+  Learned learned;
+  learned.new_words = {{"দুবার", 2}};
+  learned.pairs = {{"আমি জল", 2}};
+  EXPECT_FALSE(build_report(dir_, learned, nullptr, ReportKey{}, "", "", "").has_value());
+  EXPECT_FALSE(fs::exists(dir_ / "shared.json"));
+}
+
+TEST_F(ReportTest, HighestCountsAreTriedFirstUpToTheCaps) {
+  Learned learned;
+  for (int i = 0; i < 200; ++i) {
+    learned.new_words[bangla_word(i)] = static_cast<uint32_t>(3 + i);
+    learned.pairs[bangla_word(i) + " " + bangla_word(i + 1)] = static_cast<uint32_t>(3 + i % 50);
+  }
+  const ReportKey key{0x1234, 0x5678};
+  const std::optional<Report> report = build_report(dir_, learned, nullptr, key, "", "", "");
+  ASSERT_TRUE(report.has_value());
+
+  Words expected;
+  for (int i = 199; i >= 0 && expected.size() < kReportMaxWords; --i) {
+    if (report_sample_value(bangla_word(i), key) < kReportSampleBelow) expected.push_back(bangla_word(i));
+  }
+  EXPECT_EQ(report->words, expected);
+  ASSERT_EQ(report->pairs.size(), kReportMaxPairs);
+  // Pairs by count, highest first, then by text.
+  for (size_t i = 1; i < report->pairs.size(); ++i) {
+    const auto count = [&](const std::pair<std::string, std::string>& p) {
+      return learned.pairs.at(p.first + " " + p.second);
+    };
+    const auto& a = report->pairs[i - 1];
+    const auto& b = report->pairs[i];
+    EXPECT_TRUE(count(a) > count(b) || (count(a) == count(b) && a.first + " " + a.second < b.first + " " + b.second));
+  }
+}
+
+TEST_F(ReportTest, LanguageModelHoldsBackWhatItKnows) {
+  ModelTables tables;
+  tables.words = {"<s>", "আমি", "ষোল", "সতেরো", "চেনা"};
+  tables.bigram_rows.resize(5);
+  for (int i = 0; i < 15; ++i) {
+    tables.words.push_back(bangla_word(i));
+    tables.bigram_rows[1].push_back(Packed{static_cast<WordId>(tables.words.size() - 1), 1});
+  }
+  tables.bigram_rows[1].push_back(Packed{2, 2});  // ষোল, the 16th entry
+  tables.bigram_rows[1].push_back(Packed{3, 3});  // সতেরো, the 17th
+  tables.bigram_rows.resize(tables.words.size());
+  tables.unigram_costs.assign(tables.words.size(), 10);
+  Result<std::vector<uint8_t>> blob = write_model(tables);
+  ASSERT_TRUE(blob.ok()) << blob.error().message;
+  Result<Model> model = Model::from_bytes(*blob);
+  ASSERT_TRUE(model.ok()) << model.error().message;
+
+  Learned learned;
+  learned.new_words = {{"চেনা", 5}};
+  // A pair with a word the model lacks is never held back.
+  learned.pairs = {{"আমি ষোল", 3}, {"আমি সতেরো", 3}, {"অচেনা ষোল", 3}};
+  const ReportVocabulary vocabulary = report_vocabulary(*model);
+  const std::optional<Report> report = build_report(
+      dir_, learned, &vocabulary, key_taking({"চেনা", "আমি ষোল", "আমি সতেরো", "অচেনা ষোল"}), "", "", "");
+  ASSERT_TRUE(report.has_value());
+  EXPECT_TRUE(report->words.empty());
+  EXPECT_EQ(report->pairs, (Pairs{{"অচেনা", "ষোল"}, {"আমি", "সতেরো"}}));
+
+  learned.pairs.clear();
+  EXPECT_FALSE(build_report(dir_, learned, &*model, "", "", "").has_value());
+}
+
+TEST_F(ReportTest, SentWordsAndPairsAreNeverOfferedAgain) {
+  Report sent;
+  sent.week = "2000-W01";
+  sent.words = {"নতুন"};
+  sent.pairs = {{"আমি", "ভাত"}};
+  write_shared(dir_, sent);
+  Report later = sent;
+  later.week = "2000-W02";
+  later.words = {"আরও"};
+  later.pairs = {};
+  write_shared(dir_, later);
+
+  const Shared shared = read_shared(dir_ / "shared.json");
+  EXPECT_EQ(shared.week, "2000-W02");
+  EXPECT_EQ(shared.words, (std::unordered_set<std::string>{"নতুন", "আরও"}));
+  EXPECT_EQ(shared.pairs, std::unordered_set<std::string>{"আমি ভাত"});
+  EXPECT_EQ(read(dir_ / "shared.json").rfind("{\n  \"week\": \"2000-W02\",\n  \"words\": [", 0), 0u);
+
+  Learned learned;
+  learned.new_words = {{"নতুন", 50}, {"আরও", 50}};
+  learned.pairs = {{"আমি ভাত", 50}};
+  EXPECT_FALSE(build_report(dir_, learned, nullptr, key_taking({"নতুন", "আরও", "আমি ভাত"}), "", "", "")
+                   .has_value());
+}
+
+TEST_F(ReportTest, DamagedSharedFileCountsAsNothingSent) {
+  write(dir_ / "shared.json", "[1]");
+  Learned learned;
+  learned.new_words = {{"নতুন", 3}};
+  const std::optional<Report> report = build_report(dir_, learned, nullptr, key_taking({"নতুন"}), "", "", "");
+  ASSERT_TRUE(report.has_value());
+  write_shared(dir_, *report);
+  EXPECT_EQ(read_shared(dir_ / "shared.json").words, std::unordered_set<std::string>{"নতুন"});
+}
+
+}  // namespace
+}  // namespace kiv::core
