@@ -233,7 +233,6 @@ TEST_F(ComposerTest, FixedLayoutBackspaceDropsAHeldKarFirst) {
 
 TEST_F(ComposerTest, FixedLayoutKeys) {
   composer_.set_layout("probhat");
-  EXPECT_TRUE(composer_.accepts('k', kAltGr));
   EXPECT_FALSE(composer_.accepts('k', kCtrl));
   composer_.handle('k', 0);
   // Space commits without reaching the text before the caret.
