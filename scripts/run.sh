@@ -10,3 +10,8 @@ tool=build/release/tools/kivtool/kivtool
 
 echo "== Default settings"
 "$tool" settings-default --pretty
+
+echo
+echo "== Typing a sentence key by key (temporary user folder)"
+"$tool" type a m i {Space} b a n g l a {Space} g a n {Space} g a i {Space} \
+  b h a l o {Tab} {Space} t u m i {Esc}

@@ -27,6 +27,8 @@ constexpr Command kCommands[] = {
      kiv::tool::insights},
     {"suggest", "suggest [--mode MODE] ROMAN      print the suggestions for a roman input as JSON",
      kiv::tool::suggest},
+    {"type", "type [--folder DIR] [--layout ID] KEYS...  type keys into a session, print each step",
+     kiv::tool::type},
 };
 
 void usage(std::ostream& out) {
