@@ -20,6 +20,9 @@ struct Io {
 
 int settings_default(Args args, Io io);
 int settings_check(Args args, Io io);
+int layouts(Args args, Io io);
+int fixed(Args args, Io io);
+int bijoy(Args args, Io io);
 int phonetic(Args args, Io io);
 int history(Args args, Io io);
 // The text of a file named on the command line, or none after telling why not.

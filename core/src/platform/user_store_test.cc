@@ -5,9 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
 
+#include "core/src/base/test_temp_dir.h"
 #include "core/src/platform/fake_file_store.h"
 #include "core/src/platform/fake_registry.h"
 #include "core/src/platform/file_registry.h"
@@ -86,9 +86,7 @@ TEST(UserStore, MirrorValuesThatCountAsAbsent) {
 class UserStoreFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("KIV_TEST_TMP");
-    dir_ = fs::path(base ? base : fs::temp_directory_path().string()) / "user-store";
-    fs::remove_all(dir_);
+    dir_ = fresh_test_dir();
     fs::create_directories(dir_ / "Kiv");
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -17,7 +17,9 @@ struct PicksFile {
   std::optional<Memory::Map> map;   // none when it exists but does not parse
 };
 
-PicksFile read_picks_file(const fs::path& path) {
+// `known` is a text already known to parse: a file that still holds it is
+// not parsed again, and its map is left empty.
+PicksFile read_picks_file(const fs::path& path, const std::optional<std::string>* known = nullptr) {
   PicksFile out;
   FileText file = read_text_file(path);
   if (file.error == ReadError::Missing) {
@@ -29,8 +31,12 @@ PicksFile read_picks_file(const fs::path& path) {
     out.text.emplace();
     return out;
   }
-  Result<Memory::Map> parsed = json::read_text<Memory::Map>(file.text);
-  if (parsed) out.map = std::move(parsed).value();
+  if (known && *known == file.text) {
+    out.map.emplace();
+  } else {
+    Result<Memory::Map> parsed = json::read_text<Memory::Map>(file.text);
+    if (parsed) out.map = std::move(parsed).value();
+  }
   out.text = std::move(file.text);
   return out;
 }
@@ -45,6 +51,7 @@ Memory::Memory(std::optional<fs::path> path) : path_(std::move(path)) {
   if (!path_) return;
   PicksFile file = read_picks_file(*path_);
   if (file.map) map_ = std::move(*file.map);
+  synced_ok_ = file.map.has_value();
   synced_ = std::move(file.text);
 }
 
@@ -97,7 +104,8 @@ void Memory::save() {
   for (;;) {
     save_again_ = false;
     lock.unlock();
-    PicksFile file = read_picks_file(*path_);
+    // Only the saving thread touches synced_ and synced_ok_.
+    PicksFile file = read_picks_file(*path_, synced_ok_ ? &synced_ : nullptr);
     lock.lock();
 
     const bool damaged = !file.map.has_value();
@@ -121,6 +129,7 @@ void Memory::save() {
     lock.lock();
     if (ok) {
       synced_ = std::move(text);
+      synced_ok_ = true;
       if (clears == clears_) replace_whole_ = false;
     } else if (clears == clears_) {
       // Kept for the next save; picks made since are newer and win.

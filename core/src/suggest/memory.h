@@ -57,6 +57,7 @@ class Memory {
   // The file's text as this Memory last read or wrote it; none when the
   // file was missing.
   std::optional<std::string> synced_;
+  bool synced_ok_ = false;  // synced_ parses, so a file still holding it is not parsed again
   // Set by clear until a save succeeds: the next save writes this map as it
   // is, without taking in the file's picks.
   bool replace_whole_ = false;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 
 #include "core/src/model/model.h"
 #include "core/src/model/model_writer.h"
@@ -92,7 +91,11 @@ TEST(ReportSampling, ReportableWords) {
       {"ab", false},
   };
   for (const auto& [text, ok] : cases) EXPECT_EQ(is_reportable_word(text), ok) << text;
-  EXPECT_TRUE(std::regex_match(current_iso_week(), std::regex(R"(\d{4}-W\d{2})")));
+  const std::string week = current_iso_week();
+  ASSERT_EQ(week.size(), 8u) << week;
+  EXPECT_EQ(week.substr(4, 2), "-W") << week;
+  const std::string digits = week.substr(0, 4) + week.substr(6);
+  EXPECT_TRUE(std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) << week;
 }
 
 TEST_F(ReportTest, WeekGateAndWhatQualifies) {
