@@ -110,7 +110,8 @@ TEST_F(Ranking, ACommonExactWordPutsOffCompletions) {
   tiny_.words = {{"বলা", 60}, {"বলাক", 60}, {"বলাকটি", 70}};
   tiny_.dictionary = {"বলা", "বলাক", "বলাকটি"};
   EXPECT_FALSE(find_ranked(rank("bola"), "বলাক"));
-  const auto* five = find_ranked(rank("bolak"), "বলাকটি");
+  const auto ranked = rank("bolak");
+  const auto* five = find_ranked(ranked, "বলাকটি");
   ASSERT_TRUE(five);
   EXPECT_EQ(five->kind, Kind::Completion);
   EXPECT_FLOAT_EQ(five->cost, 2.2f + 0.2f);
