@@ -2,10 +2,12 @@
 
 set(KIV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
     -Wcast-align -Wunused -Woverloaded-virtual -Wnull-dereference
-    -Wimplicit-fallthrough -Wformat=2
-    # g++ 12 reports false -Wrestrict overlaps inside std::string at -O2 and
-    # above (GCC bug 105329).
-    -Wno-restrict)
+    -Wimplicit-fallthrough -Wformat=2)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 reports false -Wrestrict overlaps inside std::string at -O2 and
+  # above (GCC bug 105329).
+  list(APPEND KIV_WARNINGS -Wno-restrict)
+endif()
 if(KIV_WERROR)
   list(APPEND KIV_WARNINGS -Werror)
 endif()
@@ -16,6 +18,13 @@ if(KIV_SANITIZE)
       -fno-omit-frame-pointer)
   add_compile_options(${KIV_SANITIZER_FLAGS})
   add_link_options(${KIV_SANITIZER_FLAGS})
+endif()
+
+# In a fuzzing build every library carries the coverage instrumentation that
+# guides libFuzzer, not only the fuzz targets themselves.
+if(KIV_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 # kiv_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])

@@ -9,6 +9,12 @@ packages=(
   nlohmann-json3-dev libicu-dev libsqlite3-dev sqlite3 libre2-dev
   clang libclang-rt-14-dev
   hunspell hunspell-bn
+  # The Bangla sources of the language data (core/data/lang/sources.tsv)
+  # and the tools that read them.
+  python3 gettext tesseract-ocr tesseract-ocr-ben aspell aspell-bn unicode-cldr-core iso-codes
+  libreoffice-l10n-bn firefox-esr-l10n-bn libglib2.0-data libgtk2.0-common libgtk-3-common
+  evolution-common pidgin-data libgweather-4-common nautilus-data gnome-control-center-data
+  gedit-common
   tzdata
 )
 

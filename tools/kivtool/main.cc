@@ -27,6 +27,8 @@ constexpr Command kCommands[] = {
      kiv::tool::bijoy},
     {"phonetic", "phonetic [TEXT]                  convert roman text (or each line of input) to Bangla",
      kiv::tool::phonetic},
+    {"suggest", "suggest [--mode MODE] ROMAN      print the suggestions for a roman input as JSON",
+     kiv::tool::suggest},
     {"history", "history --db FILE list|search|add|prune ...  read and change a history database",
      kiv::tool::history},
     {"insights", "insights FILE                   print the insights report of an input file",

@@ -6,6 +6,7 @@
 #include "core/src/base/unicode.h"
 #include "core/src/base/utf.h"
 #include "core/src/extras/extras_table.h"
+#include "core/src/text/spelling_fixes.h"
 
 namespace kiv::core {
 
@@ -13,9 +14,24 @@ namespace {
 
 using extras::Occasion;
 
+// Some trigger words are written with a separate nukta (য + ়), while typed
+// text carries the one-character letters (য়): both sides are compared with
+// their nukta letters in one form.
 const Occasion* match(std::string_view word) {
-  for (const Occasion& o : extras::occasions()) {
-    if (std::find(o.triggers.begin(), o.triggers.end(), word) != o.triggers.end()) return &o;
+  struct Trigger {
+    std::string text;
+    const Occasion* occasion;
+  };
+  static const std::vector<Trigger> triggers = [] {
+    std::vector<Trigger> all;
+    for (const Occasion& o : extras::occasions()) {
+      for (std::string_view t : o.triggers) all.push_back({normalize_nukta(t), &o});
+    }
+    return all;
+  }();
+  const std::string typed = normalize_nukta(word);
+  for (const Trigger& t : triggers) {
+    if (t.text == typed) return t.occasion;
   }
   return nullptr;
 }

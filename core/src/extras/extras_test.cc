@@ -63,6 +63,14 @@ TEST(EmojiForWords, WordsAreTrimmedOfPunctuationButNotLowerCased) {
   EXPECT_EQ(emoji_for_words("zzz", Words{}), ExtrasForWord{});
 }
 
+TEST(EmojiForWords, NuktaLettersMatchInEitherForm) {
+  // The phonetic conversion gives the one-character letters (U+09DC, U+09DF).
+  const ExtrasForWord typed = emoji_for_words("", Words{"\u09aa\u09dc\u09be"});
+  EXPECT_FALSE(typed.emoji.empty());
+  EXPECT_EQ(typed.emoji, emoji_for_words("", Words{"\u09aa\u09a1\u09bc\u09be"}).emoji);
+  EXPECT_EQ(typed.emoji, emoji_for_words("pora", Words{}).emoji);
+}
+
 TEST(ExtrasCatalogue, OccasionWithoutGifOrKaomoji) {
   const ExtrasForWord f = emoji_for_words("bangladesh", Words{});
   EXPECT_EQ(f.stickers, Words{"bd"});

@@ -27,8 +27,8 @@ constexpr float kBigramBackoff = -0.398f;
 constexpr float kUnigramBackoff = -0.796f;
 
 Error layout_error(const std::string& what, std::uint64_t at, std::size_t size) {
-  return Error{"language model: " + what + " runs past the end of the data (needs " +
-               std::to_string(at) + " bytes, has " + std::to_string(size) + ")"};
+  return Error{"language model: " + what + " end at byte " + std::to_string(at) +
+               ", past the end of the data (" + std::to_string(size) + " bytes)"};
 }
 
 // Orders floats by IEEE total order, so that the sort of scores is a strict

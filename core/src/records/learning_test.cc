@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 #include "core/src/base/file_io.h"
+#include "core/src/base/test_temp_dir.h"
 
 namespace kiv::core {
 namespace {
@@ -15,11 +15,7 @@ namespace fs = std::filesystem;
 class LearningFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("KIV_TEST_TMP");
-    dir_ = fs::path(base ? base : fs::temp_directory_path().string()) /
-           ("learning-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = fresh_test_dir();
   }
   void TearDown() override { fs::remove_all(dir_); }
   void put(const fs::path& path, std::string_view text) {

@@ -1,0 +1,40 @@
+#include "core/src/platform/user_folder.h"
+
+#include <cstdlib>
+
+namespace kiv::core {
+
+namespace fs = std::filesystem;
+
+EnvLookup process_environment() {
+  return [](std::string_view name) -> std::optional<std::string> {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+std::optional<fs::path> absolute_env_path(const EnvLookup& env, std::string_view name) {
+  std::optional<std::string> value = env(name);
+  if (!value || value->empty()) return std::nullopt;
+  fs::path path(*value);
+  if (!path.is_absolute()) return std::nullopt;
+  return path;
+}
+
+fs::path user_folder(const EnvLookup& env) {
+  if (std::optional<std::string> appdata = env("APPDATA"); appdata && !appdata->empty()) {
+    return fs::path(*appdata) / "Kiv";
+  }
+#ifndef _WIN32
+  if (std::optional<fs::path> data = absolute_env_path(env, "XDG_DATA_HOME")) return *data / "Kiv";
+  if (std::optional<fs::path> home = absolute_env_path(env, "HOME")) {
+    return *home / ".local" / "share" / "Kiv";
+  }
+#endif
+  return fs::path(".") / "Kiv";
+}
+
+fs::path user_folder() { return user_folder(process_environment()); }
+
+}  // namespace kiv::core

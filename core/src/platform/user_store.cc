@@ -1,0 +1,48 @@
+#include "core/src/platform/user_store.h"
+
+#include "core/src/base/utf.h"
+
+namespace kiv::core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The mirror's value named `name + suffix` for the file at `path`, when the
+// path has a file name that is valid text and the key opens.
+std::optional<RegistryValue> mirror_value(const RegistryMirror& mirror, const fs::path& path,
+                                          std::string_view suffix) {
+  const std::string name = path.filename().string();
+  if (name.empty() || !is_valid_utf8(name)) return std::nullopt;
+  Result<std::unique_ptr<RegistryKey>> key = open_shared_key(mirror);
+  if (!key.ok()) return std::nullopt;
+  return (*key)->value(name + std::string(suffix));
+}
+
+}  // namespace
+
+Result<std::unique_ptr<RegistryKey>> open_shared_key(const RegistryMirror& mirror) {
+  return mirror.open_user_key(kSharedKeyPath);
+}
+
+std::optional<std::string> store_read(const FileStore& files, const RegistryMirror& mirror,
+                                      const fs::path& path) {
+  FileText file = files.read_text(path);
+  if (file.ok()) return std::move(file.text);
+  if (file.error != ReadError::AccessDenied) return std::nullopt;
+  std::optional<RegistryValue> value = mirror_value(mirror, path, "");
+  if (!value) return std::nullopt;
+  return registry_text(*value);
+}
+
+std::optional<Stamp> store_stamp(const FileStore& files, const RegistryMirror& mirror,
+                                 const fs::path& path) {
+  const FileStamp stamp = files.modified(path);
+  if (stamp.ok()) return stamp.stamp;
+  if (stamp.error != ReadError::AccessDenied) return std::nullopt;
+  std::optional<RegistryValue> value = mirror_value(mirror, path, kStampSuffix);
+  if (!value) return std::nullopt;
+  return registry_stamp(*value);
+}
+
+}  // namespace kiv::core

@@ -1,0 +1,109 @@
+#include "core/src/suggest/candidates.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/src/base/utf.h"
+#include "core/src/suggest/engine_fixture.h"
+#include "core/src/suggest/search_regex.h"
+
+namespace kiv::core {
+namespace {
+
+std::u32string u32(std::string_view s) { return utf8_to_utf32(s); }
+
+TEST(EditDistance, CountsScalarsNotBytes) {
+  EXPECT_EQ(edit_distance(u32(""), u32("আমি")), 3u);
+  EXPECT_EQ(edit_distance(u32("আমি"), u32("")), 3u);
+  EXPECT_EQ(edit_distance(u32("আমি"), u32("আমি")), 0u);
+  EXPECT_EQ(edit_distance(u32("আমি"), u32("আমা")), 1u);
+  EXPECT_EQ(edit_distance(u32("kitten"), u32("sitting")), 3u);
+}
+
+TEST(TypingDistance, DroppingPlainCharactersCostsMoreThanAdding) {
+  EXPECT_FLOAT_EQ(typing_distance(u32("abc"), u32("")), 4.5f);
+  EXPECT_FLOAT_EQ(typing_distance(u32(""), u32("abc")), 3.0f);
+  EXPECT_FLOAT_EQ(typing_distance(u32("আমি"), u32("আমি")), 0.0f);
+  EXPECT_FLOAT_EQ(typing_distance(u32("আমি"), u32("আমিই")), 1.0f);
+  EXPECT_FLOAT_EQ(typing_distance(u32("আমিই"), u32("আমি")), 1.5f);
+  EXPECT_FLOAT_EQ(typing_distance(u32("আমি"), u32("আমা")), 1.0f);
+}
+
+TEST(JoinSuffix, Rules) {
+  struct Case {
+    const char* stem;
+    const char* suffix;
+    const char* joined;
+  } cases[] = {
+      {"মা", "ে", "মা\u09DFে"},      // vowel sign + vowel sign
+      {"এ", "ে", "এ\u09DFে"},        // independent vowel + vowel sign
+      {"বাংলা", "টা", "বাংলাটা"},  // no vowel sign at the suffix's start
+      {"রং", "ের", "রঙের"},      // final anusvara
+      {"জগৎ", "ের", "জগতের"},    // final khanda ta
+      {"বই", "টা", "বইটা"},
+      {"", "টা", "টা"},
+      {"বই", "", "বই"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(join_suffix(c.stem, c.suffix), c.joined) << c.stem << c.suffix;
+}
+
+TEST(FirstLetterTables, ByFoldedFirstLetter) {
+  const auto a = first_letter_tables('a');
+  ASSERT_EQ(a.size(), 7u);
+  EXPECT_EQ(a[0], "a");
+  EXPECT_EQ(a[6], "y");
+  EXPECT_EQ(first_letter_tables('M').size(), 2u);
+  EXPECT_EQ(first_letter_tables('m')[0], "h");
+  EXPECT_TRUE(first_letter_tables('1').empty());
+  EXPECT_TRUE(first_letter_tables(U'আ').empty());
+}
+
+}  // namespace
+}  // namespace kiv::core
+
+namespace kiv::core {
+namespace {
+
+class Generation : public ::testing::Test {
+ protected:
+  std::shared_ptr<Engine> engine_ = testing::make_engine(testing::fixture_engine_data());
+};
+
+bool has(const std::vector<Candidate>& candidates, std::string_view word) {
+  return std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) { return c.word == word; });
+}
+
+TEST_F(Generation, ClosestToThePlainConversionFirst) {
+  const auto candidates = engine_->generate_candidates("bangla");
+  ASSERT_FALSE(candidates.empty());
+  EXPECT_EQ(candidates[0], (Candidate{"বাংলা", 0}));
+  EXPECT_TRUE(std::is_sorted(candidates.begin(), candidates.end(),
+                             [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; }));
+  EXPECT_EQ(engine_->first_candidates("bangla")[0], "বাংলা");
+}
+
+TEST_F(Generation, NothingForEmptyOrNonLetterStarts) {
+  EXPECT_TRUE(engine_->generate_candidates("").empty());
+  EXPECT_TRUE(engine_->generate_candidates("1ami").empty());
+  EXPECT_TRUE(engine_->generate_candidates("(ami").empty());
+}
+
+TEST_F(Generation, StemsJoinTheirSuffixes) {
+  EXPECT_TRUE(has(engine_->generate_candidates("amike"), "আমিকে"));
+  EXPECT_TRUE(has(engine_->generate_candidates("amider"), "আমিদের"));
+  // বাংলাদেশ + ে is also a dictionary word: listed once.
+  const auto words = engine_->generate_candidates("bangladeshe");
+  EXPECT_EQ(std::count_if(words.begin(), words.end(), [](const Candidate& c) { return c.word == "বাংলাদেশে"; }), 1);
+}
+
+TEST(SearchRegex, APatternThatDoesNotCompileMatchesNothing) {
+  EXPECT_FALSE(SearchRegex("^(?:(ক)$").ok());
+  EXPECT_FALSE(SearchRegex("^(?:(ক)$").matches("ক"));
+  EXPECT_FALSE(SearchRegex("^(?:((ক|খ){1000}){1000})$").ok());
+  EXPECT_TRUE(SearchRegex("^(?:ক(া)?)$").matches("কা"));
+  EXPECT_FALSE(SearchRegex("^(?:ক(া)?)$").matches("কাক"));
+}
+
+}  // namespace
+}  // namespace kiv::core
