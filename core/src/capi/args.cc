@@ -5,16 +5,16 @@
 #include <cstring>
 
 #include "core/src/base/utf.h"
+#include "core/src/session/keys.h"
 
 namespace kiv::core::capi {
 
 namespace {
 
-// Key kinds 1 to 9 in order: Space, Enter, Backspace, Esc, Tab, Up, Down,
-// Left, Right; the engine numbers them from 0x110000 in the same order.
-constexpr uint32_t kFirstSpecialKey = 0x110000;
+// Key kinds 1 to 9 name Space, Enter, Backspace, Esc, Tab, Up, Down, Left and
+// Right, the order in which the engine numbers its special keys.
 constexpr int32_t kLastKeyKind = 9;
-constexpr uint32_t kOtherKey = 0x110009;
+static_assert(kKeySpace + kLastKeyKind - 1 == kKeyRight);
 
 }  // namespace
 
@@ -49,9 +49,9 @@ bool is_scalar_value(uint32_t code_point) {
 }
 
 uint32_t key_code_arg(int32_t kind, uint32_t code_point) {
-  if (kind == 0) return is_scalar_value(code_point) ? code_point : kOtherKey;
-  if (kind >= 1 && kind <= kLastKeyKind) return kFirstSpecialKey + static_cast<uint32_t>(kind - 1);
-  return kOtherKey;
+  if (kind == 0) return is_scalar_value(code_point) ? code_point : kKeyOther;
+  if (kind >= 1 && kind <= kLastKeyKind) return kKeySpace + static_cast<uint32_t>(kind - 1);
+  return kKeyOther;
 }
 
 void fault(const char* export_name, const char* what) noexcept {
