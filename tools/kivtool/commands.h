@@ -29,5 +29,6 @@ int history(Args args, Io io);
 // The text of a file named on the command line, or none after telling why not.
 std::optional<std::string> read_file_arg(std::string_view path, Io io);
 int insights(Args args, Io io);
+int spell(Args args, Io io);
 
 }  // namespace kiv::tool

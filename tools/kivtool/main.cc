@@ -33,6 +33,8 @@ constexpr Command kCommands[] = {
      kiv::tool::history},
     {"insights", "insights FILE                   print the insights report of an input file",
      kiv::tool::insights},
+    {"spell", "spell check FILE | suggest WORD  print misspelt Bangla words, or suggestions for one",
+     kiv::tool::spell},
 };
 
 void usage(std::ostream& out) {
