@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/src/text/edit_distance.h"
+
 namespace kiv::core {
 
 // One generated candidate: a Bangla word and its edit distance to the plain
@@ -18,9 +20,6 @@ struct Candidate {
   uint64_t distance = 0;
   friend bool operator==(const Candidate&, const Candidate&) = default;
 };
-
-// Levenshtein distance with unit costs.
-uint64_t edit_distance(std::u32string_view a, std::u32string_view b);
 
 // Weighted distance from the plain conversion `plain` to a candidate: an
 // extra candidate character costs 1, a plain character the candidate drops
