@@ -10,3 +10,17 @@ tool=build/release/tools/kivtool/kivtool
 
 echo "== Default settings"
 "$tool" settings-default --pretty
+
+echo
+echo "== Phonetic typing: roman text to Bangla"
+for text in "ami banglay gan gai" "tumi kemon acho?" "rri krri kri kx"; do
+  printf '%-24s -> %s\n' "$text" "$("$tool" phonetic "$text")"
+done
+
+echo
+echo "== Unicode to Bijoy"
+"$tool" bijoy "আমি বাংলায় গান গাই"
+
+echo
+echo "== Fixed layout (Probhat): the keys k K a"
+"$tool" fixed probhat k K a

@@ -36,6 +36,7 @@ namespace {
 constexpr size_t kTextBytes = 1 << 20;
 constexpr double kMisspeltShare = 0.05;
 constexpr size_t kSuggestWords = 200;
+constexpr size_t kRealDictionaryWords = 159406;
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -192,15 +193,31 @@ int main(int argc, char** argv) {
         if (!dictionary_table_for(w).empty()) words.insert(w);
       }
     }
+    // Grown to the size of the real dictionary with suffixed forms of the
+    // corpus words, so that the suggestion scans cost what they would.
+    std::vector<std::string> grown(words.begin(), words.end());
+    std::set<std::string> seen = words;
+    const auto suffix_source = builtin_spell_engine_with(Dictionary());
+    std::vector<std::string> suffixes;
+    for (const auto& [roman, bangla] : (*suffix_source)->suffix_map()) suffixes.push_back(bangla);
+    std::sort(suffixes.begin(), suffixes.end());
+    for (size_t i = 0; grown.size() < kRealDictionaryWords && i < suffixes.size(); ++i) {
+      for (const std::string& w : words) {
+        if (grown.size() == kRealDictionaryWords) break;
+        const std::string form = w + suffixes[i];
+        if (!dictionary_table_for(form).empty() && seen.insert(form).second) grown.push_back(form);
+      }
+    }
     auto model = fixture::model();
-    auto blob = write_dictionary({words.begin(), words.end()}, *model);
+    auto blob = write_dictionary(grown, *model);
     if (!model || !blob) {
-      std::cerr << "The corpus dictionary could not be built.\n";
+      std::cerr << "The corpus dictionary could not be built: "
+                << (model ? blob.error().message : model.error().message) << "\n";
       return 1;
     }
     corpus_blob = std::move(*blob);
     engine = *builtin_spell_engine_with(*Dictionary::view(corpus_blob));
-    source = "a dictionary of the corpus's own words";
+    source = "the corpus's own words and suffixed forms of them";
   }
   const auto build_start = std::chrono::steady_clock::now();
   const auto checker = SpellChecker::build(engine);
