@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/src/base/utf.h"
 #include "core/src/capi/kiv.h"
 #include "core/src/capi/test_support.h"
 
@@ -123,7 +124,16 @@ TEST(CapiEngine, LearningSeedReportAndSent) {
   const auto dir = fresh_folder("engine-learning");
   Engine e(kiv_engine_new((dir / "selections.json").string().c_str()));
   EXPECT_FALSE(kiv_engine_is_seeded(e.get()));
-  kiv_engine_seed_json(e.get(), R"(["ঝঞ্ঝাটপুর আমি","ঝঞ্ঝাটপুর আমি","ঝঞ্ঝাটপুর আমি"])");
+  // The report keeps a random sample of the new words: twenty made-up words,
+  // each seen three times, make an empty sample practically impossible.
+  std::string line;
+  for (char32_t letter = U'\u0995'; letter < U'\u0995' + 20; ++letter) {
+    line += "ঝঞ্ঝাট";
+    append_utf8(line, letter);
+    line += ' ';
+  }
+  const std::string texts = nlohmann::json({line, line, line}).dump();
+  kiv_engine_seed_json(e.get(), texts.c_str());
   EXPECT_TRUE(kiv_engine_is_seeded(e.get()));
   const auto learned = nlohmann::json::parse(*take(kiv_engine_learned_json(e.get())));
   EXPECT_GT(learned["words"].get<int>(), 0);
