@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/src/base/c_string.h"
 #include "core/src/base/utf.h"
 #include "core/src/session/keys.h"
 
@@ -52,6 +53,16 @@ uint32_t key_code_arg(int32_t kind, uint32_t code_point) {
   if (kind == 0) return is_scalar_value(code_point) ? code_point : kKeyOther;
   if (kind >= 1 && kind <= kLastKeyKind) return kKeySpace + static_cast<uint32_t>(kind - 1);
   return kKeyOther;
+}
+
+char* text_or_null(const std::optional<std::string>& text) {
+  return text ? into_c_string(*text) : nullptr;
+}
+
+char* take_text(std::optional<std::string>& slot) {
+  char* taken = text_or_null(slot);
+  slot.reset();
+  return taken;
 }
 
 void fault(const char* export_name, const char* what) noexcept {

@@ -30,6 +30,11 @@ bool is_scalar_value(uint32_t code_point);
 // The engine's key code for a key kind and code point.
 uint32_t key_code_arg(int32_t kind, uint32_t code_point);
 
+// A returned copy of the text, or null when there is none.
+char* text_or_null(const std::optional<std::string>& text);
+// Hands out the text held in a slot (null when empty) and empties it.
+char* take_text(std::optional<std::string>& slot);
+
 // Writes one short line naming the export and what broke to stderr, then
 // aborts.
 [[noreturn]] void fault(const char* export_name, const char* what) noexcept;

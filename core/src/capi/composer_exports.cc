@@ -12,16 +12,10 @@
 
 using kiv::core::capi::flag_arg;
 using kiv::core::capi::guarded;
+using kiv::core::capi::take_text;
+using kiv::core::capi::text_or_null;
 using kiv::core::capi::is_scalar_value;
 using kiv::core::capi::text_arg;
-
-namespace {
-
-char* text_or_null(const std::optional<std::string>& text) {
-  return text ? kiv::core::into_c_string(*text) : nullptr;
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -153,9 +147,7 @@ char* kiv_composer_commit_selected(KivComposer* composer) noexcept {
 char* kiv_composer_take_commit(KivComposer* composer) noexcept {
   return guarded("kiv_composer_take_commit", [&]() -> char* {
     if (composer == nullptr) return nullptr;
-    char* taken = text_or_null(composer->commit);
-    composer->commit.reset();
-    return taken;
+    return take_text(composer->commit);
   });
 }
 

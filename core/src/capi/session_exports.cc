@@ -14,16 +14,10 @@
 #include "core/src/suggest/engine_data.h"
 
 using kiv::core::capi::guarded;
+using kiv::core::capi::take_text;
+using kiv::core::capi::text_or_null;
 using kiv::core::capi::key_code_arg;
 using kiv::core::capi::text_arg;
-
-namespace {
-
-char* text_or_null(const std::optional<std::string>& text) {
-  return text ? kiv::core::into_c_string(*text) : nullptr;
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -133,9 +127,7 @@ char* kiv_session_marked_text(KivSession* session) noexcept {
 char* kiv_session_take_commit(KivSession* session) noexcept {
   return guarded("kiv_session_take_commit", [&]() -> char* {
     if (session == nullptr) return nullptr;
-    char* taken = text_or_null(session->commit);
-    session->commit.reset();
-    return taken;
+    return take_text(session->commit);
   });
 }
 
