@@ -109,13 +109,13 @@ TEST_F(CapiComposer, ComposableCharactersFollowTheSwitches) {
 TEST_F(CapiComposer, TypingModesFromTheirNumbers) {
   kiv_composer_configure(c_, 1, 1, 0, 7, 9, 1, 1);
   type("bangla");
-  kiv_composer_choose(c_, UINT32_MAX);
+  take(kiv_composer_choose(c_, UINT32_MAX));
   const auto dictionary = nlohmann::json::parse(*take(kiv_composer_suggestions_json(c_)));
   EXPECT_GT(dictionary["candidates"].size(), 1u);
-  kiv_composer_commit_selected(c_);
+  take(kiv_composer_commit_selected(c_));
   kiv_composer_configure(c_, 1, 1, 0, 2, 9, 1, 1);
   type("bangla");
-  kiv_composer_choose(c_, UINT32_MAX);
+  take(kiv_composer_choose(c_, UINT32_MAX));
   const auto only = nlohmann::json::parse(*take(kiv_composer_suggestions_json(c_)));
   EXPECT_EQ(only["candidates"].size(), 1u);
 }
@@ -128,7 +128,7 @@ TEST_F(CapiComposer, ProvidedListsOnlyFillAnEmptyCache) {
   const std::string cached = *take(kiv_composer_suggestions_json(c_));
   kiv_composer_provide_json(c_, R"({"roman":"xy","candidates":["ক"],"selectedIndex":0,"phonetic":"p"})");
   EXPECT_EQ(take(kiv_composer_suggestions_json(c_)), cached);
-  kiv_composer_commit_selected(c_);
+  take(kiv_composer_commit_selected(c_));
 
   type("ab");
   for (const char* ignored : {R"(["ab",["ক"],1])", R"(["ba",["ক"],1,"p"])", R"(["ab",["ক"],1,"p"] x)",
@@ -170,7 +170,7 @@ TEST_F(CapiComposer, ContextWordsAndPredictions) {
   EXPECT_TRUE(nlohmann::json::parse(*take(kiv_composer_predictions_json(c_, 3))).is_array());
   type("k");
   EXPECT_EQ(take(kiv_composer_predictions_json(c_, 3)), "[]");
-  kiv_composer_commit_selected(c_);
+  take(kiv_composer_commit_selected(c_));
   kiv_composer_set_smart(c_, 0, 1);
   EXPECT_EQ(take(kiv_composer_predictions_json(c_, 3)), "[]");
   kiv_composer_reset_context(c_);

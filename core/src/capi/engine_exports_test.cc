@@ -100,11 +100,11 @@ TEST(CapiEngine, EnglishWordsAndTheirEdits) {
 
 TEST(CapiEngine, UserWordsComeFirst) {
   Engine e(kiv_engine_new(nullptr));
-  kiv_engine_set_user_words_json(e.get(), R"({"bangla":"বাঙলা"})");
-  EXPECT_NE(take(kiv_engine_suggestions_json(e.get(), "bangla", 0, 9, 1, 1))->find("বাঙলা"),
+  kiv_engine_set_user_words_json(e.get(), R"({"qqqz":"ঝঞ্ঝাট"})");
+  EXPECT_NE(take(kiv_engine_suggestions_json(e.get(), "qqqz", 0, 9, 1, 1))->find("ঝঞ্ঝাট"),
             std::string::npos);
   kiv_engine_set_user_words_json(e.get(), "[");
-  EXPECT_EQ(take(kiv_engine_suggestions_json(e.get(), "bangla", 0, 9, 1, 1))->find("বাঙলা"),
+  EXPECT_EQ(take(kiv_engine_suggestions_json(e.get(), "qqqz", 0, 9, 1, 1))->find("ঝঞ্ঝাট"),
             std::string::npos);
 }
 

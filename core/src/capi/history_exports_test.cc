@@ -99,8 +99,8 @@ TEST(CapiRecorder, SwitchingApplicationsClosesTheEntry) {
   EXPECT_EQ(take(kiv_recorder_finish(r)), std::nullopt);
 
   // Blanks are pending as typed, but make no entry.
-  kiv_recorder_typed(r, " ", "x", "X", 200.0);
-  kiv_recorder_typed(r, " ", "x", "X", 200.5);
+  take(kiv_recorder_typed(r, " ", "x", "X", 200.0));
+  take(kiv_recorder_typed(r, " ", "x", "X", 200.5));
   EXPECT_EQ(take(kiv_recorder_pending(r)), "  ");
   EXPECT_EQ(take(kiv_recorder_finish(r)), std::nullopt);
   kiv_recorder_free(r);

@@ -435,7 +435,9 @@ int main(int argc, char** argv) {
   insights_family();
   single_calls();
 
-  dlclose(lib);
+  /* The library stays loaded, as it does in every host: its process-wide
+     objects (rules, layouts, the spell checker) live until the process
+     ends. */
   if (failures != 0) {
     fprintf(stderr, "%d checks failed\n", failures);
     return 1;

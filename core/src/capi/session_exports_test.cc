@@ -90,14 +90,14 @@ TEST_F(CapiSession, SettingsAndModes) {
   KivSession* s = kiv_session_new(context);
   type(s, "bangla");
   EXPECT_EQ(take(kiv_session_candidates_json(s)), std::nullopt);
-  kiv_session_commit(s, "notepad.exe", "Notepad");
+  take(kiv_session_commit(s, "notepad.exe", "Notepad"));
 
   // A single candidate that only repeats the marked text is no list.
-  write_settings(R"({"typingMode":"dictionary"})");
+  write_settings(R"({"typingMode":"dictionary","maxSuggestions":1})");
   take(kiv_context_settings_json(context));
   type(s, "tumi");
   EXPECT_EQ(take(kiv_session_candidates_json(s)), std::nullopt);
-  kiv_session_commit(s, "notepad.exe", "Notepad");
+  take(kiv_session_commit(s, "notepad.exe", "Notepad"));
 
   // A fixed layout from the settings: no candidate list.
   write_settings(R"({"keyboardLayout":"probhat"})");

@@ -38,7 +38,7 @@ TEST_F(CapiSpell, NullEngineWorksOnlyOnceTheCheckerExists) {
 }
 
 TEST_F(CapiSpell, OptionsMissingOrUnreadableAreOn) {
-  const char* text = "ক ভাতত";
+  const char* text = "ঞ ভাতত";
   const std::string all_on = *take(kiv_spell_check_json(engine_, text, "{}"));
   EXPECT_EQ(all_on, R"([{"start":2,"end":6,"word":"ভাতত"}])");
   for (const char* options : {static_cast<const char*>(nullptr), "", "[true,true,true,true,true]",
@@ -50,7 +50,7 @@ TEST_F(CapiSpell, OptionsMissingOrUnreadableAreOn) {
   const std::string single_off =
       *take(kiv_spell_check_json(engine_, text, R"({"ignoreSingle":false})"));
   EXPECT_EQ(single_off, *take(kiv_spell_check_json(engine_, text, "[false]")));
-  EXPECT_NE(single_off, all_on);
+  EXPECT_EQ(single_off.rfind(R"([{"start":0,"end":1,"word":"ঞ"},)", 0), 0u) << single_off;
   EXPECT_EQ(take(kiv_spell_check_json(engine_, nullptr, nullptr)), "[]");
 }
 
