@@ -20,49 +20,36 @@ char32_t first_scalar(std::string_view text) {
   return text.empty() ? 0 : decode_utf8(text, pos);
 }
 
+// Where the scalar value that ends at `end` starts.
+size_t scalar_start_before(std::string_view text, size_t end) {
+  size_t start = end - 1;
+  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  return start;
+}
+
 char32_t last_scalar(std::string_view text) {
   if (text.empty()) return 0;
-  size_t start = text.size() - 1;
-  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-  size_t pos = start;
+  size_t pos = scalar_start_before(text, text.size());
   return decode_utf8(text, pos);
 }
 
-// `text` without its trailing Bangla letters.
-std::string_view without_trailing_bangla_letters(std::string_view text) {
+// `text` without the scalar values at its end for which `drop` holds.
+template <class Pred>
+std::string_view drop_last_while(std::string_view text, Pred drop) {
   while (!text.empty()) {
-    size_t start = text.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    const size_t start = scalar_start_before(text, text.size());
     size_t pos = start;
-    if (!is_bangla_letter(decode_utf8(text, pos))) break;
-    text.remove_suffix(text.size() - start);
+    if (!drop(decode_utf8(text, pos))) break;
+    text = text.substr(0, start);
   }
   return text;
 }
 
 // The last `limit` scalar values of `text`.
 std::string_view last_scalars(std::string_view text, size_t limit) {
-  size_t count = 0;
   size_t pos = text.size();
-  while (pos > 0) {
-    size_t start = pos - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    if (count == limit) return text.substr(pos);
-    ++count;
-    pos = start;
-  }
-  return text;
-}
-
-std::string_view trim_end(std::string_view text) {
-  while (!text.empty()) {
-    size_t start = text.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    size_t pos = start;
-    if (!is_unicode_whitespace(decode_utf8(text, pos))) break;
-    text.remove_suffix(text.size() - start);
-  }
-  return text;
+  for (size_t count = 0; pos > 0 && count < limit; ++count) pos = scalar_start_before(text, pos);
+  return text.substr(pos);
 }
 
 bool ends_sentence(std::string_view text) {
@@ -318,7 +305,7 @@ void Composer::note_commit(std::string_view text) {
   if (!text_before_) {
     if (learning()) engine_->learn_text(context_words_, text);
     std::vector<std::string> words = bangla_words(text);
-    const std::string_view stripped = trim_end(text);
+    const std::string_view stripped = drop_last_while(text, is_unicode_whitespace);
     if (ends_sentence(stripped)) {
       context_words_ = {sentence_start_word()};
     } else if (!words.empty()) {
@@ -342,7 +329,7 @@ void Composer::note_commit(std::string_view text) {
                               ? std::string()
                               : context.back();
       glued.append(text);
-      engine_->learn_text(caret_context(without_trailing_bangla_letters(before)), glued);
+      engine_->learn_text(caret_context(drop_last_while(before, is_bangla_letter)), glued);
     } else {
       engine_->learn_text(context_words_, text);
     }

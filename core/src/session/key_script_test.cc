@@ -80,10 +80,10 @@ class ScriptRunner {
 
   void step(const std::string& command, const std::string& rest) {
     if (command == "settings") {
-      testing::write_file(folder_ / "settings.json", rest);
+      testing::write(folder_ / "settings.json", rest);
     } else if (command == "file") {
       auto [name, text] = split_word(rest);
-      testing::write_file(folder_ / name, text);
+      testing::write(folder_ / name, text);
     } else if (command == "past-entry") {
       ASSERT_FALSE(session_) << "past entries go before the session opens";
       auto [days, text] = split_word(rest);
@@ -166,7 +166,7 @@ class ScriptRunner {
       auto [how, text] = split_word(check);
       const fs::path path = folder_ / name;
       const bool exists = fs::exists(path);
-      const std::string content = exists ? testing::read_file(path) : "";
+      const std::string content = exists ? testing::read(path) : "";
       if (how == "missing") {
         EXPECT_FALSE(exists) << content;
       } else if (how == "contains") {
@@ -202,7 +202,7 @@ class KeyScript : public testing::TestFolder,
 
 TEST_P(KeyScript, Runs) {
   const fs::path path = fs::path(KIV_TESTDATA_DIR) / "scripts" / (GetParam() + ".keys");
-  ScriptRunner(dir_ / "Kiv").run(testing::read_file(path));
+  ScriptRunner(dir_ / "Kiv").run(testing::read(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, KeyScript, ::testing::ValuesIn(script_names()),

@@ -112,7 +112,7 @@ void TypingStats::write() {
     if (!set_aside(path_).ok()) return;
   }
   add(total, unsaved);
-  if (!replace_file(path_, write_stats_text(total)).ok()) return;
+  if (!replace_file(path_, write_stats_text(total), Flush::kNoWait).ok()) return;
 
   std::lock_guard lock(mutex_);
   subtract(unsaved_, unsaved);

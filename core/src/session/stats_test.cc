@@ -9,14 +9,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int set_aside_count(const fs::path& folder) {
-  int n = 0;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().filename().string().starts_with("stats.json.bad-")) ++n;
-  }
-  return n;
-}
-
 TEST(BanglaWords, CountsPiecesHoldingABanglaCharacter) {
   EXPECT_EQ(count_bangla_words("আমি ভাত খাই"), 3u);
   EXPECT_EQ(count_bangla_words("hello ১২"), 1u);
@@ -47,7 +39,7 @@ TEST_F(StatsTest, CountsWordsPicksAndFixes) {
 }
 
 TEST_F(StatsTest, KeepsTheCountsOfOtherProcesses) {
-  testing::write_file(dir_ / "stats.json", R"({"daily":{"2025-03-01":5},"picks":2})");
+  testing::write(dir_ / "stats.json", R"({"daily":{"2025-03-01":5},"picks":2})");
   TypingStats first(dir_);
   TypingStats second(dir_);  // another application on the same folder
   first.record_commit("আমি", std::nullopt, "2025-03-01");
@@ -60,15 +52,15 @@ TEST_F(StatsTest, KeepsTheCountsOfOtherProcesses) {
 
 TEST_F(StatsTest, SetsABrokenFileAsideBeforeReplacingIt) {
   const std::string broken = R"({"fixes":1,"fixes":2})";
-  testing::write_file(dir_ / "stats.json", broken);
+  testing::write(dir_ / "stats.json", broken);
   TypingStats stats(dir_);
   EXPECT_EQ(stats.snapshot(), Stats{});
   stats.record_commit("আমি", std::nullopt, "2025-03-01");
   EXPECT_EQ(read_stats(dir_).daily.at("2025-03-01"), 1u);
-  ASSERT_EQ(set_aside_count(dir_), 1);
+  ASSERT_EQ(testing::set_aside_count(dir_ / "stats.json"), 1);
   for (const auto& entry : fs::directory_iterator(dir_)) {
     if (entry.path().filename().string().starts_with("stats.json.bad-")) {
-      EXPECT_EQ(testing::read_file(entry.path()), broken);
+      EXPECT_EQ(testing::read(entry.path()), broken);
     }
   }
 }
@@ -76,7 +68,7 @@ TEST_F(StatsTest, SetsABrokenFileAsideBeforeReplacingIt) {
 TEST_F(StatsTest, AFailedWriteKeepsTheCountsForTheNextCommit) {
   // A file where the user folder should be: every write fails.
   const fs::path folder = dir_ / "Kiv";
-  testing::write_file(folder, "not a folder");
+  testing::write(folder, "not a folder");
   TypingStats stats(folder);
   stats.record_commit("আমি", std::nullopt, "2025-03-01");
   fs::remove(folder);

@@ -8,6 +8,8 @@
 // own, and a change saves the words file while holding it.
 #pragma once
 
+#include "core/src/text/edit_distance.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +26,6 @@
 #include "core/src/records/spell_options.h"
 #include "core/src/spell/spell_engine.h"
 #include "core/src/spell/spell_rules.h"
-#include "core/src/text/edit_distance.h"
 
 namespace kiv::core {
 

@@ -4,12 +4,12 @@
 // Texts are measured as sequences of Unicode scalar values.
 #pragma once
 
+#include "core/src/text/edit_distance.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "core/src/text/edit_distance.h"
 
 namespace kiv::core {
 
@@ -20,6 +20,7 @@ struct Candidate {
   uint64_t distance = 0;
   friend bool operator==(const Candidate&, const Candidate&) = default;
 };
+
 
 // Weighted distance from the plain conversion `plain` to a candidate: an
 // extra candidate character costs 1, a plain character the candidate drops

@@ -1,13 +1,11 @@
-// Levenshtein distance of two character sequences with unit costs for
-// insertion, deletion and substitution; shared by the suggestion ranking and
-// the spell checker.
+// Levenshtein distance over Unicode scalar values, unit costs.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string_view>
 
 namespace kiv::core {
 
-uint64_t edit_distance(std::u32string_view a, std::u32string_view b);
+size_t edit_distance(std::u32string_view a, std::u32string_view b);
 
 }  // namespace kiv::core
