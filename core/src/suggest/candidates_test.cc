@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/src/base/utf.h"
+#include "core/src/suggest/engine_fixture.h"
+#include "core/src/suggest/search_regex.h"
 
 namespace kiv::core {
 namespace {
@@ -53,6 +57,52 @@ TEST(FirstLetterTables, ByFoldedFirstLetter) {
   EXPECT_EQ(first_letter_tables('m')[0], "h");
   EXPECT_TRUE(first_letter_tables('1').empty());
   EXPECT_TRUE(first_letter_tables(U'আ').empty());
+}
+
+}  // namespace
+}  // namespace kiv::core
+
+namespace kiv::core {
+namespace {
+
+class Generation : public ::testing::Test {
+ protected:
+  std::shared_ptr<Engine> engine_ = testing::make_engine(testing::fixture_engine_data());
+};
+
+bool has(const std::vector<Candidate>& candidates, std::string_view word) {
+  return std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) { return c.word == word; });
+}
+
+TEST_F(Generation, ClosestToThePlainConversionFirst) {
+  const auto candidates = engine_->generate_candidates("bangla");
+  ASSERT_FALSE(candidates.empty());
+  EXPECT_EQ(candidates[0], (Candidate{"বাংলা", 0}));
+  EXPECT_TRUE(std::is_sorted(candidates.begin(), candidates.end(),
+                             [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; }));
+  EXPECT_EQ(engine_->first_candidates("bangla")[0], "বাংলা");
+}
+
+TEST_F(Generation, NothingForEmptyOrNonLetterStarts) {
+  EXPECT_TRUE(engine_->generate_candidates("").empty());
+  EXPECT_TRUE(engine_->generate_candidates("1ami").empty());
+  EXPECT_TRUE(engine_->generate_candidates("(ami").empty());
+}
+
+TEST_F(Generation, StemsJoinTheirSuffixes) {
+  EXPECT_TRUE(has(engine_->generate_candidates("amike"), "আমিকে"));
+  EXPECT_TRUE(has(engine_->generate_candidates("amider"), "আমিদের"));
+  // বাংলাদেশ + ে is also a dictionary word: listed once.
+  const auto words = engine_->generate_candidates("bangladeshe");
+  EXPECT_EQ(std::count_if(words.begin(), words.end(), [](const Candidate& c) { return c.word == "বাংলাদেশে"; }), 1);
+}
+
+TEST(SearchRegex, APatternThatDoesNotCompileMatchesNothing) {
+  EXPECT_FALSE(SearchRegex("^(?:(ক)$").ok());
+  EXPECT_FALSE(SearchRegex("^(?:(ক)$").matches("ক"));
+  EXPECT_FALSE(SearchRegex("^(?:((ক|খ){1000}){1000})$").ok());
+  EXPECT_TRUE(SearchRegex("^(?:ক(া)?)$").matches("কা"));
+  EXPECT_FALSE(SearchRegex("^(?:ক(া)?)$").matches("কাক"));
 }
 
 }  // namespace

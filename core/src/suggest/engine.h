@@ -38,6 +38,7 @@
 #include "core/src/suggest/memory.h"
 #include "core/src/suggest/personal.h"
 #include "core/src/suggest/ranking.h"
+#include "core/src/suggest/search_regex.h"
 #include "core/src/suggest/weights.h"
 #include "core/src/suggest/word_cache.h"
 
@@ -77,6 +78,10 @@ class Engine {
   void set_user_words(const std::unordered_map<std::string, std::string>& words);
   // The standard spelling of a known misspelling, or none.
   std::optional<std::string> fix_spelling(std::string_view text) const;
+  // The built-in dictionary and the suffix map (roman suffix -> Bangla
+  // suffix), fixed after create; the spell checker reads them.
+  const Dictionary& dictionary() const { return dictionary_; }
+  const std::unordered_map<std::string, std::string>& suffix_map() const { return suffixes_; }
 
   // Candidate generation.
   std::vector<std::string> dictionary_matches(std::string_view roman);
@@ -135,9 +140,13 @@ class Engine {
   // Under cache_mutex_: each a lookup or a store, never a search.
   std::optional<std::vector<std::string>> cached_matches(std::string_view roman);
   std::string search_pattern(std::string_view roman) const;
+  // The compiled whole-word search pattern of a roman text, shared by the
+  // dictionary search and the learned-words step.
+  std::shared_ptr<const SearchRegex> exact_regex(std::string_view roman);
   std::vector<RankedCandidate> rank_with(const Model& model, std::string_view core,
                                          const std::vector<std::string>& context_words,
                                          bool english_words);
+  std::vector<std::string> learned_matches(std::string_view core);
   std::vector<std::string> scan_completions(const Model& model, std::string_view core,
                                             const std::string& pattern) const;
   std::string wrap(std::string_view text, const std::string& lead, const std::string& tail) const;
@@ -174,6 +183,18 @@ class Engine {
   WordCache<std::vector<std::string>> completion_cache_;
   std::unordered_map<std::string, StemJoin> stem_joins_;
   std::unordered_map<std::string, std::string> user_words_;
+  // Compiled patterns of the latest texts: compiling costs more than the
+  // rest of a cached request. Kept small, as each holds its automata.
+  WordCache<std::shared_ptr<const SearchRegex>> regex_cache_{32};
+  // The learned new words each letter core's pattern matched, valid while
+  // the list of new words is the one it was matched against.
+  using WordList = std::shared_ptr<const std::vector<std::string>>;
+  struct LearnedMatches {
+    WordList new_words;
+    std::vector<std::string> matched;
+  };
+  WordCache<LearnedMatches> learned_cache_;
+  WordList new_words_;  // the list last matched against
 };
 
 }  // namespace kiv::core

@@ -26,6 +26,17 @@ std::string Engine::search_pattern(std::string_view roman) const {
   return parse_phonetic(search_rules_, roman);
 }
 
+std::shared_ptr<const SearchRegex> Engine::exact_regex(std::string_view roman) {
+  {
+    std::lock_guard lock(cache_mutex_);
+    if (auto hit = regex_cache_.find(roman)) return *hit;
+  }
+  auto regex = std::make_shared<const SearchRegex>("^(?:" + search_pattern(roman) + ")$");
+  std::lock_guard lock(cache_mutex_);
+  regex_cache_.put(std::string(roman), regex);
+  return regex;
+}
+
 std::vector<std::string> Engine::dictionary_matches(std::string_view roman) {
   {
     std::lock_guard lock(cache_mutex_);
@@ -33,7 +44,8 @@ std::vector<std::string> Engine::dictionary_matches(std::string_view roman) {
   }
   std::vector<std::string> result;
   if (!roman.empty()) {
-    const SearchRegex regex("^(?:" + search_pattern(roman) + ")$");
+    const std::shared_ptr<const SearchRegex> compiled = exact_regex(roman);
+    const SearchRegex& regex = *compiled;
     if (regex.ok()) {
       std::unordered_set<std::string_view> seen;
       for (std::string_view name : first_letter_tables(first_scalar(roman))) {

@@ -83,6 +83,32 @@ std::vector<uint32_t> context_word_ids(const Model& model, const std::vector<std
   return {*earlier, *last};
 }
 
+// The learned new words that the core's pattern matches whole, in the order
+// of the learned list.
+std::vector<std::string> Engine::learned_matches(std::string_view core) {
+  std::vector<std::string> new_words = personal_->new_words();
+  if (new_words.empty()) return {};
+  WordList list;
+  std::optional<LearnedMatches> cached;
+  {
+    std::lock_guard lock(cache_mutex_);
+    if (!new_words_ || *new_words_ != new_words) {
+      new_words_ = std::make_shared<const std::vector<std::string>>(std::move(new_words));
+    }
+    list = new_words_;
+    cached = learned_cache_.find(core);
+  }
+  if (cached && cached->new_words == list) return std::move(cached->matched);
+  const std::shared_ptr<const SearchRegex> regex = exact_regex(core);
+  std::vector<std::string> matched;
+  for (const std::string& word : *list) {
+    if (regex->matches(word)) matched.push_back(word);
+  }
+  std::lock_guard lock(cache_mutex_);
+  learned_cache_.put(std::string(core), {list, matched});
+  return matched;
+}
+
 std::vector<std::string> Engine::scan_completions(const Model& model, std::string_view core,
                                                   const std::string& pattern) const {
   const SearchRegex regex(pattern);
@@ -175,14 +201,8 @@ std::vector<RankedCandidate> Engine::rank_with(const Model& model, std::string_v
     }
   }
 
-  const std::vector<std::string> new_words = personal_->new_words();
-  if (!new_words.empty()) {
-    const SearchRegex regex("^(?:" + search_pattern(core) + ")$");
-    for (const std::string& word : new_words) {
-      if (regex.matches(word) && !collection.has(word)) {
-        collection.add(word, CandidateKind::Learned, 0.0f);
-      }
-    }
+  for (std::string& word : learned_matches(core)) {
+    if (!collection.has(word)) collection.add(std::move(word), CandidateKind::Learned, 0.0f);
   }
 
   const std::string skeleton = roman_skeleton(core);

@@ -105,6 +105,17 @@ TEST_F(Ranking, CompletionsOfLongerCores) {
   EXPECT_FALSE(find_ranked(rank("bol"), "বলাক"));  // three characters: none
 }
 
+TEST_F(Ranking, ANewModelGetsFreshCompletions) {
+  tiny_.words = {{"বলাক", 60}};
+  tiny_.dictionary = {"বলাক"};
+  ASSERT_TRUE(find_ranked(rank("bola"), "বলাক"));
+  TinyData rare;
+  rare.words = {{"বলাক", 150}};
+  rare.engine_data();
+  engine()->set_model(*Model::from_bytes(rare.model_bytes));
+  EXPECT_FALSE(find_ranked(rank("bola"), "বলাক"));
+}
+
 TEST_F(Ranking, ACommonExactWordPutsOffCompletions) {
   // বলাকটি has its own skeleton, so only a completion can find it.
   tiny_.words = {{"বলা", 60}, {"বলাক", 60}, {"বলাকটি", 70}};
