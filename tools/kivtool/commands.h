@@ -24,10 +24,12 @@ int layouts(Args args, Io io);
 int fixed(Args args, Io io);
 int bijoy(Args args, Io io);
 int phonetic(Args args, Io io);
-int suggest(Args args, Io io);
 int history(Args args, Io io);
 // The text of a file named on the command line, or none after telling why not.
 std::optional<std::string> read_file_arg(std::string_view path, Io io);
 int insights(Args args, Io io);
+int spell(Args args, Io io);
+int suggest(Args args, Io io);
+int type(Args args, Io io);
 
 }  // namespace kiv::tool

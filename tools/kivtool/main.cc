@@ -27,12 +27,16 @@ constexpr Command kCommands[] = {
      kiv::tool::bijoy},
     {"phonetic", "phonetic [TEXT]                  convert roman text (or each line of input) to Bangla",
      kiv::tool::phonetic},
-    {"suggest", "suggest [--mode MODE] ROMAN      print the suggestions for a roman input as JSON",
-     kiv::tool::suggest},
     {"history", "history --db FILE list|search|add|prune ...  read and change a history database",
      kiv::tool::history},
     {"insights", "insights FILE                   print the insights report of an input file",
      kiv::tool::insights},
+    {"spell", "spell check FILE | suggest WORD  print misspelt Bangla words, or suggestions for one",
+     kiv::tool::spell},
+    {"suggest", "suggest [--mode MODE] ROMAN      print the suggestions for a roman input as JSON",
+     kiv::tool::suggest},
+    {"type", "type [--folder DIR] [--layout ID] KEYS...  type keys into a session, print each step",
+     kiv::tool::type},
 };
 
 void usage(std::ostream& out) {

@@ -68,7 +68,7 @@ fs::path temp_path_for(const fs::path& target) {
   return target.parent_path() / name;
 }
 
-Status replace_file(const fs::path& target, std::string_view content) {
+Status replace_file(const fs::path& target, std::string_view content, Flush flush) {
   if (target.filename().empty()) return Error{"no file name in " + target.string()};
   if (target.has_parent_path()) {
     std::error_code ec;
@@ -90,7 +90,7 @@ Status replace_file(const fs::path& target, std::string_view content) {
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  if ((flush == Flush::kToDisk && ::fsync(fd) != 0) || ::close(fd) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
     return io_error("could not write", temp, err);

@@ -39,13 +39,4 @@ void expect_errors(const ErrorCase<T> (&cases)[N]) {
   }
 }
 
-// A fresh, empty folder under the test run's scratch folder.
-inline std::filesystem::path scratch_folder(std::string_view name) {
-  const char* tmp = std::getenv("KIV_TEST_TMP");
-  const auto dir = std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 }  // namespace kiv::core::testing

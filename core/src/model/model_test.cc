@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/src/base/test_temp_dir.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -256,7 +258,7 @@ TEST(ModelParse, InvalidUtf8WordsReadAsEmpty) {
 
 class ModelFile : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = testing::scratch_folder("model_file_test"); }
+  void SetUp() override { dir_ = kiv::core::fresh_test_dir(); }
   void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -29,23 +29,6 @@ char32_t last_scalar(std::string_view text, size_t& start) {
 
 }  // namespace
 
-uint64_t edit_distance(std::u32string_view a, std::u32string_view b) {
-  if (a.empty()) return b.size();
-  if (b.empty()) return a.size();
-  std::vector<uint64_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    uint64_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const uint64_t above = row[j];
-      row[j] = std::min({row[j - 1] + 1, above + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 float typing_distance(std::u32string_view plain, std::u32string_view candidate) {
   std::vector<float> row(candidate.size() + 1);
   for (size_t j = 0; j <= candidate.size(); ++j) row[j] = static_cast<float>(j);

@@ -4,6 +4,8 @@
 // Texts are measured as sequences of Unicode scalar values.
 #pragma once
 
+#include "core/src/text/edit_distance.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,8 +21,6 @@ struct Candidate {
   friend bool operator==(const Candidate&, const Candidate&) = default;
 };
 
-// Levenshtein distance with unit costs.
-uint64_t edit_distance(std::u32string_view a, std::u32string_view b);
 
 // Weighted distance from the plain conversion `plain` to a candidate: an
 // extra candidate character costs 1, a plain character the candidate drops

@@ -79,6 +79,10 @@ class Engine {
   void set_user_words(const std::unordered_map<std::string, std::string>& words);
   // The standard spelling of a known misspelling, or none.
   std::optional<std::string> fix_spelling(std::string_view text) const;
+  // The built-in dictionary and the suffix map (roman suffix -> Bangla
+  // suffix), fixed after create; the spell checker reads them.
+  const Dictionary& dictionary() const { return dictionary_; }
+  const std::unordered_map<std::string, std::string>& suffix_map() const { return suffixes_; }
 
   // Candidate generation.
   std::vector<std::string> dictionary_matches(std::string_view roman);

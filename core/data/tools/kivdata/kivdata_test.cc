@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/src/base/test_temp_dir.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -146,7 +148,7 @@ TEST(Kivdata, BadInputsNameTheFileAndLine) {
 
 class KivdataFiles : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = kiv::core::testing::scratch_folder("kivdata_test"); }
+  void SetUp() override { dir_ = kiv::core::fresh_test_dir(); }
   std::filesystem::path dir_;
 };
 

@@ -1,0 +1,122 @@
+// The spell family: the process-wide spell checker, built from the first
+// non-null engine handle handed in and kept with that engine until the
+// process ends.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/src/base/c_string.h"
+#include "core/src/base/json.h"
+#include "core/src/capi/args.h"
+#include "core/src/capi/handles.h"
+#include "core/src/records/c_string_json.h"
+#include "core/src/records/spell_options.h"
+#include "core/src/spell/spell_checker.h"
+
+using kiv::core::capi::guarded;
+using kiv::core::capi::text_arg;
+
+namespace {
+
+// What the spell checker reads of a suggestion engine. The engine's
+// dictionary, suffixes and fixes are fixed after it is built and safe to
+// read from any thread.
+class EngineSpellServices final : public kiv::core::SpellEngine {
+ public:
+  explicit EngineSpellServices(std::shared_ptr<kiv::core::Engine> engine)
+      : engine_(std::move(engine)) {}
+
+  const kiv::core::Dictionary& dictionary() const override { return engine_->dictionary(); }
+  const kiv::core::SuffixMap& suffix_map() const override { return engine_->suffix_map(); }
+  std::optional<std::string> fix_spelling(std::string_view word) const override {
+    return engine_->fix_spelling(word);
+  }
+
+ private:
+  std::shared_ptr<kiv::core::Engine> engine_;
+};
+
+// The checker once it exists; else built from the engine, or none without
+// one.
+kiv::core::SpellChecker* checker(KivEngine* engine) {
+  if (kiv::core::SpellChecker* built = kiv::core::spell_checker(nullptr)) return built;
+  if (engine == nullptr) return nullptr;
+  return kiv::core::spell_checker(std::make_shared<EngineSpellServices>(engine->engine));
+}
+
+}  // namespace
+
+extern "C" {
+
+char* kiv_spell_check_json(KivEngine* engine, const char* text,
+                           const char* options_json) noexcept {
+  return guarded("kiv_spell_check_json", [&]() -> char* {
+    kiv::core::SpellChecker* spell = checker(engine);
+    if (spell == nullptr) return nullptr;
+    const kiv::core::SpellOptions options =
+        kiv::core::read_spell_options_or_default(text_arg(options_json));
+    kiv::core::json::Writer writer;
+    writer.begin_array();
+    for (const kiv::core::SpellIssue& issue : spell->check(text_arg(text), options)) {
+      writer.begin_object();
+      writer.key("start");
+      writer.unsigned_integer(issue.start);
+      writer.key("end");
+      writer.unsigned_integer(issue.end);
+      writer.key("word");
+      writer.string(issue.word);
+      writer.end_object();
+    }
+    writer.end_array();
+    return kiv::core::into_c_string(writer.take());
+  });
+}
+
+char* kiv_spell_suggest_json(KivEngine* engine, const char* word) noexcept {
+  return guarded("kiv_spell_suggest_json", [&]() -> char* {
+    kiv::core::SpellChecker* spell = checker(engine);
+    if (spell == nullptr) return nullptr;
+    const kiv::core::SpellSuggestions found = spell->suggest(text_arg(word));
+    kiv::core::json::Writer writer;
+    writer.begin_object();
+    for (const auto& [key, texts] : {std::pair{"suggestions", &found.suggestions},
+                                     std::pair{"all", &found.all}}) {
+      writer.key(key);
+      writer.begin_array();
+      for (const std::string& t : *texts) writer.string(t);
+      writer.end_array();
+    }
+    writer.end_object();
+    return kiv::core::into_c_string(writer.take());
+  });
+}
+
+void kiv_spell_add_word(KivEngine* engine, const char* word) noexcept {
+  guarded("kiv_spell_add_word", [&] {
+    if (kiv::core::SpellChecker* spell = checker(engine)) spell->add_word(text_arg(word));
+  });
+}
+
+void kiv_spell_remove_word(KivEngine* engine, const char* word) noexcept {
+  guarded("kiv_spell_remove_word", [&] {
+    if (kiv::core::SpellChecker* spell = checker(engine)) spell->remove_word(text_arg(word));
+  });
+}
+
+void kiv_spell_load_words(KivEngine* engine, const char* path) noexcept {
+  guarded("kiv_spell_load_words", [&] {
+    // Read as a text, not as a path: the empty path loads an empty set.
+    if (kiv::core::SpellChecker* spell = checker(engine)) {
+      spell->load_words(std::filesystem::path(std::string(text_arg(path))));
+    }
+  });
+}
+
+char* kiv_spell_words_json(KivEngine* engine) noexcept {
+  return guarded("kiv_spell_words_json", [&]() -> char* {
+    kiv::core::SpellChecker* spell = checker(engine);
+    return spell == nullptr ? nullptr : kiv::core::strings_json(spell->user_words());
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,116 @@
+// The Bangla spell checker: checks a text against the built-in dictionary,
+// the known suffixes and the user's spelling words, and suggests
+// corrections for one word.
+//
+// One SpellChecker serves the whole process (see spell_checker()). After the
+// build its rules, word groups and suffixes are read-only and read without a
+// lock from any thread; the user words have a reader-writer lock of their
+// own, and a change saves the words file while holding it.
+#pragma once
+
+#include "core/src/text/edit_distance.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/src/base/result.h"
+#include "core/src/records/spell_options.h"
+#include "core/src/spell/spell_engine.h"
+#include "core/src/spell/spell_rules.h"
+
+namespace kiv::core {
+
+// One word of a text, with its place counted in UTF-16 code units.
+struct SpellIssue {
+  std::string word;  // as it stands in the text
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  bool operator==(const SpellIssue&) const = default;
+};
+
+struct SpellSuggestions {
+  std::vector<std::string> suggestions;  // the best-founded candidates, ranked
+  std::vector<std::string> all;          // those and the near misses, ranked
+};
+
+// The Bangla words of a text in text order.
+std::vector<SpellIssue> spell_tokenize(std::string_view text);
+
+class SpellChecker {
+ public:
+  // Word groups of every dictionary table, the Bangla suffixes of the
+  // engine's suffix map; no user words and no words file yet.
+  static std::unique_ptr<SpellChecker> build(std::shared_ptr<const SpellEngine> engine,
+                                             SpellRules rules = builtin_spell_rules());
+
+  // The rejected words of the text, in text order.
+  std::vector<SpellIssue> check(std::string_view text, const SpellOptions& options) const;
+  bool is_accepted(std::string_view word, const SpellOptions& options) const;
+  // Of a nukta-normalised word.
+  bool is_known_word(std::string_view word) const;
+  bool in_dictionary(std::string_view word) const;
+  bool is_user_word(std::string_view word) const;
+
+  SpellSuggestions suggest(std::string_view word) const;
+  // Dictionary and user words that fit the pattern of a roman key as a whole.
+  std::vector<std::string> regex_candidates(std::string_view key) const;
+  // Dictionary words of the text's first letter and user words within one edit.
+  std::vector<std::string> near_miss_candidates(std::string_view text) const;
+
+  // The user's spelling words and their file. A load replaces the words by
+  // those of the file and remembers the path; each change saves the file.
+  void load_words(const std::filesystem::path& path);
+  void add_word(std::string_view word);
+  void remove_word(std::string_view word);
+  std::vector<std::string> user_words() const;
+
+ private:
+  using WordGroup = std::unordered_set<std::string_view>;
+  // What the last load learnt of the words file, for the next save.
+  enum class FileState { Fine, Unparsable, Unreadable };
+
+  SpellChecker(std::shared_ptr<const SpellEngine> engine, SpellRules rules);
+  const WordGroup* group_of(std::string_view word) const;
+  bool known_split(std::string_view stem) const;
+  void save_words();  // with words_lock_ held for writing
+
+  const SpellRules rules_;
+  std::shared_ptr<const SpellEngine> engine_;
+  // Word groups by dictionary table, and each initial letter's group.
+  std::vector<std::pair<std::string, WordGroup>> groups_;
+  std::array<const WordGroup*, 0x09DF - 0x0985 + 1> letter_groups_{};
+  std::vector<std::string> suffix_texts_;
+  std::unordered_set<std::string_view> suffixes_;  // views into suffix_texts_
+  size_t longest_suffix_ = 0;                      // in bytes
+
+  mutable std::shared_mutex words_lock_;
+  std::set<std::string, std::less<>> user_words_;
+  std::optional<std::filesystem::path> words_path_;
+  FileState words_file_ = FileState::Fine;
+};
+
+// Joins a stem and a Bangla suffix as written: ং and ৎ before a suffix turn
+// back into ঙ and ত, and য় comes between a vowel and a vowel sign.
+std::string join_word_parts(std::string_view stem, std::string_view suffix);
+// Whether the candidate is at most one edit away from the target.
+bool within_one_edit(std::u32string_view target, std::string_view candidate);
+// Candidates ranked by how close their roman key and their letters come to
+// the word; equal ranks keep byte order.
+std::vector<std::string> rank_suggestions(std::string_view word,
+                                          const std::set<std::string>& candidates);
+
+// The process-wide checker, built from the first engine given and kept with
+// it for the life of the process; later engines are ignored. Without an
+// engine, the checker when it has been built, else nullptr.
+SpellChecker* spell_checker(const std::shared_ptr<const SpellEngine>& engine);
+
+}  // namespace kiv::core

@@ -1,0 +1,128 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "core/src/base/file_io.h"
+#include "core/src/spell/spell_checker.h"
+#include "core/src/spell/test_engine.h"
+
+namespace kiv::core {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::fixture_checker;
+using Words = std::vector<std::string>;
+
+class SpellWords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("KIV_TEST_TMP");
+    dir_ = fs::path(tmp ? tmp : "/tmp") / ("spell-words-" + std::string(::testing::UnitTest::GetInstance()
+                                                                              ->current_test_info()
+                                                                              ->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  static void write(const fs::path& p, std::string_view text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  static std::string read(const fs::path& p) { return read_text_file(p).text; }
+  static std::string read_file_bytes(const fs::path& p) {
+    std::string bytes(fs::file_size(p), '\0');
+    std::ifstream(p, std::ios::binary).read(bytes.data(), std::streamsize(bytes.size()));
+    return bytes;
+  }
+  std::vector<fs::path> files() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(SpellWords, FileForm) {
+  const auto checker = fixture_checker();
+  const fs::path path = dir_ / "sub" / "spelling-words.json";
+  checker->load_words(path);  // missing: empty, path kept, nothing written
+  EXPECT_FALSE(fs::exists(path));
+  checker->add_word("খ");
+  checker->add_word("ক");
+  EXPECT_EQ(read(path), "[\n  \"ক\",\n  \"খ\"\n]");
+  checker->remove_word("ক");
+  checker->remove_word("খ");
+  EXPECT_EQ(read(path), "[]");
+  checker->add_word("");
+  EXPECT_EQ(read(path), "[\n  \"\"\n]");
+  EXPECT_EQ(checker->user_words(), Words{""});
+}
+
+TEST_F(SpellWords, LoadNormalisesAndOnlyChangesWrite) {
+  const auto checker = fixture_checker();
+  const fs::path path = dir_ / "spelling-words.json";
+  const std::string original = "[\"খ\", \"কায\u09BC\", \"কা\u09DF\", \"খ\"]";
+  write(path, original);
+  checker->load_words(path);
+  EXPECT_EQ(checker->user_words(), (Words{"কা\u09DF", "খ"}));
+  EXPECT_TRUE(checker->is_user_word("কা\u09DF"));
+  checker->add_word("কায\u09BC");  // already there in another spelling
+  checker->remove_word("গ");
+  EXPECT_EQ(read(path), original);
+  checker->add_word("গ");
+  EXPECT_EQ(read(path), "[\n  \"কা\u09DF\",\n  \"খ\",\n  \"গ\"\n]");
+}
+
+TEST_F(SpellWords, MalformedFileIsSetAsideBeforeTheFirstSave) {
+  for (const std::string_view bad : {"[\"ক\",", "[\"ক\", 1]", "{}", "[\"ক\"] x", "\xff\xfe"}) {
+    SCOPED_TRACE(bad);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const auto checker = fixture_checker();
+    const fs::path path = dir_ / "spelling-words.json";
+    write(path, bad);
+    checker->load_words(path);
+    EXPECT_TRUE(checker->user_words().empty());
+    EXPECT_EQ(read_file_bytes(path), bad);  // a load writes nothing
+    checker->add_word("খ");
+    EXPECT_EQ(read(path), "[\n  \"খ\"\n]");
+    const auto left = files();
+    ASSERT_EQ(left.size(), 2u);
+    const fs::path aside = dir_ / (left[0] == "spelling-words.json" ? left[1] : left[0]);
+    EXPECT_EQ(read_file_bytes(aside), bad);
+  }
+}
+
+TEST_F(SpellWords, UnreadableFileIsNotOverwritten) {
+  const auto checker = fixture_checker();
+  const fs::path path = dir_ / "spelling-words.json";
+  // A folder in the file's place cannot be read, as a file locked by
+  // another program cannot.
+  fs::create_directories(path / "inner");
+  checker->load_words(path);
+  checker->add_word("খ");
+  EXPECT_TRUE(fs::is_directory(path / "inner"));
+  EXPECT_EQ(files(), std::vector<fs::path>{"spelling-words.json"});
+  // Once the file reads again, the next change keeps its words and the new ones.
+  fs::remove_all(path);
+  write(path, "[\"ক\"]");
+  checker->add_word("গ");
+  EXPECT_EQ(checker->user_words(), (Words{"ক", "খ", "গ"}));
+  EXPECT_EQ(read(path), "[\n  \"ক\",\n  \"খ\",\n  \"গ\"\n]");
+}
+
+TEST_F(SpellWords, EmptyPathWritesNothing) {
+  const auto checker = fixture_checker();
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  checker->load_words("");
+  checker->add_word("ক");
+  EXPECT_TRUE(files().empty());
+  fs::current_path(before);
+  EXPECT_EQ(checker->user_words(), Words{"ক"});
+}
+
+}  // namespace
+}  // namespace kiv::core
