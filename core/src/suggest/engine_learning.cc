@@ -6,13 +6,9 @@
 #include "core/src/suggest/engine.h"
 #include "core/src/suggest/ranking.h"
 #include "core/src/suggest/report.h"
+#include "core/src/text/bangla_text.h"
 
 namespace kiv::core {
-
-// From core/src/text/bangla_text.h, declared here because that header's
-// kSentenceStart (the text "<s>") clashes with the model's kSentenceStart
-// (word id 0) in one translation unit.
-std::vector<std::vector<std::string>> split_bangla_words(std::string_view text);
 
 void Engine::commit(std::string_view committed, std::string_view roman) {
   const RomanAffixes parts = split_affixes(roman);
@@ -35,7 +31,7 @@ void Engine::commit(std::string_view committed, std::string_view roman) {
 
 void Engine::learn_text(const std::vector<std::string>& context_words, std::string_view text) {
   std::optional<std::string> previous;
-  if (!context_words.empty() && context_words.back() != "<s>") previous = context_words.back();
+  if (!context_words.empty() && context_words.back() != kSentenceStart) previous = context_words.back();
   const std::shared_ptr<const Model> model = current_model();
   for (const auto& group : split_bangla_words(text)) {
     for (const std::string& word : group) {
@@ -50,7 +46,7 @@ std::vector<std::string> Engine::predictions(const std::vector<std::string>& con
   std::vector<std::string> result;
   if (n == 0) return result;
   const auto has = [&](std::string_view w) { return std::find(result.begin(), result.end(), w) != result.end(); };
-  if (!context_words.empty() && context_words.back() != "<s>") {
+  if (!context_words.empty() && context_words.back() != kSentenceStart) {
     for (auto& [follower, count] : personal_->next_words(context_words.back(), n)) {
       if (count >= 2 && !has(follower)) result.push_back(std::move(follower));
     }

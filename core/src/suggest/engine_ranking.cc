@@ -14,6 +14,7 @@
 #include "core/src/suggest/engine.h"
 #include "core/src/suggest/ranking.h"
 #include "core/src/suggest/search_regex.h"
+#include "core/src/text/bangla_text.h"
 
 namespace kiv::core {
 namespace {
@@ -74,7 +75,7 @@ bool completes(const Model& model, WordId id) { return unigram_score(model, id) 
 std::vector<uint32_t> context_word_ids(const Model& model, const std::vector<std::string>& words) {
   if (words.empty()) return {};
   const auto id_of = [&](const std::string& w) -> std::optional<uint32_t> {
-    if (w == "<s>") return 0u;
+    if (w == kSentenceStart) return kSentenceStartId;
     return model.word_id(w);
   };
   const auto last = id_of(words.back());
@@ -177,7 +178,7 @@ std::vector<RankedCandidate> Engine::rank_with(const Model& model, std::string_v
   }
   const std::vector<WordId> context = context_word_ids(model, context_words);
   std::optional<std::string_view> previous;
-  if (!context_words.empty() && context_words.back() != "<s>") previous = context_words.back();
+  if (!context_words.empty() && context_words.back() != kSentenceStart) previous = context_words.back();
   const std::u32string plain = utf8_to_utf32(phonetic(core));
   const auto typing = [&](std::string_view word) {
     return typing_distance(plain, utf8_to_utf32(word));
