@@ -209,7 +209,7 @@ class Engine {
     std::string pattern;
     std::shared_ptr<const std::vector<uint32_t>> indexes;
   };
-  WordCache<Narrowing> narrowing_cache_{1024};
+  WordCache<Narrowing> narrowing_cache_{512};
 };
 
 }  // namespace kiv::core

@@ -25,7 +25,7 @@ class WordCache {
  public:
   using Map = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
 
-  explicit WordCache(size_t generation_size = 4096) : generation_size_(generation_size) {}
+  explicit WordCache(size_t generation_size = 1024) : generation_size_(generation_size) {}
 
   // A copy of the entry, or none. An entry found in the older generation is
   // moved into the newer one.
