@@ -100,8 +100,8 @@ void Engine::set_model(std::optional<Model> model) {
   // The old model, if this was its last holder, goes here, outside the lock.
   handle.reset();
   std::lock_guard lock(cache_mutex_);
-  candidate_cache_.clear();
-  completion_cache_.clear();
+  caches_.candidates.clear();
+  caches_.completions.clear();
 }
 
 void Engine::set_english_edits(const std::vector<EnglishWord>& edits) {
@@ -114,7 +114,7 @@ void Engine::set_user_words(const std::unordered_map<std::string, std::string>& 
   lowered.reserve(words.size());
   for (const auto& [roman, bangla] : words) lowered.insert_or_assign(to_lower_full(roman), bangla);
   std::lock_guard lock(cache_mutex_);
-  user_words_.swap(lowered);
+  caches_.user_words.swap(lowered);
 }
 
 std::string Engine::phonetic(std::string_view roman) const {

@@ -32,34 +32,17 @@
 #include "core/src/records/settings.h"
 #include "core/src/records/suggestions.h"
 #include "core/src/records/words.h"
-#include "core/src/suggest/candidates.h"
 #include "core/src/suggest/dictionary_scan.h"
+#include "core/src/suggest/engine_caches.h"
 #include "core/src/suggest/engine_data.h"
 #include "core/src/suggest/english_words.h"
 #include "core/src/suggest/memory.h"
 #include "core/src/suggest/personal.h"
 #include "core/src/suggest/ranking.h"
-#include "core/src/suggest/search_regex.h"
+#include "core/src/suggest/suggest_options.h"
 #include "core/src/suggest/weights.h"
-#include "core/src/suggest/word_cache.h"
 
 namespace kiv::core {
-
-// What the composer asks of one suggestion request.
-struct SuggestOptions {
-  uint64_t max_suggestions = 7;
-  TypingMode typing_mode = TypingMode::Dictionary;
-  bool remember_picks = true;
-  bool english_words = true;
-  bool smart_suggestions = true;
-};
-
-// English rows for a letter core: Bangla spellings, and whether the Bangla
-// reading of the input goes first (the rows then follow the first candidate).
-struct EnglishCandidates {
-  std::vector<std::string> texts;
-  bool bangla_first = false;
-};
 
 class Engine {
  public:
@@ -133,11 +116,6 @@ class Engine {
  private:
   explicit Engine(EnglishWords english) : english_(std::move(english)) {}
 
-  struct StemJoin {
-    std::string roman_stem;
-    std::string stem_word;
-  };
-
   // Under cache_mutex_: each a lookup or a store, never a search.
   std::optional<std::vector<std::string>> cached_matches(std::string_view roman);
   std::string search_pattern(std::string_view roman) const;
@@ -184,32 +162,9 @@ class Engine {
   mutable std::shared_mutex fixes_mutex_;
   std::unordered_map<std::string, std::string> spelling_fixes_;
 
-  // The five caches and the user words, all under cache_mutex_.
+  // The caches and the user words, all under cache_mutex_.
   std::mutex cache_mutex_;
-  WordCache<std::vector<std::string>> match_cache_;
-  WordCache<std::vector<Candidate>> candidate_cache_;
-  WordCache<std::vector<std::string>> completion_cache_;
-  std::unordered_map<std::string, StemJoin> stem_joins_;
-  std::unordered_map<std::string, std::string> user_words_;
-  // Compiled patterns of the latest texts: compiling costs more than the
-  // rest of a cached request. Kept small, as each holds its automata.
-  WordCache<std::shared_ptr<const SearchRegex>> regex_cache_{32};
-  // The learned new words each letter core's pattern matched, valid while
-  // the list of new words is the one it was matched against.
-  using WordList = std::shared_ptr<const std::vector<std::string>>;
-  struct LearnedMatches {
-    WordList new_words;
-    std::vector<std::string> matched;
-  };
-  WordCache<LearnedMatches> learned_cache_;
-  WordList new_words_;  // the list last matched against
-  // For short ASCII prefixes: the words of their tables that begin with a
-  // match of their pattern.
-  struct Narrowing {
-    std::string pattern;
-    std::shared_ptr<const std::vector<uint32_t>> indexes;
-  };
-  WordCache<Narrowing> narrowing_cache_{512};
+  EngineCaches caches_;
 };
 
 }  // namespace kiv::core

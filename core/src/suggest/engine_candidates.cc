@@ -29,18 +29,18 @@ std::string Engine::search_pattern(std::string_view roman) const {
 std::shared_ptr<const SearchRegex> Engine::exact_regex(std::string_view roman) {
   {
     std::lock_guard lock(cache_mutex_);
-    if (auto hit = regex_cache_.find(roman)) return *hit;
+    if (auto hit = caches_.regexes.find(roman)) return *hit;
   }
   auto regex = std::make_shared<const SearchRegex>("^(?:" + search_pattern(roman) + ")$");
   std::lock_guard lock(cache_mutex_);
-  regex_cache_.put(std::string(roman), regex);
+  caches_.regexes.put(std::string(roman), regex);
   return regex;
 }
 
 std::vector<std::string> Engine::dictionary_matches(std::string_view roman) {
   {
     std::lock_guard lock(cache_mutex_);
-    if (auto hit = match_cache_.find(roman)) return std::move(*hit);
+    if (auto hit = caches_.matches.find(roman)) return std::move(*hit);
   }
   std::vector<std::string> result;
   if (!roman.empty()) {
@@ -61,14 +61,14 @@ std::vector<std::string> Engine::dictionary_matches(std::string_view roman) {
     }
   }
   std::lock_guard lock(cache_mutex_);
-  match_cache_.put(std::string(roman), result);
+  caches_.matches.put(std::string(roman), result);
   return result;
 }
 
 std::vector<Candidate> Engine::generate_candidates(std::string_view roman) {
   {
     std::lock_guard lock(cache_mutex_);
-    if (auto hit = candidate_cache_.find(roman)) return std::move(*hit);
+    if (auto hit = caches_.candidates.find(roman)) return std::move(*hit);
   }
   std::vector<std::string> words = dictionary_matches(roman);
   std::unordered_set<std::string> seen(words.begin(), words.end());
@@ -100,9 +100,9 @@ std::vector<Candidate> Engine::generate_candidates(std::string_view roman) {
   if (candidates.size() > kMaxGenerated) candidates.resize(kMaxGenerated);
 
   std::lock_guard lock(cache_mutex_);
-  candidate_cache_.put(std::string(roman), candidates);
+  caches_.candidates.put(std::string(roman), candidates);
   for (auto& [joined, stem, word] : joins) {
-    stem_joins_.insert_or_assign(std::move(joined), StemJoin{std::move(stem), std::move(word)});
+    caches_.stem_joins.insert_or_assign(std::move(joined), StemJoin{std::move(stem), std::move(word)});
   }
   return candidates;
 }

@@ -24,7 +24,7 @@ void Engine::commit(std::string_view committed, std::string_view roman) {
   std::optional<StemJoin> join;
   {
     std::lock_guard lock(cache_mutex_);
-    if (auto it = stem_joins_.find(pick); it != stem_joins_.end()) join = it->second;
+    if (auto it = caches_.stem_joins.find(pick); it != caches_.stem_joins.end()) join = it->second;
   }
   if (join) memory_->remember(join->roman_stem, join->stem_word);
 }

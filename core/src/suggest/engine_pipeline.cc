@@ -71,10 +71,10 @@ Suggestions Engine::suggestions(std::string_view roman, const SuggestOptions& op
     const std::string whole = to_lower_full(roman);
     const std::string core = to_lower_full(parts.core);
     std::lock_guard lock(cache_mutex_);
-    if (auto it = user_words_.find(whole); it != user_words_.end()) {
+    if (auto it = caches_.user_words.find(whole); it != caches_.user_words.end()) {
       user_word = it->second;
     } else if (!parts.core.empty()) {
-      if (auto in_core = user_words_.find(core); in_core != user_words_.end()) {
+      if (auto in_core = caches_.user_words.find(core); in_core != caches_.user_words.end()) {
         user_word = wrap(in_core->second, lead, tail);
       }
     }

@@ -95,11 +95,11 @@ std::vector<std::string> Engine::learned_matches(std::string_view core) {
   std::optional<LearnedMatches> cached;
   {
     std::lock_guard lock(cache_mutex_);
-    if (!new_words_ || *new_words_ != new_words) {
-      new_words_ = std::make_shared<const std::vector<std::string>>(std::move(new_words));
+    if (!caches_.new_words || *caches_.new_words != new_words) {
+      caches_.new_words = std::make_shared<const std::vector<std::string>>(std::move(new_words));
     }
-    list = new_words_;
-    cached = learned_cache_.find(core);
+    list = caches_.new_words;
+    cached = caches_.learned.find(core);
   }
   if (cached && cached->new_words == list) return std::move(cached->matched);
   const std::shared_ptr<const SearchRegex> regex = exact_regex(core);
@@ -108,7 +108,7 @@ std::vector<std::string> Engine::learned_matches(std::string_view core) {
     if (regex->matches(word)) matched.push_back(word);
   }
   std::lock_guard lock(cache_mutex_);
-  learned_cache_.put(std::string(core), {list, matched});
+  caches_.learned.put(std::string(core), {list, matched});
   return matched;
 }
 
@@ -248,7 +248,7 @@ std::vector<RankedCandidate> Engine::rank_with(const Model& model, std::string_v
     std::optional<std::vector<std::string>> completions;
     {
       std::lock_guard lock(cache_mutex_);
-      completions = completion_cache_.find(core);
+      completions = caches_.completions.find(core);
     }
     if (!completions) {
       completions.emplace();
@@ -256,7 +256,7 @@ std::vector<RankedCandidate> Engine::rank_with(const Model& model, std::string_v
         *completions = scan_completions(*completion_model, core);
       }
       std::lock_guard lock(cache_mutex_);
-      completion_cache_.put(std::string(core), *completions);
+      caches_.completions.put(std::string(core), *completions);
     }
     for (std::string& word : *completions) {
       if (collection.has(word)) continue;

@@ -69,7 +69,7 @@ std::shared_ptr<const std::vector<uint32_t>> Engine::narrowed_words(std::string_
     std::optional<Narrowing> narrowing;
     {
       std::lock_guard lock(cache_mutex_);
-      narrowing = narrowing_cache_.find(anchor);
+      narrowing = caches_.narrowings.find(anchor);
     }
     if (!narrowing) {
       Narrowing made{search_pattern(anchor), nullptr};
@@ -87,7 +87,7 @@ std::shared_ptr<const std::vector<uint32_t>> Engine::narrowed_words(std::string_
       }
       made.indexes = std::move(indexes);
       std::lock_guard lock(cache_mutex_);
-      narrowing_cache_.put(std::string(anchor), made);
+      caches_.narrowings.put(std::string(anchor), made);
       narrowing = std::move(made);
     }
     if (extends_pattern(narrowing->pattern, pattern)) return narrowing->indexes;
