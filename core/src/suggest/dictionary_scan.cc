@@ -86,6 +86,23 @@ void DictionaryScan::for_each_match(
   });
 }
 
+void DictionaryScan::for_each_word(
+    std::string_view name, const std::function<void(uint32_t, std::string_view)>& visit) const {
+  const Table* t = table(name);
+  if (t == nullptr) return;
+  for (size_t i = 0; i < t->line_starts.size(); ++i) {
+    const size_t begin = t->line_starts[i];
+    const size_t end = i + 1 < t->line_starts.size() ? t->line_starts[i + 1] - 1 : t->text.size() - 1;
+    visit(t->indexes[i], std::string_view(t->text).substr(begin, end - begin));
+  }
+}
+
+void DictionaryScan::for_each_word_among(
+    const std::vector<uint32_t>& indexes,
+    const std::function<void(uint32_t, std::string_view)>& visit) const {
+  for (uint32_t index : indexes) visit(index, word_at(index));
+}
+
 bool DictionaryScan::contains(std::string_view name, std::string_view word) const {
   const Table* t = table(name);
   if (t == nullptr) return false;

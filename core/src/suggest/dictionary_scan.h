@@ -37,6 +37,11 @@ class DictionaryScan {
   // Only for a scan over every word.
   void for_each_match_among(const std::vector<uint32_t>& indexes, const SearchRegex& regex,
                             const std::function<void(uint32_t, std::string_view)>& found) const;
+  // Every word of the table, or of these indexes, in order.
+  void for_each_word(std::string_view table,
+                     const std::function<void(uint32_t, std::string_view)>& visit) const;
+  void for_each_word_among(const std::vector<uint32_t>& indexes,
+                           const std::function<void(uint32_t, std::string_view)>& visit) const;
   // Whether the table lists the word.
   bool contains(std::string_view table, std::string_view word) const;
 

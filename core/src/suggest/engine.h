@@ -126,6 +126,9 @@ class Engine {
   // needs to look at, when fewer than its whole tables: see narrowing.cc.
   std::shared_ptr<const std::vector<uint32_t>> narrowed_words(std::string_view roman,
                                                               const std::string& pattern);
+  // The narrowing of a two- or four-letter ASCII prefix, found or made,
+  // into `slot`.
+  const Narrowing& narrowing_of(std::string_view anchor, Narrowing& slot);
   std::vector<RankedCandidate> rank_with(const Model& model, std::string_view core,
                                          const std::vector<std::string>& context_words,
                                          bool english_words);

@@ -50,7 +50,7 @@ struct EngineCaches {
   WordCache<std::shared_ptr<const SearchRegex>> regexes{32};
   WordCache<LearnedMatches> learned;
   WordList new_words;  // the learned list last matched against
-  WordCache<Narrowing> narrowings{512};
+  WordCache<Narrowing> narrowings{2048};
 };
 
 }  // namespace kiv::core

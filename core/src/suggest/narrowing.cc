@@ -6,9 +6,12 @@
 // This holds when the text's pattern is the prefix's pattern followed by
 // more: every whole match of it then begins with a match of the prefix's
 // pattern. extends_pattern checks that on the pattern texts. The sets are
-// kept for the prefixes of two and four letters, which typing asks for
-// again and again; results are the same as a scan of the whole tables.
+// kept for the prefixes of two to six letters, each made from the longest
+// shorter one it extends, and serve those texts themselves too; results
+// are the same as a scan of the whole tables.
 #include "core/src/suggest/narrowing.h"
+
+#include <algorithm>
 
 #include "core/src/suggest/engine.h"
 
@@ -16,7 +19,7 @@ namespace kiv::core {
 namespace {
 
 constexpr size_t kShortPrefix = 2;
-constexpr size_t kLongPrefix = 4;
+constexpr size_t kLongPrefix = 6;
 
 bool is_ascii(std::string_view text) {
   for (char c : text) {
@@ -59,38 +62,48 @@ bool extends_pattern(std::string_view base, std::string_view pattern) {
   return depth == 0 && !in_class;
 }
 
+const Narrowing& Engine::narrowing_of(std::string_view anchor, Narrowing& slot) {
+  {
+    std::lock_guard lock(cache_mutex_);
+    if (auto hit = caches_.narrowings.find(anchor)) return slot = std::move(*hit);
+  }
+  Narrowing made{search_pattern(anchor), nullptr};
+  auto indexes = std::make_shared<std::vector<uint32_t>>();
+  // Word by word: most words of a short prefix's tables match, and one
+  // search per word costs less than one per match in the joined text.
+  const SearchRegex prefix("^(?:" + made.pattern + ")");
+  if (prefix.ok()) {
+    const auto keep = [&](uint32_t index, std::string_view word) {
+      if (prefix.matches_start(word)) indexes->push_back(index);
+    };
+    Narrowing shorter;
+    bool narrowed = false;
+    for (size_t length = anchor.size() - 1; length >= kShortPrefix && !narrowed; --length) {
+      if (extends_pattern(narrowing_of(anchor.substr(0, length), shorter).pattern, made.pattern)) {
+        scan_->for_each_word_among(*shorter.indexes, keep);
+        narrowed = true;
+      }
+    }
+    if (!narrowed) {
+      for (std::string_view name : first_letter_tables(first_letter(anchor))) {
+        scan_->for_each_word(name, keep);
+      }
+    }
+  }
+  made.indexes = std::move(indexes);
+  std::lock_guard lock(cache_mutex_);
+  caches_.narrowings.put(std::string(anchor), made);
+  return slot = std::move(made);
+}
+
 std::shared_ptr<const std::vector<uint32_t>> Engine::narrowed_words(std::string_view roman,
                                                                     const std::string& pattern) {
-  const size_t length = roman.size() > kLongPrefix ? kLongPrefix : kShortPrefix;
-  if (roman.size() <= kShortPrefix) return nullptr;
-  for (size_t anchor_length = length; anchor_length >= kShortPrefix; anchor_length -= 2) {
-    const std::string_view anchor = roman.substr(0, anchor_length);
-    if (!is_ascii(anchor)) continue;
-    std::optional<Narrowing> narrowing;
-    {
-      std::lock_guard lock(cache_mutex_);
-      narrowing = caches_.narrowings.find(anchor);
+  for (size_t length = std::min(roman.size(), kLongPrefix); length >= kShortPrefix; --length) {
+    if (!is_ascii(roman.substr(0, length))) continue;
+    Narrowing narrowing;
+    if (extends_pattern(narrowing_of(roman.substr(0, length), narrowing).pattern, pattern)) {
+      return narrowing.indexes;
     }
-    if (!narrowing) {
-      Narrowing made{search_pattern(anchor), nullptr};
-      const SearchRegex prefix("^(?:" + made.pattern + ").*$");
-      if (!prefix.ok()) continue;
-      auto indexes = std::make_shared<std::vector<uint32_t>>();
-      const auto keep = [&](uint32_t index, std::string_view) { indexes->push_back(index); };
-      const auto shorter = anchor_length > kShortPrefix ? narrowed_words(anchor, made.pattern) : nullptr;
-      if (shorter) {
-        scan_->for_each_match_among(*shorter, prefix, keep);
-      } else {
-        for (std::string_view name : first_letter_tables(first_letter(anchor))) {
-          scan_->for_each_match(name, prefix, keep);
-        }
-      }
-      made.indexes = std::move(indexes);
-      std::lock_guard lock(cache_mutex_);
-      caches_.narrowings.put(std::string(anchor), made);
-      narrowing = std::move(made);
-    }
-    if (extends_pattern(narrowing->pattern, pattern)) return narrowing->indexes;
   }
   return nullptr;
 }

@@ -26,6 +26,12 @@ bool SearchRegex::matches(std::string_view word) const {
                     nullptr, 0);
 }
 
+bool SearchRegex::matches_start(std::string_view word) const {
+  if (!re_) return false;
+  return re_->Match(re2::StringPiece(word.data(), word.size()), 0, word.size(), RE2::ANCHOR_START,
+                    nullptr, 0);
+}
+
 void SearchRegex::for_each_line(std::string_view text,
                                 const std::function<void(size_t, size_t)>& found) const {
   if (!re_) return;

@@ -37,6 +37,9 @@ class SearchRegex {
   bool ok() const;
   // Whether the pattern matches the whole word; always false when !ok().
   bool matches(std::string_view word) const;
+  // Whether the pattern matches from the word's start on, to its end or
+  // not: for patterns without the end anchor.
+  bool matches_start(std::string_view word) const;
   // Calls found(begin, end) for each line of `text` that the pattern
   // matches whole, in order; `text` is lines each ended by a line feed.
   void for_each_line(std::string_view text, const std::function<void(size_t, size_t)>& found) const;
