@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "core/src/base/test_temp_dir.h"
+
 namespace kiv::core {
 namespace {
 
@@ -13,8 +15,7 @@ namespace fs = std::filesystem;
 class FileIoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kiv-file-io-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    dir_ = fresh_test_dir();
   }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_;
