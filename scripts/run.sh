@@ -24,3 +24,8 @@ echo "== Unicode to Bijoy"
 echo
 echo "== Fixed layout (Probhat): the keys k K a"
 "$tool" fixed probhat k K a
+
+echo
+echo "== Typing a sentence key by key (temporary user folder)"
+"$tool" type a m i {Space} b a n g l a {Space} g a n {Space} g a i {Space} \
+  b h a l o {Tab} {Space} t u m i {Esc}

@@ -29,5 +29,7 @@ int history(Args args, Io io);
 std::optional<std::string> read_file_arg(std::string_view path, Io io);
 int insights(Args args, Io io);
 int spell(Args args, Io io);
+int suggest(Args args, Io io);
+int type(Args args, Io io);
 
 }  // namespace kiv::tool

@@ -33,6 +33,10 @@ constexpr Command kCommands[] = {
      kiv::tool::insights},
     {"spell", "spell check FILE | suggest WORD  print misspelt Bangla words, or suggestions for one",
      kiv::tool::spell},
+    {"suggest", "suggest [--mode MODE] ROMAN      print the suggestions for a roman input as JSON",
+     kiv::tool::suggest},
+    {"type", "type [--folder DIR] [--layout ID] KEYS...  type keys into a session, print each step",
+     kiv::tool::type},
 };
 
 void usage(std::ostream& out) {

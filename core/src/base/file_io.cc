@@ -73,7 +73,7 @@ fs::path temp_path_for(const fs::path& target) {
   return target.parent_path() / name;
 }
 
-Status replace_file(const fs::path& target, std::string_view content) {
+Status replace_file(const fs::path& target, std::string_view content, Flush flush) {
   if (target.filename().empty()) return Error{"no file name in " + target.string()};
   if (target.has_parent_path()) {
     std::error_code ec;
@@ -96,7 +96,7 @@ Status replace_file(const fs::path& target, std::string_view content) {
     done += static_cast<size_t>(n);
   }
   // The descriptor is closed whether or not the flush succeeds.
-  const int synced = ::fsync(fd) == 0 ? 0 : errno;
+  const int synced = (flush == Flush::kToDisk && ::fsync(fd) != 0) ? errno : 0;
   const int closed = ::close(fd) == 0 ? 0 : errno;
   if (synced != 0 || closed != 0) {
     ::unlink(temp.c_str());

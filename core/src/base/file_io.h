@@ -29,10 +29,18 @@ FileText read_file_bytes(const std::filesystem::path& path);
 // folder, with one process-wide counter starting at 0. Touches no file.
 std::filesystem::path temp_path_for(const std::filesystem::path& target);
 
+// Whether replace_file waits for the new content to reach the disk before
+// the rename. Either way a reader sees the old file or the new one, never a
+// mix; without the wait a power cut can lose the newest version. Files
+// rewritten at every committed word (statistics, remembered picks) skip the
+// wait, which costs milliseconds on the typing thread.
+enum class Flush { kToDisk, kNoWait };
+
 // Creates the target's folder when missing, writes `content` to the
 // temporary sibling and renames it over the target. On failure the target is
 // untouched and the temporary file removed.
-Status replace_file(const std::filesystem::path& target, std::string_view content);
+Status replace_file(const std::filesystem::path& target, std::string_view content,
+                    Flush flush = Flush::kToDisk);
 
 // Renames a file that does not parse to "<name>.bad-<YYYYmmdd-HHMMSS>[-n]"
 // beside it, so that a later replace does not destroy what it held. Gives

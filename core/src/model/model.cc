@@ -184,7 +184,7 @@ std::vector<ScoredWord> Model::next_words(std::span<const WordId> context, std::
   if (len == 0 || n == 0) return out;
   const auto add = [&](PackedRow entries, float backoff) {
     for (Packed e : entries) {
-      if (e.word == kSentenceStart || e.word >= counts_.words) continue;
+      if (e.word == kSentenceStartId || e.word >= counts_.words) continue;
       const bool listed = std::any_of(out.begin(), out.end(),
                                       [&](const ScoredWord& s) { return s.word == e.word; });
       if (!listed) out.push_back({e.word, kCostScale * float(e.cost) + backoff});

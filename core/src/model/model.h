@@ -30,7 +30,7 @@ class FuzzyIndex;  // core/src/prebuilt/fuzzy_index.h
 
 inline constexpr std::string_view kModelMagic = "KIVLM1";
 inline constexpr std::string_view kWordIndexMagic = "KIVWIDX2";
-inline constexpr WordId kSentenceStart = 0;  // the word "<s>"
+inline constexpr WordId kSentenceStartId = 0;  // the word "<s>"
 
 struct ScoredWord {
   WordId word = 0;

@@ -8,6 +8,8 @@
 // own, and a change saves the words file while holding it.
 #pragma once
 
+#include "core/src/text/edit_distance.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -101,8 +103,6 @@ class SpellChecker {
 std::string join_word_parts(std::string_view stem, std::string_view suffix);
 // Whether the candidate is at most one edit away from the target.
 bool within_one_edit(std::u32string_view target, std::string_view candidate);
-// Levenshtein distance with unit costs.
-std::uint32_t edit_distance(std::u32string_view a, std::u32string_view b);
 // Candidates ranked by how close their roman key and their letters come to
 // the word; equal ranks keep byte order.
 std::vector<std::string> rank_suggestions(std::string_view word,

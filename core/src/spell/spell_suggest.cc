@@ -62,21 +62,6 @@ size_t char_count(std::string_view text) {
 
 }  // namespace
 
-std::uint32_t edit_distance(std::u32string_view a, std::u32string_view b) {
-  std::vector<std::uint32_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = std::uint32_t(j);
-  for (size_t i = 1; i <= a.size(); ++i) {
-    std::uint32_t diagonal = row[0];
-    row[0] = std::uint32_t(i);
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const std::uint32_t above = row[j];
-      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0u : 1u)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 bool within_one_edit(std::u32string_view target, std::string_view candidate) {
   const size_t n = char_count(candidate);
   if ((n > target.size() ? n - target.size() : target.size() - n) > 1) return false;

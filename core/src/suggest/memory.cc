@@ -124,7 +124,7 @@ void Memory::save() {
     // A damaged file is kept beside the new one; if it cannot be moved
     // away, nothing replaces it.
     bool ok = !damaged || set_aside(*path_).ok();
-    ok = ok && replace_file(*path_, text).ok();
+    ok = ok && replace_file(*path_, text, Flush::kNoWait).ok();
 
     lock.lock();
     if (ok) {

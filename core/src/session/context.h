@@ -1,0 +1,122 @@
+// The engine context: binds the typing engine to one user folder. It owns
+// the suggestion engine, the settings now in force with the change stamps of
+// the three files the companion program writes (settings.json,
+// user-dictionary.json, english-words.json), the typing statistics, the
+// typing recorder and the history store, and decides when those files are
+// read again: when it is built and at every reload (the session reloads at
+// the first key of every word). It starts no thread and has no timer.
+//
+// Shared by its sessions (std::shared_ptr); the text service builds one per
+// process on its warm-up thread and then uses it on the host's UI thread. A
+// host of the C interface may call any operation from any thread. Five locks
+// (settings with its stamp, user-words stamp, English-words stamp,
+// statistics, recorder); no operation holds two of them at once, and a
+// context lock is always taken before any engine lock.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/src/base/result.h"
+#include "core/src/history/history_store.h"
+#include "core/src/history/recorder.h"
+#include "core/src/platform/file_store.h"
+#include "core/src/platform/registry_mirror.h"
+#include "core/src/records/settings.h"
+#include "core/src/session/stats.h"
+#include "core/src/suggest/engine.h"
+#include "core/src/suggest/engine_data.h"
+
+namespace kiv::core {
+
+inline constexpr double kRecorderIdleLimit = 60.0;
+inline constexpr int64_t kSeedEntryLimit = 20000;
+
+// Unix seconds now.
+using Clock = std::function<double()>;
+double system_unix_seconds();
+
+struct ContextOptions {
+  // The user folder; user_folder() when none is given.
+  std::optional<std::filesystem::path> folder;
+  // Where the three mirrored files are read; the real file system and the
+  // per-user registry when left empty.
+  std::shared_ptr<const FileStore> files;
+  std::shared_ptr<const RegistryMirror> mirror;
+  Clock clock;
+};
+
+// ASCII case-insensitive and of the same length; an empty list excludes
+// nothing.
+bool is_excluded_app(const Settings& settings, std::string_view app_id);
+
+class Context {
+ public:
+  // Builds the engine from `data`, opens the history, reads the statistics
+  // and the user files, prunes old history and seeds the learned words from
+  // the history once. Fails only when the engine's built-in data does not
+  // read.
+  static Result<std::shared_ptr<Context>> create(const EngineData& data,
+                                                 ContextOptions options = {});
+
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  // Reads again whichever of the three user files changed.
+  void reload();
+  Settings settings() const;
+
+  // Text typed into an application, for the history (unless history is off
+  // or the application is excluded).
+  void record_typed(std::string_view text, std::string_view app_id, std::string_view app_name);
+  // Backspace outside a composition: the pending text of this application
+  // loses its last character.
+  void delete_typed_backward(std::string_view app_id);
+  // Closes the typing entry.
+  void finish_recording();
+  // Closes the entry when the idle limit passed since its last keystroke.
+  void tick();
+  // Deletes entries older than the retention setting.
+  void prune_history();
+
+  const std::filesystem::path& folder() const { return folder_; }
+  const std::shared_ptr<Engine>& engine() const { return engine_; }
+  TypingStats& stats() { return stats_; }
+  // None when history.sqlite could not be opened.
+  HistoryStore* history() const { return history_.get(); }
+  double now() const { return clock_(); }
+
+ private:
+  Context(std::filesystem::path folder, std::shared_ptr<Engine> engine, ContextOptions options);
+  // Stores a closed entry unless history is off or its application is
+  // excluded now.
+  void store_entry(const std::optional<HistoryEntry>& entry);
+
+  const std::filesystem::path folder_;
+  const std::shared_ptr<Engine> engine_;
+  const std::shared_ptr<const FileStore> files_;
+  const std::shared_ptr<const RegistryMirror> mirror_;
+  const Clock clock_;
+  std::unique_ptr<HistoryStore> history_;
+  TypingStats stats_;
+
+  mutable std::mutex settings_mutex_;
+  Settings settings_;
+  std::optional<Stamp> settings_stamp_;
+
+  std::mutex user_words_mutex_;
+  std::optional<Stamp> user_words_stamp_;
+
+  std::mutex english_mutex_;
+  std::optional<Stamp> english_stamp_;
+
+  std::mutex recorder_mutex_;
+  Recorder recorder_{kRecorderIdleLimit};
+};
+
+}  // namespace kiv::core

@@ -1,0 +1,128 @@
+#include "core/src/session/context.h"
+
+#include <gtest/gtest.h>
+
+#include "core/src/platform/fake_file_store.h"
+#include "core/src/platform/fake_registry.h"
+#include "core/src/platform/user_store.h"
+#include "core/src/session/test_support.h"
+
+namespace kiv::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+Stamp at(int64_t seconds) { return Stamp(std::chrono::seconds(seconds)); }
+
+class ContextTest : public testing::TestFolder {
+ protected:
+  std::shared_ptr<Context> make() {
+    ContextOptions options;
+    options.folder = dir_;
+    options.files = files_;
+    options.mirror = mirror_;
+    options.clock = [this] { return now_; };
+    auto context = Context::create(testing::fixture_engine_data(), options);
+    EXPECT_TRUE(context.ok());
+    return std::move(context).value();
+  }
+  std::string first_candidate(Context& context, std::string_view roman) {
+    return context.engine()->suggestions(roman, SuggestOptions{}, {}).candidates.front();
+  }
+  fs::path file(std::string_view name) { return dir_ / name; }
+
+  std::shared_ptr<FakeFileStore> files_ = std::make_shared<FakeFileStore>();
+  std::shared_ptr<FakeRegistryMirror> mirror_ = std::make_shared<FakeRegistryMirror>();
+  double now_ = 1.7e9;
+};
+
+TEST_F(ContextTest, SettingsFollowTheirFileAtEachReload) {
+  auto context = make();
+  EXPECT_EQ(context->settings(), default_settings());
+  files_->put(file("settings.json"), R"({"maxSuggestions":3})", at(1));
+  EXPECT_EQ(context->settings().max_suggestions, 7u);  // read only at a reload
+  context->reload();
+  EXPECT_EQ(context->settings().max_suggestions, 3u);
+  files_->put(file("settings.json"), "{not json", at(2));
+  context->reload();
+  EXPECT_EQ(context->settings(), default_settings());
+}
+
+TEST_F(ContextTest, UserWordsFollowTheirFile) {
+  files_->put(file("user-dictionary.json"),
+              R"([{"roman":"zq","text":"এক"},{"roman":"zq","text":"দুই"},{"roman":"qz","text":""}])",
+              at(1));
+  auto context = make();
+  EXPECT_EQ(first_candidate(*context, "zq"), "দুই");  // the later entry wins
+  EXPECT_NE(first_candidate(*context, "qz"), "");
+
+  files_->remove(file("user-dictionary.json"));
+  context->reload();
+  EXPECT_NE(first_candidate(*context, "zq"), "দুই");
+}
+
+TEST_F(ContextTest, RefusedAccessReadsTheRegistryMirror) {
+  const std::string key(kSharedKeyPath);
+  mirror_->set(key, "settings.json", registry_sz(R"({"maxSuggestions":4})"));
+  mirror_->set(key, "user-dictionary.json", registry_sz(R"([{"roman":"zq","text":"তিন"}])"));
+  mirror_->set(key, "user-dictionary.json.stamp", registry_qword(1000));
+  for (auto name : {"settings.json", "user-dictionary.json", "english-words.json"}) {
+    files_->fail(file(name), ReadError::AccessDenied);
+  }
+  auto context = make();
+  EXPECT_EQ(context->settings().max_suggestions, 4u);
+  EXPECT_EQ(first_candidate(*context, "zq"), "তিন");
+
+  // Without a stamp the settings are read at every reload; the dictionary
+  // only when its stamp changes.
+  mirror_->set(key, "settings.json", registry_sz(R"({"maxSuggestions":5})"));
+  mirror_->set(key, "user-dictionary.json", registry_sz(R"([{"roman":"zq","text":"চার"}])"));
+  context->reload();
+  EXPECT_EQ(context->settings().max_suggestions, 5u);
+  EXPECT_EQ(first_candidate(*context, "zq"), "তিন");
+  mirror_->set(key, "user-dictionary.json.stamp", registry_qword(2000));
+  context->reload();
+  EXPECT_EQ(first_candidate(*context, "zq"), "চার");
+}
+
+TEST_F(ContextTest, AnEntryClosedByTheNextApplicationIsCheckedAgainstTheExcludedList) {
+  auto context = make();
+  context->record_typed("গোপন কথা", "vault.exe", "Vault");
+  files_->put(file("settings.json"), R"({"excludedApps":["VAULT.exe"]})", at(1));
+  context->reload();
+  context->record_typed("আমি", "notepad.exe", "Notepad");
+  context->finish_recording();
+  const auto entries = context->history()->entries("", 10, 0);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].text, "আমি");
+}
+
+TEST_F(ContextTest, TickClosesAnEntryOnlyAfterTheIdleLimit) {
+  auto context = make();
+  context->record_typed("আমি", "notepad.exe", "Notepad");
+  now_ += 60.0;
+  context->tick();
+  EXPECT_EQ(context->history()->count(), 0);
+  now_ += 0.001;
+  context->tick();
+  EXPECT_EQ(context->history()->count(), 1);
+}
+
+TEST_F(ContextTest, SeedsLearnedWordsFromTheHistoryOnce) {
+  {
+    auto store = HistoryStore::open(file("history.sqlite"));
+    ASSERT_TRUE(store.ok());
+    (*store)->add(HistoryEntry{0, now_ - 20, now_ - 10, "a", "A", "আমি বাংলা গান গাই"});
+  }
+  {
+    auto context = make();
+    EXPECT_TRUE(context->engine()->personal().is_seeded());
+    EXPECT_EQ(context->engine()->personal().pair_count("বাংলা", "গান"), 1u);
+    context->engine()->personal().flush();
+  }
+  auto again = make();
+  EXPECT_EQ(again->engine()->personal().pair_count("বাংলা", "গান"), 1u);
+}
+
+}  // namespace
+}  // namespace kiv::core

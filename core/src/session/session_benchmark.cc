@@ -1,0 +1,103 @@
+// Types a roman text of more than 10,000 words key by key through a typing
+// session with the built-in data, as the text service would: for each key
+// the session's handling, the marked text and, when the roman buffer
+// changed, the candidates; each word ends with Space, which commits it
+// (and writes stats.json). Prints p50, p99 and the worst time per key and
+// per commit.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/src/session/session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Everyday words in the roman spelling people type.
+constexpr const char* kWords[] = {
+    "ami",    "tumi",   "se",      "amra",   "tomra",  "tara",    "bangla",  "bhalo",
+    "ache",   "kore",   "kori",    "korbo",  "jabo",   "jai",     "khai",    "bhat",
+    "pani",   "bari",   "school",  "kaj",    "kal",    "aj",      "ekhon",   "pore",
+    "age",    "khub",   "sundor",  "desh",   "manush", "kotha",   "boli",    "shuni",
+    "gan",    "gai",    "boi",     "pori",   "likhi",  "ei",      "oi",      "ki",
+    "keno",   "kothay", "kokhon",  "kemon",  "achho",  "shob",    "kichu",   "onek",
+    "choto",  "boro",   "notun",   "puran",  "din",    "rat",     "shokal",  "bikel",
+    "ma",     "baba",   "bhai",    "bon",    "bondhu", "shohor",  "gram",    "nodi",
+    "akash",  "megh",   "brishti", "rod",    "phul",   "gach",    "pakhi",   "chaa",
+    "dudh",   "mach",   "mangsho", "dal",    "ruti",   "ajke",    "kalke",   "porshu",
+    "tomar",  "amar",   "tar",     "amader", "tomader","bhalobasi","dhonnobad","shuvo",
+};
+
+struct Figures {
+  std::vector<double> micros;
+  void add(Clock::duration d) {
+    micros.push_back(std::chrono::duration<double, std::micro>(d).count());
+  }
+  void print(const char* what) {
+    std::sort(micros.begin(), micros.end());
+    auto at = [this](double q) {
+      return micros[std::min(micros.size() - 1, static_cast<size_t>(q * micros.size()))];
+    };
+    std::printf("%-8s n=%-7zu p50 %8.1f us   p99 %8.1f us   worst %8.1f us\n", what,
+                micros.size(), at(0.50), at(0.99), micros.back());
+  }
+};
+
+}  // namespace
+
+// The user folder is made below the folder given as the only argument (the
+// system's temporary folder without one), so the cost of the file system's
+// syncs can be told apart from the engine's.
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  const fs::path parent = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
+  const fs::path folder = parent / ("kiv-session-bench-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+
+  kiv::core::ContextOptions options;
+  options.folder = folder / "Kiv";
+  auto context = kiv::core::Context::create(kiv::core::builtin_engine_data(), options);
+  if (!context.ok()) {
+    std::fprintf(stderr, "The built-in document %s could not be read.\n",
+                 context.error().message.c_str());
+    return 1;
+  }
+  kiv::core::Session session(std::move(context).value());
+
+  std::mt19937 random(42);
+  std::uniform_int_distribution<size_t> pick(0, std::size(kWords) - 1);
+  const size_t kWordCount = std::getenv("KIV_BENCH_WORDS") ? std::stoul(std::getenv("KIV_BENCH_WORDS")) : 12000;
+
+  Figures keys;
+  Figures commits;
+  size_t bytes = 0;
+  for (size_t w = 0; w < kWordCount; ++w) {
+    for (const char* c = kWords[pick(random)]; *c != '\0'; ++c) {
+      const auto start = Clock::now();
+      session.key(static_cast<unsigned char>(*c), 0, "bench.exe", "Bench");
+      bytes += session.composer().marked_text().size();
+      if (auto set = session.candidates()) bytes += set->candidates.size();
+      keys.add(Clock::now() - start);
+    }
+    const auto start = Clock::now();
+    const kiv::core::KeyResult result =
+        session.key(kiv::core::kKeySpace, 0, "bench.exe", "Bench");
+    commits.add(Clock::now() - start);
+    if (result.commit) bytes += result.commit->size();
+  }
+  session.commit("bench.exe", "Bench");
+
+  std::printf("typed %zu words (%zu bytes of output)\n", kWordCount, bytes);
+  keys.print("per key");
+  commits.print("commit");
+  fs::remove_all(folder);
+  return 0;
+}

@@ -1,0 +1,123 @@
+#include "core/src/session/stats.h"
+
+#include <ctime>
+
+#include "core/src/base/file_io.h"
+#include "core/src/base/utf.h"
+
+namespace kiv::core {
+namespace {
+
+void add(Stats& to, const Stats& counts) {
+  for (const auto& [date, n] : counts.daily) to.daily[date] += n;
+  to.fixes += counts.fixes;
+  to.picks += counts.picks;
+}
+
+// Takes `counts` back out of `from`, which holds them.
+void subtract(Stats& from, const Stats& counts) {
+  for (const auto& [date, n] : counts.daily) {
+    auto it = from.daily.find(date);
+    if (it == from.daily.end()) continue;
+    it->second -= std::min(it->second, n);
+    if (it->second == 0) from.daily.erase(it);
+  }
+  from.fixes -= std::min(from.fixes, counts.fixes);
+  from.picks -= std::min(from.picks, counts.picks);
+}
+
+}  // namespace
+
+size_t count_bangla_words(std::string_view text) {
+  size_t words = 0;
+  bool in_piece = false;
+  bool bangla = false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const char32_t c = decode_utf8(text, pos);
+    if (is_unicode_whitespace(c)) {
+      if (in_piece && bangla) ++words;
+      in_piece = bangla = false;
+      continue;
+    }
+    in_piece = true;
+    if (c >= 0x0980 && c <= 0x09FF) bangla = true;
+  }
+  if (in_piece && bangla) ++words;
+  return words;
+}
+
+std::string local_date(double unix_seconds) {
+  const std::time_t t = static_cast<std::time_t>(unix_seconds);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buffer[16];
+  const size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm);
+  return std::string(buffer, n);
+}
+
+Stats read_stats(const std::filesystem::path& folder) {
+  FileText file = read_text_file(folder / kStatsFile);
+  if (!file.ok()) return Stats{};
+  Result<Stats> stats = read_stats_text(file.text);
+  return stats.ok() ? std::move(stats).value() : Stats{};
+}
+
+TypingStats::TypingStats(std::filesystem::path folder)
+    : path_(std::move(folder) / kStatsFile), known_(read_stats(path_.parent_path())) {}
+
+void TypingStats::record_commit(std::string_view text,
+                                const std::optional<CommitRecord>& last_commit,
+                                std::string_view date) {
+  const size_t words = count_bangla_words(text);
+  Stats counts;
+  if (words > 0) counts.daily[std::string(date)] = words;
+  if (last_commit && last_commit->word == text) {
+    if (last_commit->picked_by_user) {
+      counts.picks = 1;
+    } else if (last_commit->word != last_commit->phonetic) {
+      counts.fixes = 1;
+    }
+  }
+  {
+    std::lock_guard lock(mutex_);
+    add(known_, counts);
+    add(unsaved_, counts);
+  }
+  write();
+}
+
+Stats TypingStats::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return known_;
+}
+
+void TypingStats::write() {
+  std::lock_guard write_lock(write_mutex_);
+  Stats unsaved;
+  {
+    std::lock_guard lock(mutex_);
+    unsaved = unsaved_;
+  }
+
+  Stats total;
+  FileText file = read_text_file(path_);
+  if (file.ok()) {
+    if (Result<Stats> on_disk = read_stats_text(file.text); on_disk.ok()) {
+      total = std::move(on_disk).value();
+    } else if (!set_aside(path_).ok()) {
+      return;  // never replace a file that could not be kept
+    }
+  } else if (file.error != ReadError::Missing) {
+    if (!set_aside(path_).ok()) return;
+  }
+  add(total, unsaved);
+  if (!replace_file(path_, write_stats_text(total), Flush::kNoWait).ok()) return;
+
+  std::lock_guard lock(mutex_);
+  subtract(unsaved_, unsaved);
+  known_ = std::move(total);
+  add(known_, unsaved_);
+}
+
+}  // namespace kiv::core

@@ -1,0 +1,61 @@
+// The typing statistics of one engine context and their file stats.json.
+//
+// Several processes share one user folder (every application that types
+// through the keyboard loads its own engine), so the file, not any one
+// process, holds the totals: each write reads the file again and adds the
+// counts this process made since its last successful write. A file that
+// exists but does not read is set aside before it is replaced, and a failed
+// write keeps the unsaved counts for the next commit.
+//
+// Any thread may call it. The statistics lock guards the counts and is held
+// only while counting and copying; the file is read and replaced under a
+// separate write lock, so two commits of one process never interleave their
+// read and replace.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/src/records/commit_record.h"
+#include "core/src/records/stats.h"
+
+namespace kiv::core {
+
+inline constexpr std::string_view kStatsFile = "stats.json";
+
+// Pieces between Unicode whitespace holding a character of U+0980..U+09FF.
+size_t count_bangla_words(std::string_view text);
+
+// The local calendar date of a Unix time, as "%Y-%m-%d".
+std::string local_date(double unix_seconds);
+
+// stats.json of the folder; an empty record on any failure.
+Stats read_stats(const std::filesystem::path& folder);
+
+class TypingStats {
+ public:
+  // Reads stats.json of the folder once.
+  explicit TypingStats(std::filesystem::path folder);
+
+  // Counts one commit against the composer's last commit and writes the
+  // file, whether or not a count changed.
+  void record_commit(std::string_view text, const std::optional<CommitRecord>& last_commit,
+                     std::string_view date);
+
+  // The totals as far as this process knows them.
+  Stats snapshot() const;
+
+ private:
+  void write();
+
+  std::filesystem::path path_;
+  mutable std::mutex mutex_;  // the statistics lock: known_ and unsaved_
+  Stats known_;               // the file's counts at the last read or write, plus unsaved_
+  Stats unsaved_;             // counts made here and not yet in the file
+  std::mutex write_mutex_;
+};
+
+}  // namespace kiv::core

@@ -1,0 +1,80 @@
+#include "core/src/session/stats.h"
+
+#include <gtest/gtest.h>
+
+#include "core/src/session/test_support.h"
+
+namespace kiv::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BanglaWords, CountsPiecesHoldingABanglaCharacter) {
+  EXPECT_EQ(count_bangla_words("আমি ভাত খাই"), 3u);
+  EXPECT_EQ(count_bangla_words("hello ১২"), 1u);
+  EXPECT_EQ(count_bangla_words("hello"), 0u);
+  EXPECT_EQ(count_bangla_words("  (আমি),\u00A0x\tক\n"), 2u);
+  EXPECT_EQ(count_bangla_words(""), 0u);
+}
+
+class StatsTest : public testing::TestFolder {};
+
+TEST_F(StatsTest, CountsWordsPicksAndFixes) {
+  const fs::path folder = dir_ / "new" / "Kiv";  // created by the first commit
+  TypingStats stats(folder);
+  stats.record_commit("hello", std::nullopt, "2025-03-01");
+  ASSERT_TRUE(fs::exists(folder / "stats.json"));
+  EXPECT_TRUE(read_stats(folder).daily.empty());
+
+  stats.record_commit("আমি ভাত খাই", CommitRecord{"আমি ভাত খাই", "x", true}, "2025-03-01");
+  stats.record_commit("ভালো", CommitRecord{"ভালো", "ভাল", false}, "2025-03-02");
+  stats.record_commit("আমি", CommitRecord{"আমি", "আমি", false}, "2025-03-02");
+  stats.record_commit("তুমি", CommitRecord{"আমি", "x", true}, "2025-03-02");
+  const Stats on_disk = read_stats(folder);
+  EXPECT_EQ(on_disk.daily, (std::unordered_map<std::string, uint64_t>{{"2025-03-01", 3},
+                                                                      {"2025-03-02", 3}}));
+  EXPECT_EQ(on_disk.picks, 1u);
+  EXPECT_EQ(on_disk.fixes, 1u);
+  EXPECT_EQ(stats.snapshot(), on_disk);
+}
+
+TEST_F(StatsTest, KeepsTheCountsOfOtherProcesses) {
+  testing::write(dir_ / "stats.json", R"({"daily":{"2025-03-01":5},"picks":2})");
+  TypingStats first(dir_);
+  TypingStats second(dir_);  // another application on the same folder
+  first.record_commit("আমি", std::nullopt, "2025-03-01");
+  second.record_commit("তুমি আমি", CommitRecord{"তুমি আমি", "x", true}, "2025-03-01");
+  first.record_commit("ভাত", std::nullopt, "2025-03-01");
+  const Stats on_disk = read_stats(dir_);
+  EXPECT_EQ(on_disk.daily.at("2025-03-01"), 9u);
+  EXPECT_EQ(on_disk.picks, 3u);
+}
+
+TEST_F(StatsTest, SetsABrokenFileAsideBeforeReplacingIt) {
+  const std::string broken = R"({"fixes":1,"fixes":2})";
+  testing::write(dir_ / "stats.json", broken);
+  TypingStats stats(dir_);
+  EXPECT_EQ(stats.snapshot(), Stats{});
+  stats.record_commit("আমি", std::nullopt, "2025-03-01");
+  EXPECT_EQ(read_stats(dir_).daily.at("2025-03-01"), 1u);
+  ASSERT_EQ(testing::set_aside_count(dir_ / "stats.json"), 1);
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    if (entry.path().filename().string().starts_with("stats.json.bad-")) {
+      EXPECT_EQ(testing::read(entry.path()), broken);
+    }
+  }
+}
+
+TEST_F(StatsTest, AFailedWriteKeepsTheCountsForTheNextCommit) {
+  // A file where the user folder should be: every write fails.
+  const fs::path folder = dir_ / "Kiv";
+  testing::write(folder, "not a folder");
+  TypingStats stats(folder);
+  stats.record_commit("আমি", std::nullopt, "2025-03-01");
+  fs::remove(folder);
+  stats.record_commit("তুমি", std::nullopt, "2025-03-01");
+  EXPECT_EQ(read_stats(folder).daily.at("2025-03-01"), 2u);
+}
+
+}  // namespace
+}  // namespace kiv::core

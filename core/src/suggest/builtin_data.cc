@@ -1,0 +1,31 @@
+// The engine's built-in documents and language data, embedded into the
+// program.
+#include "core/src/base/le_bytes.h"
+#include "core/src/langdata/langdata.h"
+#include "core/src/phonetic/phonetic_parser.h"
+#include "core/src/suggest/engine_data.h"
+#include "core/src/suggest/english_words.h"
+
+namespace kiv::core {
+
+namespace embedded {
+std::span<const std::uint8_t> search_rules_document();
+std::span<const std::uint8_t> autocorrect_document();
+std::span<const std::uint8_t> suffix_document();
+std::span<const std::uint8_t> spelling_fixes_document();
+}  // namespace embedded
+
+EngineData builtin_engine_data() {
+  EngineData data;
+  data.phonetic_rules = phonetic_rules_document();
+  data.search_rules = as_chars(embedded::search_rules_document());
+  data.autocorrect = as_chars(embedded::autocorrect_document());
+  data.suffixes = as_chars(embedded::suffix_document());
+  data.english_words = as_chars(embedded::english_words_document());
+  data.spelling_fixes = as_chars(embedded::spelling_fixes_document());
+  if (auto dictionary = Dictionary::builtin(); dictionary.ok()) data.dictionary = *dictionary;
+  data.model = [] { return Model::builtin(); };
+  return data;
+}
+
+}  // namespace kiv::core

@@ -1,0 +1,72 @@
+#include <ostream>
+#include <string>
+
+#include "core/src/base/utf.h"
+#include "core/src/records/settings.h"
+#include "core/src/records/suggestions.h"
+#include "core/src/suggest/engine.h"
+#include "tools/kivtool/commands.h"
+
+namespace kiv::tool {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: kivtool suggest [--mode dictionary|phoneticFirst|phoneticOnly] ROMAN\n"
+    "Prints the suggestions for one roman input as JSON, with the built-in data and the "
+    "default settings.\n";
+
+}  // namespace
+
+int suggest(Args args, Io io) {
+  const core::Settings defaults = core::default_settings();
+  core::SuggestOptions options;
+  options.max_suggestions = defaults.max_suggestions;
+  options.typing_mode = defaults.typing_mode;
+  options.remember_picks = defaults.remember_picks;
+  options.english_words = defaults.english_words;
+  options.smart_suggestions = defaults.smart_suggestions;
+
+  std::optional<std::string_view> roman;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--mode") {
+      if (i + 1 == args.size()) {
+        io.err << "--mode needs a value: dictionary, phoneticFirst or phoneticOnly.\n" << kUsage;
+        return 2;
+      }
+      const std::string_view mode = args[++i];
+      if (mode == "dictionary") {
+        options.typing_mode = core::TypingMode::Dictionary;
+      } else if (mode == "phoneticFirst") {
+        options.typing_mode = core::TypingMode::PhoneticFirst;
+      } else if (mode == "phoneticOnly") {
+        options.typing_mode = core::TypingMode::PhoneticOnly;
+      } else {
+        io.err << "Unknown typing mode \"" << mode
+               << "\": use dictionary, phoneticFirst or phoneticOnly.\n";
+        return 2;
+      }
+    } else if (!roman) {
+      roman = args[i];
+    } else {
+      io.err << "Give the roman input as one argument (in quotes if it has spaces).\n" << kUsage;
+      return 2;
+    }
+  }
+  if (!roman) {
+    io.err << kUsage;
+    return 2;
+  }
+  if (!core::is_valid_utf8(*roman)) {
+    io.err << "The input is not valid UTF-8, so no suggestions were made.\n";
+    return 1;
+  }
+  auto engine = core::Engine::create(std::nullopt, core::builtin_engine_data());
+  if (!engine.ok()) {
+    io.err << "The built-in document " << engine.error().message << " could not be read.\n";
+    return 1;
+  }
+  io.out << core::write_suggestions((*engine)->suggestions(*roman, options, {})) << "\n";
+  return 0;
+}
+
+}  // namespace kiv::tool

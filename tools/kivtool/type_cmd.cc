@@ -1,0 +1,167 @@
+// kivtool type: hands keys to a typing session, as the text service does,
+// and prints what happens at each key.
+#include <unistd.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "core/src/base/utf.h"
+#include "core/src/layouts/layout_table.h"
+#include "core/src/platform/file_store.h"
+#include "core/src/records/settings.h"
+#include "core/src/session/key_names.h"
+#include "core/src/session/session.h"
+#include "tools/kivtool/commands.h"
+
+namespace kiv::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "Usage: kivtool type [--folder DIR] [--layout ID] KEYS...\n"
+    "Types the keys into a typing session and prints, for each key, whether the session took\n"
+    "it, the marked text, the candidates (the selected one in brackets) and any commit.\n"
+    "Keys: letters as they are (\"ami\" is three keys), {Space} {Enter} {Backspace} {Esc} {Tab}\n"
+    "{Up} {Down} {Left} {Right}, with modifiers as {Shift+Tab} or {Ctrl+v}.\n"
+    "Without --folder a fresh temporary user folder is used and removed afterwards.\n"
+    "--layout is phonetic or a built-in layout id; it stands in for the folder's setting.\n";
+
+constexpr std::string_view kAppId = "kivtool";
+
+// The real files, with the keyboard layout of settings.json replaced by the
+// one asked for on the command line; the user's file is never changed.
+class LayoutOverride final : public core::FileStore {
+ public:
+  explicit LayoutOverride(std::string layout) : layout_(std::move(layout)) {}
+  core::FileText read_text(const fs::path& path) const override {
+    core::FileText file = files_.read_text(path);
+    if (path.filename() != "settings.json") return file;
+    core::Settings settings =
+        file.ok() ? core::read_settings_or_default(file.text) : core::default_settings();
+    settings.keyboard_layout = layout_;
+    return core::FileText{core::ReadError::None,
+                          core::write_settings(settings, core::json::Form::Compact)};
+  }
+  core::FileStamp modified(const fs::path& path) const override {
+    core::FileStamp stamp = files_.modified(path);
+    if (path.filename() == "settings.json" && !stamp.ok()) stamp = core::FileStamp{};
+    return stamp;
+  }
+
+ private:
+  core::PosixFileStore files_;
+  std::string layout_;
+};
+
+// Removes the temporary folder when the command ends.
+struct TempFolder {
+  fs::path path;
+  ~TempFolder() {
+    if (!path.empty()) {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  }
+};
+
+// What the application's text holds after a key: the commit, then the key
+// itself when the session let it through.
+void apply_to_text(std::u32string& text, const core::KeyPress& key, const core::KeyResult& r) {
+  if (r.commit) text += core::utf8_to_utf32(*r.commit);
+  if (r.consumed || (key.modifiers & (core::kCtrl | core::kAltOrWin)) != 0) return;
+  const core::KeyCode code = core::special_key(key.code);
+  if (!core::is_special_key(key.code)) {
+    text.push_back(key.code);
+  } else if (code == core::kKeySpace) {
+    text.push_back(U' ');
+  } else if (code == core::kKeyEnter) {
+    text.push_back(U'\n');
+  } else if (code == core::kKeyBackspace && !text.empty()) {
+    text.pop_back();
+  }
+}
+
+void print_state(core::Session& session, std::ostream& out) {
+  const std::string marked = session.composer().marked_text();
+  if (!marked.empty()) out << "  marked: " << marked;
+  if (auto set = session.candidates()) {
+    out << "  candidates:";
+    for (size_t i = 0; i < set->candidates.size(); ++i) {
+      if (i == set->selected_index) {
+        out << " [" << set->candidates[i] << "]";
+      } else {
+        out << " " << set->candidates[i];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int type(Args args, Io io) {
+  std::optional<std::string> folder;
+  std::optional<std::string> layout;
+  std::string keys_text;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--folder" || args[i] == "--layout") {
+      if (i + 1 == args.size()) {
+        io.err << args[i] << " needs a value.\n" << kUsage;
+        return 2;
+      }
+      (args[i] == "--folder" ? folder : layout) = std::string(args[++i]);
+    } else {
+      keys_text.append(keys_text.empty() ? "" : " ").append(args[i]);
+    }
+  }
+  if (keys_text.empty()) {
+    io.err << kUsage;
+    return 2;
+  }
+  if (layout && *layout != "phonetic" && !core::layout_table().find(*layout)) {
+    io.err << "Unknown layout \"" << *layout << "\". Use phonetic or one of:";
+    for (const core::Layout& l : core::layout_table().all()) io.err << " " << l.id;
+    io.err << ".\n";
+    return 2;
+  }
+  auto keys = core::parse_keys(keys_text);
+  if (!keys.ok()) {
+    io.err << "Could not read the keys: " << keys.error().message << ".\n";
+    return 2;
+  }
+
+  TempFolder temp;
+  core::ContextOptions options;
+  if (folder) {
+    options.folder = fs::path(*folder);
+  } else {
+    temp.path = fs::temp_directory_path() / ("kivtool-type-" + std::to_string(::getpid()));
+    options.folder = temp.path / "Kiv";
+  }
+  if (layout) options.files = std::make_shared<LayoutOverride>(*layout);
+  auto context = core::Context::create(core::builtin_engine_data(), options);
+  if (!context.ok()) {
+    io.err << "The built-in document " << context.error().message << " could not be read.\n";
+    return 1;
+  }
+  core::Session session(std::move(context).value());
+
+  std::u32string text;
+  for (const core::KeyPress& key : *keys) {
+    const core::KeyResult result = session.key(key.code, key.modifiers, kAppId, kAppId);
+    apply_to_text(text, key, result);
+    io.out << core::key_text(key) << "  " << (result.consumed ? "taken" : "passed");
+    if (result.commit) io.out << "  commit: " << *result.commit;
+    print_state(session, io.out);
+    io.out << "\n";
+  }
+  if (auto rest = session.commit(kAppId, kAppId)) {
+    text += core::utf8_to_utf32(*rest);
+    io.out << "(end)  commit: " << *rest << "\n";
+  }
+  io.out << "text: " << core::utf32_to_utf8(text) << "\n";
+  return 0;
+}
+
+}  // namespace kiv::tool
