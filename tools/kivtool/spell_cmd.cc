@@ -2,7 +2,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/src/base/json.h"
+#include "core/src/spell/spell_json.h"
 #include "core/src/base/utf.h"
 #include "core/src/spell/spell_builtin.h"
 #include "core/src/spell/spell_checker.h"
@@ -15,13 +15,6 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: kivtool spell check FILE     print the misspelt Bangla words of a UTF-8 text file\n"
     "       kivtool spell suggest WORD   print the suggestions for one word\n";
-
-void write_list(core::json::Writer& w, std::string_view key, const std::vector<std::string>& list) {
-  w.key(key);
-  w.begin_array();
-  for (const std::string& s : list) w.string(s);
-  w.end_array();
-}
 
 }  // namespace
 
@@ -36,34 +29,19 @@ int spell(Args args, Io io) {
     return 1;
   }
   const core::SpellChecker& checker = *core::spell_checker(*engine);
-  core::json::Writer w;
+  std::string out;
   if (args[0] == "check") {
     const std::optional<std::string> text = read_file_arg(args[1], io);
     if (!text) return 1;
-    w.begin_array();
-    for (const core::SpellIssue& issue : checker.check(*text, core::SpellOptions{})) {
-      w.begin_object();
-      w.key("word");
-      w.string(issue.word);
-      w.key("start");
-      w.unsigned_integer(issue.start);
-      w.key("end");
-      w.unsigned_integer(issue.end);
-      w.end_object();
-    }
-    w.end_array();
+    out = core::spell_issues_json(checker.check(*text, core::SpellOptions{}));
   } else {
     if (!core::is_valid_utf8(args[1])) {
       io.err << "The word is not valid UTF-8, so there are no suggestions for it.\n";
       return 1;
     }
-    const core::SpellSuggestions s = checker.suggest(args[1]);
-    w.begin_object();
-    write_list(w, "suggestions", s.suggestions);
-    write_list(w, "all", s.all);
-    w.end_object();
+    out = core::spell_suggestions_json(checker.suggest(args[1]));
   }
-  io.out << w.text() << "\n";
+  io.out << out << "\n";
   return 0;
 }
 

@@ -25,7 +25,7 @@ Error io_error(std::string_view what, const fs::path& path, int err) {
 
 }  // namespace
 
-FileText read_text_file(const fs::path& path) {
+FileText read_file_bytes(const fs::path& path) {
   FileText out;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -54,7 +54,12 @@ FileText read_text_file(const fs::path& path) {
     out.text.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
-  if (!is_valid_utf8(out.text)) {
+  return out;
+}
+
+FileText read_text_file(const fs::path& path) {
+  FileText out = read_file_bytes(path);
+  if (out.ok() && !is_valid_utf8(out.text)) {
     out.text.clear();
     out.error = ReadError::NotUtf8;
   }
@@ -90,10 +95,12 @@ Status replace_file(const fs::path& target, std::string_view content, Flush flus
     }
     done += static_cast<size_t>(n);
   }
-  if ((flush == Flush::kToDisk && ::fsync(fd) != 0) || ::close(fd) != 0) {
-    const int err = errno;
+  // The descriptor is closed whether or not the flush succeeds.
+  const int synced = (flush == Flush::kToDisk && ::fsync(fd) != 0) ? errno : 0;
+  const int closed = ::close(fd) == 0 ? 0 : errno;
+  if (synced != 0 || closed != 0) {
     ::unlink(temp.c_str());
-    return io_error("could not write", temp, err);
+    return io_error("could not write", temp, synced != 0 ? synced : closed);
   }
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;

@@ -21,6 +21,9 @@ struct FileText {
 
 // Reads a whole file and checks that it is UTF-8.
 FileText read_text_file(const std::filesystem::path& path);
+// Reads a whole file as raw bytes (binary data): the same failures as
+// read_text_file, never NotUtf8.
+FileText read_file_bytes(const std::filesystem::path& path);
 
 // The temporary sibling of `target`: "<name>.<pid>.<counter>.tmp" in the same
 // folder, with one process-wide counter starting at 0. Touches no file.

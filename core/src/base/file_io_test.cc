@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "core/src/base/test_temp_dir.h"
+
 namespace kiv::core {
 namespace {
 
@@ -13,8 +15,7 @@ namespace fs = std::filesystem;
 class FileIoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kiv-file-io-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    dir_ = fresh_test_dir();
   }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_;
@@ -56,6 +57,17 @@ TEST_F(FileIoTest, ReadErrorsAreToldApart) {
   fs::create_directories(dir_);
   std::ofstream(dir_ / "bad") << "\xff\xfe";
   EXPECT_EQ(read_text_file(dir_ / "bad").error, ReadError::NotUtf8);
+  EXPECT_EQ(read_text_file(dir_).error, ReadError::Other);
+}
+
+TEST_F(FileIoTest, BytesAreReadWholeWhateverTheyHold) {
+  const std::string bytes("\xff\x00\xfe", 3);
+  ASSERT_TRUE(replace_file(dir_ / "blob", bytes).ok());
+  const FileText read = read_file_bytes(dir_ / "blob");
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.text, bytes);
+  EXPECT_EQ(read_file_bytes(dir_ / "missing").error, ReadError::Missing);
+  EXPECT_EQ(read_file_bytes(dir_).error, ReadError::Other);
 }
 
 TEST_F(FileIoTest, SetAsideKeepsTheBytes) {

@@ -103,9 +103,7 @@ std::u16string utf8_to_utf16(std::string_view s) {
   return out;
 }
 
-std::string utf16_to_utf8(std::u16string_view s) {
-  std::string out;
-  out.reserve(s.size() * 3);
+void append_utf8(std::string& out, std::u16string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
     char32_t c = s[i];
     if (c >= 0xD800 && c <= 0xDBFF) {
@@ -120,6 +118,12 @@ std::string utf16_to_utf8(std::u16string_view s) {
     }
     append_utf8(out, c);
   }
+}
+
+std::string utf16_to_utf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size() * 3);
+  append_utf8(out, s);
   return out;
 }
 

@@ -19,6 +19,8 @@ bool is_valid_utf8(std::string_view bytes);
 char32_t decode_utf8(std::string_view text, size_t& pos);
 
 void append_utf8(std::string& out, char32_t scalar);
+// Appends UTF-16 units as UTF-8; lone surrogates become U+FFFD.
+void append_utf8(std::string& out, std::u16string_view units);
 void append_utf16(std::u16string& out, char32_t scalar);
 
 std::u16string utf8_to_utf16(std::string_view text);

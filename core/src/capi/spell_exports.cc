@@ -12,6 +12,7 @@
 #include "core/src/records/c_string_json.h"
 #include "core/src/records/spell_options.h"
 #include "core/src/spell/spell_checker.h"
+#include "core/src/spell/spell_json.h"
 
 using kiv::core::capi::guarded;
 using kiv::core::capi::text_arg;
@@ -55,20 +56,8 @@ char* kiv_spell_check_json(KivEngine* engine, const char* text,
     if (spell == nullptr) return nullptr;
     const kiv::core::SpellOptions options =
         kiv::core::read_spell_options_or_default(text_arg(options_json));
-    kiv::core::json::Writer writer;
-    writer.begin_array();
-    for (const kiv::core::SpellIssue& issue : spell->check(text_arg(text), options)) {
-      writer.begin_object();
-      writer.key("start");
-      writer.unsigned_integer(issue.start);
-      writer.key("end");
-      writer.unsigned_integer(issue.end);
-      writer.key("word");
-      writer.string(issue.word);
-      writer.end_object();
-    }
-    writer.end_array();
-    return kiv::core::into_c_string(writer.take());
+    return kiv::core::into_c_string(
+        kiv::core::spell_issues_json(spell->check(text_arg(text), options)));
   });
 }
 
@@ -76,18 +65,7 @@ char* kiv_spell_suggest_json(KivEngine* engine, const char* word) noexcept {
   return guarded("kiv_spell_suggest_json", [&]() -> char* {
     kiv::core::SpellChecker* spell = checker(engine);
     if (spell == nullptr) return nullptr;
-    const kiv::core::SpellSuggestions found = spell->suggest(text_arg(word));
-    kiv::core::json::Writer writer;
-    writer.begin_object();
-    for (const auto& [key, texts] : {std::pair{"suggestions", &found.suggestions},
-                                     std::pair{"all", &found.all}}) {
-      writer.key(key);
-      writer.begin_array();
-      for (const std::string& t : *texts) writer.string(t);
-      writer.end_array();
-    }
-    writer.end_object();
-    return kiv::core::into_c_string(writer.take());
+    return kiv::core::into_c_string(kiv::core::spell_suggestions_json(spell->suggest(text_arg(word))));
   });
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/src/base/file_io.h"
+#include "core/src/base/test_temp_dir.h"
 
 namespace kiv::core {
 namespace {
@@ -15,8 +16,7 @@ namespace fs = std::filesystem;
 class RecentExtras : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kiv-recent-extras-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    dir_ = fresh_test_dir();
   }
   void TearDown() override { fs::remove_all(dir_); }
   void write(std::string_view text) {

@@ -6,24 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
+
+#include "core/src/base/test_temp_dir.h"
 
 namespace kiv::core {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path fresh_dir(const std::string& name) {
-  const char* base = std::getenv("KIV_TEST_TMP");
-  fs::path dir = fs::path(base != nullptr ? base : "/tmp") /
-                 ("history-" + name + "-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
 
 std::unique_ptr<HistoryStore> open_store(const std::optional<fs::path>& path = std::nullopt) {
   auto store = HistoryStore::open(path);
@@ -60,7 +52,7 @@ struct RawDb {
 };
 
 TEST(HistoryStore, CreatesSchemaInWriteAheadMode) {
-  const fs::path file = fresh_dir("schema") / "history.sqlite";
+  const fs::path file = fresh_test_dir() / "history.sqlite";
   {
     auto store = open_store(file);
     ASSERT_TRUE(store);
@@ -148,7 +140,7 @@ TEST(HistoryStore, DeletesByIdByAgeAndAll) {
 }
 
 TEST(HistoryStore, TwoHandlesOnOneFileSeeEachOther) {
-  const fs::path file = fresh_dir("two") / "history.sqlite";
+  const fs::path file = fresh_test_dir() / "history.sqlite";
   auto a = open_store(file);
   auto b = open_store(file);
   ASSERT_TRUE(a && b);
@@ -169,7 +161,7 @@ TEST(HistoryStore, InMemoryStoresArePrivateAndEndWithTheStore) {
 }
 
 TEST(HistoryStore, CreatesMissingFoldersAndReportsOnesThatCannotBe) {
-  const fs::path dir = fresh_dir("folders");
+  const fs::path dir = fresh_test_dir();
   EXPECT_TRUE(open_store(dir / "a" / "b" / "history.sqlite"));
   EXPECT_TRUE(fs::exists(dir / "a" / "b" / "history.sqlite"));
 
@@ -181,7 +173,7 @@ TEST(HistoryStore, CreatesMissingFoldersAndReportsOnesThatCannotBe) {
 }
 
 TEST(HistoryStore, FailedInsertGivesNoIdOfAnOlderRow) {
-  const fs::path file = fresh_dir("failed-insert") / "history.sqlite";
+  const fs::path file = fresh_test_dir() / "history.sqlite";
   auto store = open_store(file);
   ASSERT_TRUE(store);
   const int64_t older = store->add(entry(1, "keep me"));
@@ -198,7 +190,7 @@ TEST(HistoryStore, FailedInsertGivesNoIdOfAnOlderRow) {
 }
 
 TEST(HistoryStore, UnreadableRowEmptiesTheListing) {
-  const fs::path file = fresh_dir("bad-row") / "history.sqlite";
+  const fs::path file = fresh_test_dir() / "history.sqlite";
   auto store = open_store(file);
   ASSERT_TRUE(store);
   store->add(entry(1, "fine"));
@@ -213,7 +205,7 @@ TEST(HistoryStore, UnreadableRowEmptiesTheListing) {
 }
 
 TEST(HistoryStore, TwoProcessesAddingAtOnceLoseNothing) {
-  const fs::path file = fresh_dir("processes") / "history.sqlite";
+  const fs::path file = fresh_test_dir() / "history.sqlite";
   ASSERT_TRUE(open_store(file));  // the schema exists before the writers start
   constexpr int kPerProcess = 400;
   pid_t children[2];

@@ -1,12 +1,11 @@
 // Test helpers for the language data readers: corrupted copies of a blob,
-// a table of blobs that must fail with a named error, and a scratch folder.
+// and a table of blobs that must fail with a named error.
 // Header-only, for GoogleTest executables.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -1,11 +1,10 @@
 #include "core/src/langdata/fixture_data.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "core/src/base/file_io.h"
 #include "core/src/prebuilt/fuzzy_index.h"
 
 namespace kiv::core::fixture {
@@ -20,10 +19,9 @@ const std::vector<std::uint8_t>& blob(std::string_view file) {
   const std::lock_guard lock(mutex);
   auto it = blobs.find(file);
   if (it == blobs.end()) {
-    std::ifstream in(blob_path(file), std::ios::binary);
-    it = blobs.emplace(std::string(file),
-                       std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}))
-             .first;
+    // A blob that cannot be read reads as empty, which every reader rejects.
+    const std::string bytes = read_file_bytes(blob_path(file)).text;
+    it = blobs.emplace(std::string(file), std::vector<std::uint8_t>(bytes.begin(), bytes.end())).first;
   }
   return it->second;
 }

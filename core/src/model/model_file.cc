@@ -2,13 +2,13 @@
 // the one process-wide object here: it keeps every model file's bytes for
 // the life of the process, because the models made from them read in place.
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "core/src/base/file_io.h"
 #include "core/src/model/model.h"
 
 namespace kiv::core {
@@ -18,7 +18,7 @@ namespace {
 struct CacheEntry {
   std::filesystem::path path;
   std::uintmax_t size = 0;
-  std::unique_ptr<const std::vector<std::uint8_t>> bytes;
+  std::unique_ptr<const std::string> bytes;
 };
 
 struct ModelFileCache {
@@ -49,17 +49,6 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
   }
 }
 
-Result<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& path,
-                                             std::uintmax_t size) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes(size);
-  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)) ||
-      in.peek() != std::char_traits<char>::eof()) {
-    return Error{"cannot read the model file " + path.string()};
-  }
-  return bytes;
-}
-
 }  // namespace
 
 Result<Model> Model::load_file(const std::filesystem::path& path) {
@@ -70,17 +59,19 @@ Result<Model> Model::load_file(const std::filesystem::path& path) {
   ModelFileCache& cache = model_file_cache();
   const std::lock_guard lock(cache.mutex);
   for (const CacheEntry& e : cache.entries) {
-    if (e.size == size && same_path(e.path, path)) return from_bytes(*e.bytes);
+    if (e.size == size && same_path(e.path, path)) return from_bytes(as_bytes(*e.bytes));
   }
-  auto bytes = read_bytes(path, size);
-  if (!bytes) return bytes.take_error();
-  auto owned = std::make_unique<const std::vector<std::uint8_t>>(std::move(*bytes));
-  auto model = from_bytes(*owned);
+  FileText file = read_file_bytes(path);
+  if (!file.ok()) return Error{"cannot read the model file " + path.string()};
+  auto owned = std::make_unique<const std::string>(std::move(file.text));
+  auto model = from_bytes(as_bytes(*owned));
   if (!model) {
     return Error{"the model file " + path.string() + " is not a language model: " +
                  model.error().message};
   }
-  cache.entries.push_back({path, size, std::move(owned)});
+  // The size of what was read, which a file that changed meanwhile may not
+  // share with the metadata.
+  cache.entries.push_back({path, owned->size(), std::move(owned)});
   return model;
 }
 

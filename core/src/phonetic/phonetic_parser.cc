@@ -31,24 +31,6 @@ bool negates(const std::optional<std::string>& negative) {
   return upper == "TRUE" || upper == "YES";
 }
 
-// Decodes a run of units into UTF-8; an unpaired surrogate becomes U+FFFD.
-void append_units(std::string& out, std::u16string_view units) {
-  for (size_t i = 0; i < units.size(); ++i) {
-    const char16_t u = units[i];
-    if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
-    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-               units[i + 1] <= 0xDFFF) {
-      append_utf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      append_utf8(out, 0xFFFD);
-    } else {
-      append_utf8(out, u);
-    }
-  }
-}
-
 template <class T>
 const T* find_unit(const std::vector<std::pair<char16_t, T>>& sorted, char16_t unit) {
   auto it = std::lower_bound(sorted.begin(), sorted.end(), unit,
@@ -279,13 +261,13 @@ std::string parse_phonetic(const PhoneticParser& parser, std::string_view text) 
       continue;
     }
     const size_t e = p + found->find_length;
-    append_units(out, s.substr(pending, p - pending));
+    append_utf8(out, s.substr(pending, p - pending));
     out += parser.replacement(*found, s, p, e);
     if (parser.pattern_mode_) out += kConjunctSuffix;
     p = e;
     pending = e;
   }
-  append_units(out, s.substr(pending));
+  append_utf8(out, s.substr(pending));
   return out;
 }
 

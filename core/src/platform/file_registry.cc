@@ -1,8 +1,6 @@
 #include "core/src/platform/file_registry.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -50,34 +48,14 @@ std::optional<fs::path> key_folder(const fs::path& root, std::string_view key_pa
   }
 }
 
-// Reads a whole file as bytes; none when it cannot be read.
-std::optional<std::string> read_bytes(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string out;
-  char buf[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return out;
-}
-
 class FileRegistryKey final : public RegistryKey {
  public:
   explicit FileRegistryKey(fs::path folder) : folder_(std::move(folder)) {}
 
   std::optional<RegistryValue> value(std::string_view name) const override {
-    std::optional<std::string> bytes = read_bytes(folder_ / (escape_name(name) + std::string(kSuffix)));
-    if (!bytes) return std::nullopt;
-    return parse_value_file(*bytes);
+    const FileText file = read_file_bytes(folder_ / (escape_name(name) + std::string(kSuffix)));
+    if (!file.ok()) return std::nullopt;
+    return parse_value_file(file.text);
   }
 
   // A file that is not in the form above holds no value.

@@ -1,4 +1,4 @@
-// Line splitting shared by the text readers of this folder.
+// Line splitting shared by the text readers of the engine and its data tools.
 #pragma once
 
 #include <string_view>

@@ -1,11 +1,10 @@
 #include "core/data/tools/kivdata/check.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "core/src/base/file_io.h"
 #include "core/src/base/le_bytes.h"
 #include "core/src/model/model.h"
 #include "core/src/prebuilt/dictionary.h"
@@ -55,13 +54,13 @@ int check_files(const std::vector<std::filesystem::path>& paths, std::ostream& o
   std::optional<File> model_file, index_file;
   std::vector<File> others;
   for (const auto& path : paths) {
-    std::ifstream in(path, std::ios::binary);
+    const FileText read = read_file_bytes(path);
     File f{path, {}};
-    if (!in) {
+    if (!read.ok()) {
       fault(f, "cannot be read");
       continue;
     }
-    f.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    f.bytes.assign(read.text.begin(), read.text.end());
     if (starts_with(f.bytes, kModelMagic)) {
       model_file = std::move(f);
     } else if (starts_with(f.bytes, kWordIndexMagic)) {

@@ -6,6 +6,7 @@
 
 #include "core/src/base/file_io.h"
 #include "core/src/base/utf.h"
+#include "core/src/text/lines.h"
 
 namespace kiv::data {
 
@@ -23,18 +24,14 @@ Error at(std::string_view file, int line, const std::string& what) {
   return Error{std::string(file) + ":" + std::to_string(line) + ": " + what};
 }
 
-// Splits the text into records, skipping comments and blank lines. A
-// trailing CR is dropped, so files saved with CRLF line ends read the same.
+// Splits the text into records, skipping comments and blank lines. Files
+// saved with CRLF line ends read the same.
 std::vector<Line> records(std::string_view text) {
   std::vector<Line> out;
   int number = 0;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  kiv::core::for_each_line(text, [&](std::string_view line) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
+    if (line.empty() || line.front() == '#') return;
     Line l{{}, number};
     for (size_t pos = 0;;) {
       const size_t tab = line.find('\t', pos);
@@ -43,7 +40,7 @@ std::vector<Line> records(std::string_view text) {
       pos = tab + 1;
     }
     out.push_back(std::move(l));
-  }
+  });
   return out;
 }
 

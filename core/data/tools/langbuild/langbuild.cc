@@ -11,6 +11,7 @@
 #include "core/src/base/file_io.h"
 #include "core/src/prebuilt/dictionary.h"
 #include "core/src/text/bangla_text.h"
+#include "core/src/text/lines.h"
 
 namespace kiv::data {
 
@@ -37,15 +38,7 @@ constexpr std::string_view kSigns[] = {"া", "ি", "ী", "ু", "ূ", "ৃ",
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(std::move(line));
-    start = end + 1;
-  }
+  kiv::core::for_each_line(text, [&out](std::string_view line) { out.emplace_back(line); });
   return out;
 }
 

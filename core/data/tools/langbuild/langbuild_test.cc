@@ -71,7 +71,8 @@ TEST(ValidBanglaWord, Table) {
       {"বাংলা", true},         {"দুঃখ", true},        {"চাঁদ", true},              {"জ\u09BC", true},
       {"", false},             {"ািক", false},         {"কাা", false},              {"ক১", false},
       {"abc", false},          {"্ক", false},          {"ক\u200C", false},          {"আমি ও", false},
-      {"ংক", false},           {"ক।", false},
+      {"ংক", false},           {"ক।", false},           {"বাড়\u09CDই", false},      {"ক\u09CDা", false},
+      {"অ\u09CDযা", true},
   };
   for (const auto& [word, valid] : cases) EXPECT_EQ(is_valid_bangla_word(word), valid) << word;
 }

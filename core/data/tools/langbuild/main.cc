@@ -2,7 +2,6 @@
 // the inputs of kivdata, and reports the figures of built language data.
 #include <bit>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <iostream>
 #include <string_view>
@@ -51,11 +50,9 @@ int inputs(const std::filesystem::path& sources_folder, const std::filesystem::p
 
 // The whole file's bytes.
 kiv::core::Result<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.eof() && in.fail()) return kiv::core::Error{path.string() + ": cannot be read"};
-  if (!in.is_open()) return kiv::core::Error{path.string() + ": cannot be opened"};
-  return data;
+  const kiv::core::FileText file = kiv::core::read_file_bytes(path);
+  if (!file.ok()) return kiv::core::Error{path.string() + ": cannot be read"};
+  return std::vector<std::uint8_t>(file.text.begin(), file.text.end());
 }
 
 int report(const std::filesystem::path& blobs, const std::filesystem::path& list) {

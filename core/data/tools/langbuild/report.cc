@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "core/src/base/utf.h"
+#include "core/src/text/lines.h"
 
 namespace kiv::data {
 
@@ -12,19 +14,15 @@ using kiv::core::Result;
 
 Result<std::vector<QualityCase>> parse_quality_cases(std::string_view text) {
   std::vector<QualityCase> cases;
+  std::optional<Error> error;  // the first bad line; the lines after it are not read
   int number = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  kiv::core::for_each_line(text, [&](std::string_view line) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line[0] == '#') continue;
+    if (error || line.empty() || line[0] == '#') return;
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos || tab == 0 || tab + 1 == line.size()) {
-      return Error{"line " + std::to_string(number) + ": expected a Bangla word, a tab and its roman spellings"};
+      error = Error{"line " + std::to_string(number) + ": expected a Bangla word, a tab and its roman spellings"};
+      return;
     }
     const std::string word(line.substr(0, tab));
     std::string_view romans = line.substr(tab + 1);
@@ -33,12 +31,14 @@ Result<std::vector<QualityCase>> parse_quality_cases(std::string_view text) {
       const std::string roman(kiv::core::trim(romans.substr(0, comma)));
       romans.remove_prefix(std::min(comma + 1, romans.size()));
       if (roman.empty() || !std::all_of(roman.begin(), roman.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
-        return Error{"line " + std::to_string(number) + ": the roman spelling \"" + roman +
-                     "\" may hold only the letters a to z"};
+        error = Error{"line " + std::to_string(number) + ": the roman spelling \"" + roman +
+                      "\" may hold only the letters a to z"};
+        return;
       }
       cases.push_back({word, roman});
     }
-  }
+  });
+  if (error) return *std::move(error);
   return cases;
 }
 

@@ -302,6 +302,9 @@ bool is_valid_bangla_word(std::string_view word) {
   if (!is_consonant(w[0]) && !is_vowel(w[0])) return false;
   char32_t prev = 0;
   for (char32_t c : w) {
+    // A virama joins its consonant to the next one: a vowel or a sign after
+    // it is a typing slip, not a word.
+    if (prev == kVirama && !is_consonant(c) && c != kZwnj && c != 0x200D) return false;
     const bool after_letter = is_consonant(prev) || prev == kNukta;
     if (is_consonant(c) || is_vowel(c)) {
       // always fine
