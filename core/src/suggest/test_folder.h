@@ -3,13 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "core/src/base/test_temp_dir.h"
 
 namespace kiv::core::testing {
 
@@ -34,15 +34,7 @@ inline int set_aside_count(const std::filesystem::path& path) {
 
 class TestFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* root = std::getenv("KIV_TEST_TMP");
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::path(root ? root : std::filesystem::temp_directory_path().string()) /
-           ("suggest-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
-            info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = fresh_test_dir(); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::filesystem::path dir_;
