@@ -9,6 +9,8 @@ namespace kiv::osk {
 
 namespace {
 
+constexpr size_t kMaxSentUnits = 0x7FFFFFFF;
+
 bool contains(const Rect& r, Point p) {
   return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
 }
@@ -47,6 +49,9 @@ std::vector<InputRecord> build_input_records(std::string_view text,
     }
   }
   const std::u16string units = core::utf8_to_utf16(text);
+  // SendInput counts its records in 32 bits; a text too long for that is
+  // not sent in part.
+  if (units.size() > kMaxSentUnits) return {};
   std::vector<InputRecord> records;
   records.reserve(2 * units.size());
   for (const char16_t unit : units) {
