@@ -102,7 +102,7 @@ TEST(Dump, WrittenInPlaceWithoutMakingFolders) {
   }
   p.env["KIV_OSK_DUMP"] = file.string();
   dump_key_positions(p, cell);
-  const std::string text = core::read_text_file(file).text;
+  const std::string text = core::read_text_file(file).value_or("");
   EXPECT_EQ(text.back(), ']');
   EXPECT_EQ(text.find("xx"), std::string::npos);  // nothing of the old content
 

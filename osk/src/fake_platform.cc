@@ -116,12 +116,12 @@ std::optional<std::string> FakePlatform::environment(std::string_view name) {
   return it->second;
 }
 
-core::FileText FakePlatform::read_file(const std::filesystem::path& path) {
+core::Result<std::string> FakePlatform::read_file(const std::filesystem::path& path) {
   log.push_back("read " + path.string());
   const auto it = files.find(path);
-  if (it == files.end()) return {core::ReadError::Missing, {}};
-  if (!core::is_valid_utf8(it->second)) return {core::ReadError::NotUtf8, {}};
-  return {core::ReadError::None, it->second};
+  if (it == files.end()) return core::Error::missing(path.string());
+  if (!core::is_valid_utf8(it->second)) return core::Error::not_utf8(path.string());
+  return it->second;
 }
 
 core::Status FakePlatform::replace_file(const std::filesystem::path& path, std::string_view content) {
@@ -132,7 +132,7 @@ core::Status FakePlatform::replace_file(const std::filesystem::path& path, std::
 
 core::Status FakePlatform::write_file(const std::filesystem::path& path, std::string_view content) {
   log.push_back("write " + path.string());
-  if (path.empty()) return core::Error{"no path"};
+  if (path.empty()) return core::Error::missing("an empty path");
   files[path] = std::string(content);
   return {};
 }

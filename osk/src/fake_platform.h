@@ -66,7 +66,7 @@ class FakePlatform : public OskPlatform {
   void quit() override;
 
   std::optional<std::string> environment(std::string_view name) override;
-  core::FileText read_file(const std::filesystem::path& path) override;
+  core::Result<std::string> read_file(const std::filesystem::path& path) override;
   core::Status replace_file(const std::filesystem::path& path, std::string_view content) override;
   core::Status write_file(const std::filesystem::path& path, std::string_view content) override;
 

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "core/src/base/file_io.h"
 #include "core/src/platform/user_folder.h"
 #include "osk/src/files.h"
 #include "osk/src/position.h"
@@ -12,7 +13,7 @@ std::optional<std::string> OskPlatform::environment(std::string_view name) {
   return core::process_environment()(name);
 }
 
-core::FileText OskPlatform::read_file(const std::filesystem::path& path) {
+core::Result<std::string> OskPlatform::read_file(const std::filesystem::path& path) {
   return core::read_text_file(path);
 }
 

@@ -22,7 +22,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/src/base/file_io.h"
 #include "core/src/base/result.h"
 #include "osk/src/controller.h"
 #include "osk/src/geometry.h"
@@ -98,7 +97,7 @@ class OskPlatform {
   // value as WTF-8, so an unpaired surrogate stays visible), never mended.
   virtual std::optional<std::string> environment(std::string_view name);
   // A whole file, checked to be UTF-8.
-  virtual core::FileText read_file(const std::filesystem::path& path);
+  virtual core::Result<std::string> read_file(const std::filesystem::path& path);
   // Through a temporary sibling, creating the folder: never torn.
   virtual core::Status replace_file(const std::filesystem::path& path, std::string_view content);
   // Created, or emptied and rewritten in place; no folder is made.

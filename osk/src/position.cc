@@ -92,8 +92,9 @@ std::string position_text(Point corner) {
 
 void restore_position(OskPlatform& platform, Size outer) {
   const Rect work_area = platform.work_area();
-  const core::FileText file = platform.read_file(position_file_path(platform_environment(platform)));
-  const std::optional<Point> stored = file.ok() ? read_stored_corner(file.text) : std::nullopt;
+  const core::Result<std::string> file =
+      platform.read_file(position_file_path(platform_environment(platform)));
+  const std::optional<Point> stored = file.ok() ? read_stored_corner(*file) : std::nullopt;
   platform.place(choose_corner(work_area, outer.width, outer.height, stored), outer);
 }
 

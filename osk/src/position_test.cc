@@ -142,7 +142,7 @@ TEST(PositionFile, SaveWritesTheWindowCornerAndRestoreUsesIt) {
 // The port's own file roles, on the real file system.
 class RealFiles : public FakePlatform {
  public:
-  core::FileText read_file(const std::filesystem::path& path) override {
+  core::Result<std::string> read_file(const std::filesystem::path& path) override {
     return OskPlatform::read_file(path);
   }
   core::Status replace_file(const std::filesystem::path& path, std::string_view content) override {
@@ -157,13 +157,13 @@ TEST(PositionFile, SavedThroughATemporarySibling) {
   p.corner = {12, 34};
   save_position(p);  // creates the Kiv folder
   const std::filesystem::path file = dir / "Kiv" / "onscreen-keyboard.json";
-  EXPECT_EQ(core::read_text_file(file).text, R"({"x":12,"y":34})");
+  EXPECT_EQ(core::read_text_file(file).value_or(""), R"({"x":12,"y":34})");
   p.corner = {};
   restore_position(p, {815, 401});
   EXPECT_EQ(p.corner, (Point{12, 34}));
   p.corner = {-5, 6};
   save_position(p);
-  EXPECT_EQ(core::read_text_file(file).text, R"({"x":-5,"y":6})");
+  EXPECT_EQ(core::read_text_file(file).value_or(""), R"({"x":-5,"y":6})");
   size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir / "Kiv")) ++entries;
   EXPECT_EQ(entries, 1u);  // no temporary file left behind
