@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "core/src/base/file_io.h"
 #include "core/src/base/test_temp_dir.h"
 #include "osk/src/fake_platform.h"
 
