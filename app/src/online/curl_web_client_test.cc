@@ -72,10 +72,10 @@ TEST_F(CurlWebClientTest, OutcomeTable) {
       {"early end", {{"body", R"({"ok":true})"}, {"contentLength", 40}}, Kind::kUnusableReply},
       {"404 stalled", {{"status", 404}, {"body", "{}"}, {"stallAfter", 0}}, Kind::kErrorStatus, 404},
       {"500 stalled", {{"status", 500}, {"body", "{}"}, {"stallAfter", 1}}, Kind::kErrorStatus, 500},
-      {"slow head", {{"body", "{}"}, {"delayMs", 3000}}, Kind::kTransportFailure, 0, -1,
-       milliseconds(300)},
+      {"slow head", {{"body", "{}"}, {"delayMs", 4000}}, Kind::kTransportFailure, 0, -1,
+       milliseconds(1000)},
       {"stall mid-body", {{"body", R"({"ok":true})"}, {"stallAfter", 4}}, Kind::kUnusableReply, 200,
-       -1, milliseconds(300)},
+       -1, milliseconds(1000)},
       {"5 redirects", {{"body", R"({"ok":true})"}, {"redirects", 5}}, Kind::kReply, 200, 1},
       {"6 redirects", {{"body", R"({"ok":true})"}, {"redirects", 6}}, Kind::kTransportFailure, 0},
       {"json as html",
@@ -86,7 +86,7 @@ TEST_F(CurlWebClientTest, OutcomeTable) {
       {"1 MiB + 1", {{"body", json_text_of_size(kJsonReplyLimit + 1)}}, Kind::kUnusableReply},
       {"gzip inflating past 1 MiB",
        {{"body", json_text_of_size(kJsonReplyLimit + 1)}, {"gzip", true}}, Kind::kUnusableReply},
-      {"redirect to 304 without location", {{"status", 304}}, Kind::kReply, 304},
+      {"304 without a location", {{"status", 304}}, Kind::kReply, 304},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

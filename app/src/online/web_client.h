@@ -22,6 +22,8 @@ namespace kiv::app {
 
 // Replies read into memory stop here: past it a reply is unusable.
 inline constexpr uint64_t kJsonReplyLimit = 1 << 20;
+// For bodies streamed to disk (the installer), bounded by the time-out only.
+inline constexpr uint64_t kNoBodyLimit = UINT64_MAX;
 inline constexpr int kMaxRedirects = 5;
 
 enum class WebMethod { kGet, kPost };
