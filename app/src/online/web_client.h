@@ -116,7 +116,7 @@ std::string json_body(const nlohmann::json& value);
 // but a reply, or a body that does not read, is an error.
 template <class T>
 core::Result<T> read_reply(const WebReply& reply) {
-  if (!reply.outcome.is_reply()) return core::Error{"the site gave no reply"};
+  if (!reply.outcome.is_reply()) return core::Error::invalid("the site gave no reply");
   return core::json::read_text<T>(reply.body);
 }
 
