@@ -3,8 +3,8 @@
 namespace kiv::app {
 
 core::Error argument_error(std::string_view command, std::string_view key, std::string_view detail) {
-  return core::Error{"invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-                     "`: " + std::string(detail)};
+  return core::Error::invalid("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+                              "`: " + std::string(detail));
 }
 
 core::Result<const core::json::Value*> find_arg(const CommandContext& ctx, std::string_view key) {

@@ -29,7 +29,7 @@ core::Result<T> read_arg(const CommandContext& ctx, std::string_view key) {
   if (*value == nullptr) return argument_error(ctx.name(), key, "missing required key " + std::string(key));
   T out{};
   if (core::Status st = core::json::Codec<T>::read(**value, out, 0); !st) {
-    return argument_error(ctx.name(), key, st.error().message);
+    return argument_error(ctx.name(), key, st.error().detail);
   }
   return out;
 }

@@ -45,13 +45,13 @@ TEST_F(ArgsTest, MissingOrMistypedNamesKeyAndCommand) {
                         Case{"[50]", "not a JSON object"}}) {
     auto limit = read<uint64_t>("history", c.args, "limit");
     ASSERT_FALSE(limit.ok()) << c.args;
-    EXPECT_THAT(limit.error().message, HasSubstr("`limit`")) << c.args;
-    EXPECT_THAT(limit.error().message, HasSubstr("`history`")) << c.args;
-    EXPECT_THAT(limit.error().message, HasSubstr(c.detail)) << c.args;
+    EXPECT_THAT(limit.error().detail, HasSubstr("`limit`")) << c.args;
+    EXPECT_THAT(limit.error().detail, HasSubstr("`history`")) << c.args;
+    EXPECT_THAT(limit.error().detail, HasSubstr(c.detail)) << c.args;
   }
   auto text = read<std::string>("phonetic", R"({"roman":"ami"})", "text");
   ASSERT_FALSE(text.ok());
-  EXPECT_EQ(text.error().message, "invalid args `text` for command `phonetic`: missing required key text");
+  EXPECT_EQ(text.error().detail, "invalid args `text` for command `phonetic`: missing required key text");
 }
 
 TEST_F(ArgsTest, OptionalArgumentsMayBeMissingOrNull) {

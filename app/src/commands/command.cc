@@ -5,8 +5,8 @@ namespace kiv::app {
 core::Result<AppState*> CommandContext::state() const {
   AppState* state = app_.state();
   if (state == nullptr) {
-    return core::Error{"state not managed for field `state` on command `" + call_.name +
-                       "`: Kiv hasn't finished starting"};
+    return core::Error::missing("state not managed for field `state` on command `" + call_.name +
+                                "`: Kiv hasn't finished starting");
   }
   return state;
 }

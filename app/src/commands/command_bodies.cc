@@ -27,7 +27,7 @@ bool CommandBodies::built(std::string_view name) const {
 }
 
 Reply not_built(CommandContext& ctx) {
-  return core::Error{"Kiv can't do `" + ctx.name() + "` yet: that part of the program isn't built in."};
+  return core::Error::invalid("Kiv can't do `" + ctx.name() + "` yet: that part of the program isn't built in.");
 }
 
 CommandBodies all_command_bodies() {

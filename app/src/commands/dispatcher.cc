@@ -12,7 +12,7 @@ Answer Dispatcher::run_body(CommandBody body, const CommandCall& call, Applicati
     CommandContext ctx(call, app);
     Reply reply = body(ctx);
     if (reply.ok()) return Answer::success(std::move(reply).value());
-    return Answer::failure(reply.error().message);
+    return Answer::failure(reply.error().detail);
   } catch (const std::bad_alloc&) {
     return Answer::failure("Kiv ran out of memory while doing that.");
   } catch (const std::exception& e) {

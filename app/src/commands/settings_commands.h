@@ -5,8 +5,10 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "app/src/commands/command_bodies.h"
+#include "core/src/platform/file_store.h"
 #include "core/src/records/settings.h"
 
 namespace kiv::app {
@@ -23,10 +25,12 @@ Reply save_settings(CommandContext& ctx);
 // `typingMode` as the mode's name or an object whose one key is the name.
 core::Result<core::Settings> read_settings_arg(const CommandContext& ctx);
 
-// Writes the record with a two-space indent through a temporary sibling. A
-// file already there that does not parse is set aside first, so the user's
-// text is kept; the error text is the system's message and code.
-core::Status write_settings_file(const std::filesystem::path& path, const core::Settings& settings);
+// Writes the record with a two-space indent through a temporary sibling, as
+// a user file: one already there that does not parse is set aside first, so
+// the user's text is kept, and one that cannot be read is left alone. The
+// error's detail is the text for the page: the system's message and code.
+core::Status write_settings_file(std::shared_ptr<const core::FileStore> files,
+                                 const std::filesystem::path& path, const core::Settings& settings);
 
 void add_settings_commands(CommandBodies& bodies);
 

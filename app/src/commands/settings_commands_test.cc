@@ -26,7 +26,7 @@ using ::testing::StartsWith;
 constexpr int64_t kNowMillis = 1'700'000'000'500;
 constexpr double kNow = kNowMillis / 1000.0;
 
-std::string read_file(const fs::path& path) { return core::read_file_bytes(path).text; }
+std::string read_file(const fs::path& path) { return core::read_file_bytes(path).value_or(""); }
 
 std::string default_json() { return core::write_settings(core::default_settings(), core::json::Form::Compact); }
 
@@ -57,7 +57,7 @@ class SettingsCommandsTest : public ::testing::Test {
 
   std::optional<std::string> mirrored_text() {
     core::FakeFileStore files;
-    files.fail(dir_ / "settings.json", core::ReadError::AccessDenied);
+    files.fail(dir_ / "settings.json", core::ErrorCode::AccessDenied);
     return core::store_read(files, registry_.registry(), dir_ / "settings.json");
   }
 
@@ -91,7 +91,7 @@ TEST_F(SettingsCommandsTest, SaveWritesMirrorsAndPrunesByTheNewRetention) {
   EXPECT_THAT(pretty, StartsWith("{\n  \"typingMode\": \"phoneticOnly\",\n"));
   EXPECT_EQ(mirrored_text(), pretty);
   core::FakeFileStore files;
-  files.fail(dir_ / "settings.json", core::ReadError::AccessDenied);
+  files.fail(dir_ / "settings.json", core::ErrorCode::AccessDenied);
   EXPECT_EQ(core::store_stamp(files, registry_.registry(), dir_ / "settings.json"),
             core::stamp_from_unix_millis(kNowMillis));
   EXPECT_EQ(entries(), 2u);  // the one that ended at the cutoff stays
@@ -178,15 +178,54 @@ TEST_F(SettingsCommandsTest, AFileThatDoesNotParseIsSetAsideBeforeTheSave) {
   EXPECT_EQ(read_file(dir_ / "settings.json"), core::write_settings(core::default_settings(), core::json::Form::Pretty));
 }
 
-TEST_F(SettingsCommandsTest, AFailedWriteAnswersTheSystemsTextAndLeavesNoTemporaryFile) {
-  fs::create_directory(dir_ / "settings.json");  // the rename over it fails
-  const Answer answer = save("{}");
-  EXPECT_EQ(answer, Answer::failure(std::string(std::strerror(EISDIR)) + " (os error 21)"));
-  for (const auto& entry : fs::directory_iterator(dir_)) {
-    EXPECT_FALSE(entry.path().extension() == ".tmp") << entry.path();
+// The real file system, except that replacing a file fails as a full disk
+// does.
+class FullDisk final : public core::FileStore {
+ public:
+  core::Result<std::string> read_text(const fs::path& path) const override { return real_.read_text(path); }
+  core::Result<core::Stamp> modified(const fs::path& path) const override { return real_.modified(path); }
+  core::Status replace(const fs::path& path, std::string_view, core::Flush) const override {
+    return core::file_error(path, ENOSPC).within("could not write");
   }
+  core::Result<fs::path> set_aside(const fs::path& path) const override { return real_.set_aside(path); }
+
+ private:
+  core::PosixFileStore real_;
+};
+
+TEST_F(SettingsCommandsTest, FailedWritesAnswerTheSystemsTextAndChangeNothing) {
+  std::ofstream(dir_ / "settings.json") << R"({"maxSuggestions":3})";
+  add_entry(1.0);
+  const std::string retention_7 = R"({"historyRetentionDays":7})";
+  core::Status full_disk = write_settings_file(std::make_shared<FullDisk>(), dir_ / "settings.json", core::Settings{});
+  ASSERT_FALSE(full_disk.ok());
+  EXPECT_EQ(full_disk.error().detail, std::string(std::strerror(ENOSPC)) + " (os error 28)");
+
+  // A file that cannot be read is never replaced.
+  auto denied = std::make_shared<core::FakeFileStore>();
+  denied->put(dir_ / "settings.json", "{}");
+  denied->fail(dir_ / "settings.json", core::ErrorCode::AccessDenied);
+  core::Status refused = write_settings_file(denied, dir_ / "settings.json", core::Settings{});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().detail, "Kiv couldn't read " + (dir_ / "settings.json").string() +
+                                        ", so it left the file as it was. Nothing was saved.");
+  EXPECT_EQ(denied->text(dir_ / "settings.json"), "{}");
+
+  // Through the command: the answer is the text; no mirror, no pruning,
+  // and the stored record stays.
+  AppServices services;
+  services.registry = &registry_;
+  services.files = std::make_shared<FullDisk>();
+  Application full(shell_, {"kiv"});
+  ASSERT_TRUE(full.manage(std::make_unique<AppState>(dir_, "/fonts", nullptr, std::move(services))));
+  Dispatcher dispatcher(full, all_command_bodies(), runtime_);
+  int id = 0;
+  CommandCall c = shell_.call("save_settings", R"({"settings":)" + retention_7 + "}", &id);
+  ASSERT_TRUE(dispatcher.dispatch(c));
+  EXPECT_EQ(shell_.answer(id), Answer::failure(std::string(std::strerror(ENOSPC)) + " (os error 28)"));
   EXPECT_EQ(registry_.writes(), 0);
-  EXPECT_EQ(call("get_settings"), Answer::success(default_json()));
+  EXPECT_EQ(entries(), 1u);
+  EXPECT_THAT(call("get_settings").value, HasSubstr("\"maxSuggestions\":3"));
 }
 
 TEST_F(SettingsCommandsTest, ARetentionChangeToZeroPrunesNothing) {

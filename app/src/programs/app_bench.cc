@@ -90,7 +90,7 @@ void bench_commands(size_t calls) {
 void fill_history(const fs::path& data, size_t entries) {
   auto store = kiv::core::HistoryStore::open(data / "history.sqlite");
   if (!store) {
-    std::fprintf(stderr, "can't open the history: %s\n", store.error().message.c_str());
+    std::fprintf(stderr, "can't open the history: %s\n", store.error().detail.c_str());
     std::exit(1);
   }
   for (size_t i = 0; i < entries; ++i) {

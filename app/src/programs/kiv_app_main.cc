@@ -105,16 +105,16 @@ int call_command(const std::vector<std::string>& args) {
   }
   Arguments arguments = no_arguments();
   if (call->body) {
-    const core::FileText body = core::read_file_bytes(*call->body);
-    if (!body.ok()) {
+    core::Result<std::string> body = core::read_file_bytes(*call->body);
+    if (!body) {
       std::cerr << "Can't read the body file " << call->body->string() << "\n";
       return 2;
     }
-    arguments = RawBody{body.text, call->headers};
+    arguments = RawBody{std::move(*body), call->headers};
   } else {
     core::Result<core::json::Value> json = core::json::parse(call->json);
     if (!json) {
-      std::cerr << "The arguments are not JSON: " << json.error().message << "\n";
+      std::cerr << "The arguments are not JSON: " << json.error().detail << "\n";
       return 2;
     }
     arguments = std::move(*json);

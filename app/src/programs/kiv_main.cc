@@ -38,7 +38,8 @@ using namespace kiv::app;
   startup.instance = instance_options(env);
   startup.build_shell = [&env](const AppContext&) -> kiv::core::Result<std::unique_ptr<HostShell>> {
     LineShell::Desktop desktop{executable_folder(), downloads_folder(env), &open_with_default_handler};
-    std::unique_ptr<HostShell> shell = std::make_unique<LineShell>(std::cin, std::cout, std::move(desktop));
+    std::unique_ptr<HostShell> shell =
+        std::make_unique<LineShell>(standard_input(), standard_output(), std::move(desktop));
     return shell;
   };
   startup.setup_inputs = [&registry] {

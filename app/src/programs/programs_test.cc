@@ -130,7 +130,7 @@ TEST_F(ProgramsTest, KivAppCallAnswersOnOneLine) {
   run = run_app({"call", "save_settings", R"({"settings":{"maxSuggestions":5}})", "--folder", folder.string()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(run.out, StartsWith(R"({"typingMode":"dictionary","maxSuggestions":5,)"));
-  EXPECT_THAT(core::read_file_bytes(folder / "settings.json").text, HasSubstr("\n  \"maxSuggestions\": 5,\n"));
+  EXPECT_THAT(core::read_file_bytes(folder / "settings.json").value_or(""), HasSubstr("\n  \"maxSuggestions\": 5,\n"));
   // The mirror went to the registry folder of XDG_CONFIG_HOME.
   EXPECT_TRUE(fs::exists(dir_ / "config/kiv/registry/HKCU/Software/Quorlen/Kiv/Shared/settings.json.value"));
 

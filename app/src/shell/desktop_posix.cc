@@ -37,7 +37,7 @@ core::Status open_with_default_handler(std::string_view address) {
   pid_t pid = 0;
   const int err = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
   if (err != 0) {
-    return core::Error{"Couldn't start xdg-open: " + std::string(std::strerror(err))};
+    return core::Error::io("Couldn't start xdg-open: " + std::string(std::strerror(err)));
   }
   // xdg-open may wait for the handler it starts; reap it off this thread.
   std::thread([pid] {

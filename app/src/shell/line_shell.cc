@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <condition_variable>
 #include <deque>
+#include <iostream>
 #include <istream>
 #include <mutex>
 #include <ostream>
@@ -15,7 +16,7 @@ namespace json = core::json;
 // Everything that the reader thread and late responders touch, so that it
 // stays valid for as long as any of them holds it.
 struct LineShell::Loop {
-  explicit Loop(std::ostream& o) : out(o) {}
+  explicit Loop(std::shared_ptr<std::ostream> o) : out(std::move(o)) {}
 
   std::mutex mutex;
   std::condition_variable wake;
@@ -25,7 +26,7 @@ struct LineShell::Loop {
   int in_flight = 0;  // delivered calls not answered yet
 
   std::mutex out_mutex;  // one whole line at a time
-  std::ostream& out;
+  std::shared_ptr<std::ostream> out;
 
   std::thread reader;
 
@@ -39,8 +40,8 @@ struct LineShell::Loop {
 
   void write_line(const std::string& line) {
     std::lock_guard lock(out_mutex);
-    out << line << '\n';
-    out.flush();
+    *out << line << '\n';
+    out->flush();
   }
 };
 
@@ -95,8 +96,16 @@ std::optional<std::string> decode_base64(std::string_view text) {
   return out;
 }
 
-LineShell::LineShell(std::istream& in, std::ostream& out, Desktop desktop)
-    : loop_(std::make_shared<Loop>(out)), in_(in), desktop_(std::move(desktop)) {}
+std::shared_ptr<std::istream> standard_input() {
+  return std::shared_ptr<std::istream>(&std::cin, [](std::istream*) {});
+}
+
+std::shared_ptr<std::ostream> standard_output() {
+  return std::shared_ptr<std::ostream>(&std::cout, [](std::ostream*) {});
+}
+
+LineShell::LineShell(std::shared_ptr<std::istream> in, std::shared_ptr<std::ostream> out, Desktop desktop)
+    : loop_(std::make_shared<Loop>(std::move(out))), in_(std::move(in)), desktop_(std::move(desktop)) {}
 
 LineShell::~LineShell() {
   if (!loop_->reader.joinable()) return;
@@ -105,7 +114,8 @@ LineShell::~LineShell() {
     std::lock_guard lock(loop_->mutex);
     ended = loop_->input_ended;
   }
-  // A reader still waiting for input cannot be woken; it holds the loop.
+  // A reader still waiting for input cannot be woken; it holds the loop and
+  // the stream.
   if (ended) loop_->reader.join();
   else loop_->reader.detach();
 }
@@ -129,7 +139,7 @@ void LineShell::emit(std::string_view name, std::string_view payload) {
 }
 
 core::Status LineShell::open_with_default_handler(std::string_view address) {
-  if (!desktop_.open) return core::Error{"Nothing can open addresses here."};
+  if (!desktop_.open) return core::Error::io("Nothing can open addresses here.");
   return desktop_.open(address);
 }
 
@@ -138,7 +148,7 @@ int LineShell::run(const Deliver& deliver, const std::function<void()>& on_ready
   if (!loop_->reader.joinable()) {
     // The reader touches only the loop and the stream: the lines it queues
     // run on this thread, inside this call.
-    loop_->reader = std::thread([this, loop = loop_, in = &in_] {
+    loop_->reader = std::thread([this, loop = loop_, in = in_] {
       std::string line;
       while (std::getline(*in, line)) {
         loop->push([this, line] { handle_line(line); });
@@ -170,7 +180,7 @@ void LineShell::handle_line(const std::string& line) {
   json::Value id;
   auto fail = [&](std::string text) { loop_->write_line(answer_line(id, Answer::failure(std::move(text)))); };
   core::Result<json::Value> request = json::parse(line);
-  if (!request) return fail("Not a command request: " + request.error().message);
+  if (!request) return fail("Not a command request: " + request.error().detail);
   if (!request->is_object()) return fail("Not a command request: expected a JSON object");
   if (const json::Value* v = request->find("id")) id = *v;
   const json::Value* cmd = request->find("cmd");

@@ -38,9 +38,10 @@ class LineShell final : public HostShell {
     std::function<core::Status(std::string_view)> open;
   };
 
-  // `in` is read by a thread of the shell's own until it ends: std::cin, or
-  // a stream that outlives the shell. `out` must outlive every answer.
-  LineShell(std::istream& in, std::ostream& out, Desktop desktop);
+  // `in` is read by a thread of the shell's own until it ends; that thread
+  // shares the stream, since a read cannot be interrupted. `out` is shared
+  // with the answers that come after the loop has ended.
+  LineShell(std::shared_ptr<std::istream> in, std::shared_ptr<std::ostream> out, Desktop desktop);
   ~LineShell() override;
 
   int run(const Deliver& deliver, const std::function<void()>& on_ready) override;
@@ -61,10 +62,14 @@ class LineShell final : public HostShell {
   void handle_line(const std::string& line);
 
   std::shared_ptr<Loop> loop_;  // shared with the reader thread and the responders
-  std::istream& in_;
+  std::shared_ptr<std::istream> in_;
   Desktop desktop_;
   const Deliver* deliver_ = nullptr;  // during run()
 };
+
+// The process's standard input and output, for a LineShell.
+std::shared_ptr<std::istream> standard_input();
+std::shared_ptr<std::ostream> standard_output();
 
 // The bytes of standard base64 text (with its "=" fill), or none.
 std::optional<std::string> decode_base64(std::string_view text);

@@ -57,8 +57,8 @@ class FakeCommands {
 
 std::string run_shell(const std::string& input, int* status = nullptr,
                       const std::function<void(LineShell&)>& on_ready = nullptr) {
-  std::istringstream in(input);
-  std::ostringstream out;
+  auto in = std::make_shared<std::istringstream>(input);
+  auto out = std::make_shared<std::ostringstream>();
   int code = 0;
   {
     FakeCommands commands;
@@ -67,7 +67,7 @@ std::string run_shell(const std::string& input, int* status = nullptr,
                      [&] { if (on_ready) on_ready(shell); });
   }
   if (status) *status = code;
-  return out.str();
+  return out->str();
 }
 
 TEST(LineShell, AnswersEachRequestByItsId) {

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 core::Error folder_error(const fs::path& folder, std::string_view why) {
-  return core::Error{"The runtime folder " + folder.string() + " can't be used: " + std::string(why)};
+  return core::Error::io("The runtime folder " + folder.string() + " can't be used: " + std::string(why));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ core::EnvLookup env_of(std::map<std::string, std::string> vars) {
 TEST(RuntimeFolder, TakesXdgRuntimeDir) {
   const fs::path dir = core::fresh_test_dir() / "run";
   auto folder = runtime_folder(env_of({{"XDG_RUNTIME_DIR", dir.string()}}));
-  ASSERT_TRUE(folder.ok()) << folder.error().message;
+  ASSERT_TRUE(folder.ok()) << folder.error().detail;
   EXPECT_EQ(*folder, dir);
   EXPECT_TRUE(fs::is_directory(dir));
 }
@@ -33,7 +33,7 @@ TEST(RuntimeFolder, FallbackIsPrivateToTheUser) {
   const fs::path tmp = core::fresh_test_dir();
   const auto env = env_of({{"TMPDIR", tmp.string()}, {"XDG_RUNTIME_DIR", "relative"}});
   auto folder = runtime_folder(env);
-  ASSERT_TRUE(folder.ok()) << folder.error().message;
+  ASSERT_TRUE(folder.ok()) << folder.error().detail;
   EXPECT_EQ(*folder, tmp / ("kiv-" + std::to_string(::getuid())));
   struct stat st {};
   ASSERT_EQ(::stat(folder->c_str(), &st), 0);

@@ -61,7 +61,7 @@ int SettingsWindow::run() {
     try {
       context.emplace(startup_.create_context());
     } catch (const std::exception& e) {
-      context.emplace(core::Error{e.what()});
+      context.emplace(core::Error::invalid(e.what()));
     }
   });
   if (!ran) {
@@ -69,14 +69,14 @@ int SettingsWindow::run() {
     return 101;
   }
   if (!context->ok()) {
-    errors << "The generated application context failed during its creation: " << context->error().message
+    errors << "The generated application context failed during its creation: " << context->error().detail
            << "\n";
     return 101;
   }
 
   core::Result<std::unique_ptr<HostShell>> shell = startup_.build_shell(context->value());
   if (!shell) {
-    errors << "error while running Kiv: " << shell.error().message << "\n";
+    errors << "error while running Kiv: " << shell.error().detail << "\n";
     return 101;
   }
   shell_ = std::move(*shell);

@@ -17,10 +17,10 @@ using ::testing::HasSubstr;
 
 class SettingsWindowTest : public ::testing::Test {
  protected:
-  WindowStartup startup(std::istream& in, std::ostream& out) {
+  WindowStartup startup(std::shared_ptr<std::istream> in, std::shared_ptr<std::ostringstream> out) {
     WindowStartup s;
     s.args = {"kiv"};
-    s.build_shell = [&in, &out](const AppContext&) -> core::Result<std::unique_ptr<HostShell>> {
+    s.build_shell = [in, out](const AppContext&) -> core::Result<std::unique_ptr<HostShell>> {
       std::unique_ptr<HostShell> shell = std::make_unique<LineShell>(in, out, LineShell::Desktop{});
       return shell;
     };
@@ -42,11 +42,12 @@ class SettingsWindowTest : public ::testing::Test {
 };
 
 TEST_F(SettingsWindowTest, RunsTheSetUpAndAnswersThePage) {
-  std::istringstream in("{\"id\":1,\"cmd\":\"get_settings\"}\n{\"id\":2,\"cmd\":\"launch_options\"}\n");
-  std::ostringstream out;
+  auto in = std::make_shared<std::istringstream>(
+      "{\"id\":1,\"cmd\":\"get_settings\"}\n{\"id\":2,\"cmd\":\"launch_options\"}\n");
+  auto out = std::make_shared<std::ostringstream>();
   SettingsWindow window(startup(in, out));
   EXPECT_EQ(window.run(), 0);
-  EXPECT_EQ(out.str(), "{\"id\":1,\"ok\":" +
+  EXPECT_EQ(out->str(), "{\"id\":1,\"ok\":" +
                            core::write_settings(core::default_settings(), core::json::Form::Compact) +
                            "}\n{\"id\":2,\"ok\":{\"page\":null,\"tab\":null,\"share\":null,\"text\":null}}\n");
   EXPECT_EQ(services_.pings(1), std::vector<fs::path>{dir_});
@@ -55,11 +56,11 @@ TEST_F(SettingsWindowTest, RunsTheSetUpAndAnswersThePage) {
 }
 
 TEST_F(SettingsWindowTest, StartUpFailuresEndWithStatus101) {
-  std::istringstream in;
-  std::ostringstream out;
+  auto in = std::make_shared<std::istringstream>();
+  auto out = std::make_shared<std::ostringstream>();
   {
     WindowStartup s = startup(in, out);
-    s.create_context = []() -> core::Result<AppContext> { return core::Error{"no page assets"}; };
+    s.create_context = []() -> core::Result<AppContext> { return core::Error::invalid("no page assets"); };
     EXPECT_EQ(SettingsWindow(std::move(s)).run(), 101);
     EXPECT_THAT(errors_.str(), HasSubstr("application context failed during its creation: no page assets"));
   }
@@ -78,12 +79,12 @@ TEST_F(SettingsWindowTest, StartUpFailuresEndWithStatus101) {
   {
     WindowStartup s = startup(in, out);
     s.build_shell = [](const AppContext&) -> core::Result<std::unique_ptr<HostShell>> {
-      return core::Error{"no display"};
+      return core::Error::io("no display");
     };
     EXPECT_EQ(SettingsWindow(std::move(s)).run(), 101);
     EXPECT_THAT(errors_.str(), HasSubstr("error while running Kiv: no display\n"));
   }
-  EXPECT_TRUE(out.str().empty());
+  EXPECT_TRUE(out->str().empty());
 }
 
 TEST(RunWithStack, TheThreadHasTheStackItAskedFor) {

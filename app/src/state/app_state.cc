@@ -7,18 +7,20 @@
 
 namespace kiv::app {
 
-EngineResult init_app_engine() { return core::Engine::create(std::nullopt, core::builtin_engine_data()); }
+std::shared_ptr<core::Engine> init_app_engine() { return core::builtin_engine(std::nullopt); }
 
 AppState::AppState(std::filesystem::path data_folder, std::filesystem::path fonts_folder,
                    std::unique_ptr<core::HistoryStore> history, AppServices services)
     : data_folder_(std::move(data_folder)),
       fonts_folder_(std::move(fonts_folder)),
       history_(std::move(history)),
-      services_(std::move(services)) {}
+      services_(std::move(services)) {
+  if (!services_.files) services_.files = core::posix_file_store();
+}
 
 AppState::~AppState() = default;
 
-const EngineResult& AppState::engine() {
+const std::shared_ptr<core::Engine>& AppState::engine() {
   return engine_.get_or_init([this] {
     return services_.make_engine ? services_.make_engine() : init_app_engine();
   });
@@ -29,7 +31,7 @@ std::chrono::system_clock::time_point AppState::now() const {
 }
 
 void prune_history(AppState& state) {
-  const uint32_t retention = read_settings_file(state.data_folder()).history_retention_days;
+  const uint32_t retention = read_settings_file(*state.files(), state.data_folder()).history_retention_days;
   if (retention == 0) return;
   core::HistoryStore* store = state.history_store();
   if (store == nullptr) return;

@@ -23,6 +23,7 @@
 #include "app/src/state/once_cell.h"
 #include "core/src/base/result.h"
 #include "core/src/history/history_store.h"
+#include "core/src/platform/file_store.h"
 #include "core/src/spell/spell_checker.h"
 #include "core/src/suggest/engine.h"
 
@@ -33,18 +34,18 @@ class FontCatalogue;  // the font commands' catalogue
 class RegistryWriter;
 
 using WallClock = std::function<std::chrono::system_clock::time_point()>;
-using EngineResult = core::Result<std::shared_ptr<core::Engine>>;
 
 // The suggestion engine of the commands: the built-in data, no picks file,
 // so it never reflects or writes the user's picks and learned words.
-EngineResult init_app_engine();
+std::shared_ptr<core::Engine> init_app_engine();
 
 // What the composition root lends the state; everything it refers to
 // outlives the state.
 struct AppServices {
   RegistryWriter* registry = nullptr;  // the per-user registry, for the mirror
-  WallClock clock;                     // system_clock::now when empty
-  std::function<EngineResult()> make_engine;  // init_app_engine when empty
+  std::shared_ptr<const core::FileStore> files;  // the real file system when empty
+  WallClock clock;                               // system_clock::now when empty
+  std::function<std::shared_ptr<core::Engine>()> make_engine;  // init_app_engine when empty
 };
 
 class AppState {
@@ -61,9 +62,8 @@ class AppState {
   // Null when history.sqlite could not be opened at start; stays so.
   core::HistoryStore* history_store() const { return history_.get(); }
 
-  // The companion engine, built on first use; the error of that one build
-  // when the built-in data could not be read.
-  const EngineResult& engine();
+  // The companion engine, built on first use.
+  const std::shared_ptr<core::Engine>& engine();
   // Built on first use by the spelling commands.
   OnceCell<std::shared_ptr<core::SpellChecker>>& speller() { return speller_; }
   // Built on first use by the font commands (as a rule by the font thread).
@@ -74,6 +74,8 @@ class AppState {
   std::mutex& clipboard_lock() { return clipboard_lock_; }
   std::shared_ptr<Clipboard>& clipboard() { return clipboard_; }
 
+  // Where the user files are read and replaced.
+  const std::shared_ptr<const core::FileStore>& files() const { return services_.files; }
   // Null when the program has no registry to mirror into.
   RegistryWriter* registry() const { return services_.registry; }
   std::chrono::system_clock::time_point now() const;
@@ -83,7 +85,7 @@ class AppState {
   const std::filesystem::path fonts_folder_;
   const std::unique_ptr<core::HistoryStore> history_;
   AppServices services_;
-  OnceCell<EngineResult> engine_;
+  OnceCell<std::shared_ptr<core::Engine>> engine_;
   OnceCell<std::shared_ptr<core::SpellChecker>> speller_;
   OnceCell<std::shared_ptr<FontCatalogue>> catalogue_;
   std::mutex clipboard_lock_;

@@ -53,7 +53,7 @@ TEST(OnceCell, ConcurrentFirstUsersWaitForOneBuild) {
 TEST(AppState, TheEngineIsBuiltOnceForEveryUser) {
   std::atomic<int> builds{0};
   AppServices services;
-  services.make_engine = [&builds]() -> EngineResult {
+  services.make_engine = [&builds] {
     ++builds;
     return init_app_engine();
   };
@@ -61,14 +61,14 @@ TEST(AppState, TheEngineIsBuiltOnceForEveryUser) {
   std::vector<std::thread> threads;
   std::vector<core::Engine*> engines(4);
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&, t] { engines[t] = state.engine().ok() ? state.engine()->get() : nullptr; });
+    threads.emplace_back([&, t] { engines[t] = state.engine().get(); });
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(builds.load(), 1);
   ASSERT_NE(engines[0], nullptr);
   for (core::Engine* e : engines) EXPECT_EQ(e, engines[0]);
   // The companion engine converts like the keyboard's.
-  EXPECT_EQ((*state.engine())->phonetic("ami"), "আমি");
+  EXPECT_EQ(state.engine()->phonetic("ami"), "আমি");
 }
 
 TEST(Application, TheFirstRegisteredStateStays) {

@@ -10,7 +10,7 @@ std::string os_error_text(int code) {
 }
 
 std::string io_error_text(const core::Error& error) {
-  const std::string_view message = error.message;
+  const std::string_view message = error.detail;
   // Error numbers are small: 512 is far past the last one of any system.
   for (int code = 1; code < 512; ++code) {
     const std::string_view text = std::strerror(code);
@@ -19,7 +19,7 @@ std::string io_error_text(const core::Error& error) {
       return os_error_text(code);
     }
   }
-  return error.message;
+  return error.detail;
 }
 
 }  // namespace kiv::app

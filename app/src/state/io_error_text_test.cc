@@ -10,10 +10,10 @@ namespace {
 
 TEST(IoErrorText, SystemMessageThenTheCode) {
   EXPECT_EQ(os_error_text(EACCES), std::string(std::strerror(EACCES)) + " (os error 13)");
-  const core::Error replaced{"could not create /x/settings.json.1.0.tmp: " + std::string(std::strerror(ENOSPC))};
+  const core::Error replaced = core::Error::io("could not create /x/settings.json.1.0.tmp: " + std::string(std::strerror(ENOSPC)));
   EXPECT_EQ(io_error_text(replaced), std::string(std::strerror(ENOSPC)) + " (os error 28)");
   // A failure no system call reported keeps its own words.
-  EXPECT_EQ(io_error_text(core::Error{"no file name in /"}), "no file name in /");
+  EXPECT_EQ(io_error_text(core::Error::invalid("no file name in /")), "no file name in /");
 }
 
 }  // namespace

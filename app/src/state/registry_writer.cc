@@ -26,9 +26,9 @@ class FileWritableKey final : public WritableKey {
 }  // namespace
 
 core::Result<std::unique_ptr<WritableKey>> FileRegistryWriter::create_user_key(std::string_view path) {
-  if (!root_) return core::Error{"There is no registry folder to write to."};
+  if (!root_) return core::Error::missing("There is no registry folder to write to.");
   if (!core::registry_value_path(*root_, path, "probe")) {
-    return core::Error{"Not a registry key: " + std::string(path)};
+    return core::Error::invalid("Not a registry key: " + std::string(path));
   }
   std::unique_ptr<WritableKey> key = std::make_unique<FileWritableKey>(*root_, std::string(path));
   return key;

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "app/src/state/registry_writer.h"
+#include "core/src/platform/file_store.h"
 
 namespace kiv::app {
 
@@ -28,8 +29,8 @@ inline constexpr std::array<std::string_view, 3> kMirroredFiles = {
 // value that cannot be written leaves the key as it was, silently. The
 // stamp is written only after its text, so a reader never takes old text
 // under a new stamp.
-void mirror_to_shared_key(const std::filesystem::path& file, RegistryWriter& registry,
-                          std::chrono::system_clock::time_point now);
+void mirror_to_shared_key(const core::FileStore& files, const std::filesystem::path& file,
+                          RegistryWriter& registry, std::chrono::system_clock::time_point now);
 
 // Whole milliseconds since 1970, truncated; 0 before 1970.
 uint64_t stamp_millis(std::chrono::system_clock::time_point now);

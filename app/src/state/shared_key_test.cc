@@ -32,26 +32,27 @@ struct ReadBack {
 
 ReadBack read_back(const core::RegistryMirror& registry, const fs::path& file) {
   core::FakeFileStore files;
-  files.fail(file, core::ReadError::AccessDenied);
+  files.fail(file, core::ErrorCode::AccessDenied);
   return {core::store_read(files, registry, file), core::store_stamp(files, registry, file)};
 }
 
 class SharedKeyTest : public ::testing::Test {
  protected:
   fs::path dir_ = core::fresh_test_dir();
+  core::PosixFileStore files_;
   FakeRegistryWriter registry_;
 };
 
 TEST_F(SharedKeyTest, CopiesTheTextAndStampsTheCopy) {
   const fs::path file = dir_ / "settings.json";
   write_file(file, "{\n  \"typingMode\": \"phoneticOnly\"\n}");
-  mirror_to_shared_key(file, registry_, kT0);
+  mirror_to_shared_key(files_, file, registry_, kT0);
   ReadBack first = read_back(registry_.registry(), file);
   EXPECT_EQ(first.text, "{\n  \"typingMode\": \"phoneticOnly\"\n}");
   EXPECT_EQ(first.stamp, core::stamp_from_unix_millis(1'700'000'000'123));
 
   // The same file a millisecond later: the same text, a new stamp.
-  mirror_to_shared_key(file, registry_, kT0 + milliseconds(1));
+  mirror_to_shared_key(files_, file, registry_, kT0 + milliseconds(1));
   ReadBack second = read_back(registry_.registry(), file);
   EXPECT_EQ(second.text, first.text);
   EXPECT_EQ(second.stamp, core::stamp_from_unix_millis(1'700'000'000'124));
@@ -60,7 +61,7 @@ TEST_F(SharedKeyTest, CopiesTheTextAndStampsTheCopy) {
 TEST_F(SharedKeyTest, EachOfTheThreeFilesHasItsValues) {
   for (std::string_view name : kMirroredFiles) {
     write_file(dir_ / name, "[]");
-    mirror_to_shared_key(dir_ / name, registry_, kT0);
+    mirror_to_shared_key(files_, dir_ / name, registry_, kT0);
     EXPECT_EQ(read_back(registry_.registry(), dir_ / name).text, "[]") << name;
   }
   EXPECT_EQ(registry_.writes(), 6);
@@ -68,7 +69,7 @@ TEST_F(SharedKeyTest, EachOfTheThreeFilesHasItsValues) {
 
 TEST_F(SharedKeyTest, AnEmptyFileIsATerminatingNulOnly) {
   write_file(dir_ / "settings.json", "");
-  mirror_to_shared_key(dir_ / "settings.json", registry_, kT0);
+  mirror_to_shared_key(files_, dir_ / "settings.json", registry_, kT0);
   auto key = registry_.registry().open_user_key(core::kSharedKeyPath);
   ASSERT_TRUE(key.ok());
   EXPECT_EQ((*key)->value("settings.json"), core::registry_sz(""));
@@ -81,10 +82,10 @@ TEST_F(SharedKeyTest, OtherFilesAndUnreadableTextLeaveTheKeyAlone) {
   write_file(dir_ / "user-dictionary.json", "\xff\xfe");
   for (const char* name : {"Settings.json", "settings.json.bak", "learned.json", "user-dictionary.json",
                            "english-words.json" /* missing */}) {
-    mirror_to_shared_key(dir_ / name, registry_, kT0);
+    mirror_to_shared_key(files_, dir_ / name, registry_, kT0);
   }
-  mirror_to_shared_key(dir_, registry_, kT0);       // a folder
-  mirror_to_shared_key(fs::path("/"), registry_, kT0);  // no file name
+  mirror_to_shared_key(files_, dir_, registry_, kT0);       // a folder
+  mirror_to_shared_key(files_, fs::path("/"), registry_, kT0);  // no file name
   EXPECT_EQ(registry_.writes(), 0);
 }
 
@@ -93,16 +94,16 @@ TEST_F(SharedKeyTest, OtherFilesAndUnreadableTextLeaveTheKeyAlone) {
 TEST_F(SharedKeyTest, TheStampFollowsOnlyAWrittenText) {
   const fs::path file = dir_ / "english-words.json";
   write_file(file, "[\"old\"]");
-  mirror_to_shared_key(file, registry_, kT0);
+  mirror_to_shared_key(files_, file, registry_, kT0);
   write_file(file, "[\"new\"]");
   registry_.fail_value("english-words.json");
-  mirror_to_shared_key(file, registry_, kT0 + milliseconds(5));
+  mirror_to_shared_key(files_, file, registry_, kT0 + milliseconds(5));
   ReadBack after = read_back(registry_.registry(), file);
   EXPECT_EQ(after.text, "[\"old\"]");
   EXPECT_EQ(after.stamp, core::stamp_from_unix_millis(1'700'000'000'123));
 
   registry_.fail_key(true);
-  mirror_to_shared_key(file, registry_, kT0 + milliseconds(9));
+  mirror_to_shared_key(files_, file, registry_, kT0 + milliseconds(9));
   EXPECT_EQ(read_back(registry_.registry(), file).stamp, core::stamp_from_unix_millis(1'700'000'000'123));
 }
 
@@ -113,7 +114,7 @@ TEST_F(SharedKeyTest, FileRegistryCreatesTheKeyAndReadsBack) {
   const fs::path file = dir_ / "settings.json";
   write_file(file, "{\"maxSuggestions\":5}");
   FileRegistryWriter writer(root);
-  mirror_to_shared_key(file, writer, kT0);
+  mirror_to_shared_key(files_, file, writer, kT0);
   ReadBack back = read_back(core::FileRegistryMirror(root), file);
   EXPECT_EQ(back.text, "{\"maxSuggestions\":5}");
   EXPECT_EQ(back.stamp, core::stamp_from_unix_millis(1'700'000'000'123));

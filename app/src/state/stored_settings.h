@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "core/src/platform/file_store.h"
 #include "core/src/records/settings.h"
 
 namespace kiv::app {
@@ -13,9 +14,9 @@ namespace kiv::app {
 inline constexpr const char* kSettingsFile = "settings.json";
 
 // settings.json of the data folder, through parse_settings_file.
-core::Settings read_settings_file(const std::filesystem::path& data_folder);
+core::Settings read_settings_file(const core::FileStore& files, const std::filesystem::path& data_folder);
 // One settings file: its record, with the defaults for the keys it leaves
 // out, or the default record.
-core::Settings parse_settings_file(const std::filesystem::path& path);
+core::Settings parse_settings_file(const core::FileStore& files, const std::filesystem::path& path);
 
 }  // namespace kiv::app

@@ -23,14 +23,14 @@ class StoredSettings : public ::testing::TestWithParam<Case> {};
 TEST_P(StoredSettings, ReadsOrFallsBackToTheDefaultsAsAWhole) {
   const fs::path dir = core::fresh_test_dir();
   if (GetParam().text) std::ofstream(dir / kSettingsFile, std::ios::binary) << GetParam().text;
-  const core::Settings read = read_settings_file(dir);
+  const core::Settings read = read_settings_file(*core::posix_file_store(), dir);
   EXPECT_EQ(read.max_suggestions, GetParam().max_suggestions);
   if (GetParam().max_suggestions == 7) {
     EXPECT_EQ(read, core::default_settings());
   }
   // Reading never creates or changes the file.
   if (GetParam().text) {
-    EXPECT_EQ(core::read_file_bytes(dir / kSettingsFile).text, GetParam().text);
+    EXPECT_EQ(core::read_file_bytes(dir / kSettingsFile).value_or(""), GetParam().text);
   } else {
     EXPECT_FALSE(fs::exists(dir / kSettingsFile));
   }

@@ -15,7 +15,7 @@ class FakeWritableKey final : public WritableKey {
 };
 
 core::Result<std::unique_ptr<WritableKey>> FakeRegistryWriter::create_user_key(std::string_view path) {
-  if (fail_key_) return core::Error{"Access is denied. (os error 5)"};
+  if (fail_key_) return core::Error::access_denied("Access is denied. (os error 5)");
   registry_.create_key(std::string(path));
   std::unique_ptr<WritableKey> key = std::make_unique<FakeWritableKey>(*this, std::string(path));
   return key;
@@ -35,7 +35,7 @@ core::Status FakeRegistryWriter::set(const std::string& path, std::string_view n
                                      const core::RegistryValue& value) {
   {
     std::lock_guard lock(mutex_);
-    if (failing_values_.count(name) != 0) return core::Error{"Access is denied. (os error 5)"};
+    if (failing_values_.count(name) != 0) return core::Error::access_denied("Access is denied. (os error 5)");
     ++writes_;
   }
   registry_.set(path, std::string(name), value);

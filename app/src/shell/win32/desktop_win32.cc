@@ -43,7 +43,7 @@ core::Status open_with_default_handler(std::string_view address) {
   // ShellExecuteW reports success as a value above 32.
   const auto result = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (result <= 32) return core::Error{"Windows couldn't open " + std::string(address)};
+  if (result <= 32) return core::Error::io("Windows couldn't open " + std::string(address));
   return {};
 }
 

@@ -11,7 +11,7 @@ namespace kiv::app {
 namespace {
 
 core::Error registry_error(std::string_view what, LSTATUS status) {
-  return core::Error{std::string(what) + " (os error " + std::to_string(status) + ")"};
+  return core::Error::io(std::string(what) + " (os error " + std::to_string(status) + ")");
 }
 
 class WindowsKey final : public WritableKey {
