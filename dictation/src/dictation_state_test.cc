@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dictation/testing/dictation_testing.h"
+#include "dictation/testing/scripted_worker.h"
 
 #include <vector>
 
@@ -66,6 +67,29 @@ TEST(DictationState, EventsAfterAFinalOneInTheSameBatchCount) {
   EXPECT_EQ(state.status, kListening);
   EXPECT_EQ(state.text, "t");
   EXPECT_FALSE(state.recording);
+}
+
+// The text service's loop over a scripted worker: poll on each tick, apply,
+// release after the tick that brought a final event.
+TEST(DictationState, AScriptedWorkerDrivesTheStepsUntilItIsReleased) {
+  auto log = std::make_shared<ScriptedWorkerLog>();
+  std::unique_ptr<DictationWorker> worker = std::make_unique<ScriptedWorker>(
+      std::vector<std::vector<Event>>{{}, {RecordingEvent{}}, {ProcessingEvent{}, CancelledEvent{}}},
+      log);
+  DictationState state{std::string(kOpeningMicrophone), "", "", false};
+  std::vector<std::string> shown;
+  while (worker) {
+    const std::vector<Event> events = worker->poll_events();
+    const EventStep step = apply_events(state, events);
+    if (step.any) shown.push_back(state.status);
+    if (state.recording) worker->send_stop();
+    if (step.final) worker.reset();
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{std::string(kListening), "Cancelled"}));
+  EXPECT_EQ(log->polls, 3);
+  EXPECT_EQ(log->stops, 1);
+  EXPECT_TRUE(log->released);
+  EXPECT_FALSE(log->polled_after_release);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // What the dictation client needs of the operating system to run the worker
-// program: start it with an argument vector (never through a shell) and its
-// standard streams connected as asked, inside a group (a process group on
-// Linux, a kill-on-close job on Windows) that ending it takes down whole,
-// every process the worker started included.
+// program: start it with an argument vector (never through a shell, so no
+// argument can change what runs) and its standard streams connected as
+// asked, inside a group (a process group on Linux, a kill-on-close job on
+// Windows) that ending it takes down whole, every process the worker
+// started included.
 //
 // The text service starts one worker per dictation ("record"); the companion
 // program starts it to list, download and import speech models. One
@@ -31,10 +32,10 @@ struct LaunchSpec {
   InputMode input = InputMode::kPipe;
 };
 
-// One started worker, with its working folder and environment those of the
-// starting process, and no console window. The reading
-// calls belong to one thread (the reader); every other call to the owner's
-// thread. Destroying it ends the worker as end() does.
+// One started worker. It runs in the starting process's folder and
+// environment, with no console window. read() belongs to one thread (the
+// reader), cancel_read() to any, every other call to the owner's thread.
+// Destroying it ends the worker as end() does.
 class ChildProcess : public ByteSource {
  public:
   // Wakes a read blocked on the output, which then reports the end; any
