@@ -17,17 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_failure_text(const fs::path& path, core::ReadError error) {
-  switch (error) {
-    case core::ReadError::NotUtf8:
-      return "The dictation settings " + path.string() + " are not UTF-8 text";
-    case core::ReadError::AccessDenied:
-      return "Could not read the dictation settings " + path.string() + ": access denied";
-    default:
-      return "Could not read the dictation settings " + path.string();
-  }
-}
-
 // The load of an existing file, told apart from a file that cannot be read
 // at all (which a save replaces without setting it aside).
 struct Loaded {
@@ -38,15 +27,16 @@ struct Loaded {
 Loaded load_from(const fs::path& path) {
   std::error_code ec;
   if (!fs::exists(fs::status(path, ec))) return {default_config(), true};
-  const core::FileText file = core::read_text_file(path);
-  if (!file.ok()) {
-    return {core::Error{read_failure_text(path, file.error)},
-            file.error == core::ReadError::NotUtf8};
+  core::Result<std::string> text = core::read_text_file(path);
+  if (!text) {
+    const core::Error& error = text.error();
+    return {core::Error{error.code, "the dictation settings " + core::describe_file_error(error)},
+            error.code == core::ErrorCode::NotUtf8};
   }
-  core::Result<Config> config = read_config(file.text);
+  core::Result<Config> config = read_config(*text);
   if (!config) return {config.take_error(), true};
   if (std::optional<std::string_view> broken = validate_config(*config)) {
-    return {core::Error{std::string(*broken)}, true};
+    return {core::Error::invalid(std::string(*broken)), true};
   }
   return {std::move(config), true};
 }
@@ -79,7 +69,7 @@ core::Status save_config(const Config& config, const core::EnvLookup& env) {
   const fs::path target = home / kConfigFile;
   std::error_code ec;
   if (!home.empty()) fs::create_directories(home, ec);
-  if (ec) return core::Error{os_error_text(ec)};
+  if (ec) return core::Error::io(os_error_text(ec));
 
   Loaded existing = load_from(target);
   if (!existing.config && existing.readable) {
@@ -95,7 +85,7 @@ core::Status save_config(const Config& config, const core::EnvLookup& env) {
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    return core::Error{os_error_text(ec)};
+    return core::Error::io(os_error_text(ec));
   }
   return {};
 }

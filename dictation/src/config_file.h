@@ -29,17 +29,18 @@ std::filesystem::path config_path(const core::EnvLookup& env);
 std::filesystem::path models_folder(const core::EnvLookup& env);
 
 // The settings of config.json: the defaults when the file is missing (or
-// its attributes cannot be read); else an error text for a file that cannot
-// be read or is not UTF-8, the JSON reader's message (with line and column),
-// or the message of the first rule broken.
+// its attributes cannot be read). Otherwise an error: the read's own code
+// for a file that cannot be read or is not UTF-8, or Invalid with the JSON
+// reader's message (with line and column) or the first broken rule's
+// message as its detail.
 core::Result<Config> load_config(const core::EnvLookup& env);
 
 // Writes `config` (checked by the caller with validate_config) as
 // config.json, creating the home when missing. A config.json that exists
 // but does not load (damaged text, a broken rule) is set aside first, so
 // what it held is not lost. The file is written whole to "config-<pid>.tmp"
-// and renamed over config.json in one step. A failure answers the
-// operating system's error text and leaves config.json as it was.
+// and renamed over config.json in one step. A failure's detail is the
+// operating system's error text; config.json is left as it was.
 core::Status save_config(const Config& config, const core::EnvLookup& env);
 
 }  // namespace kiv::dictation

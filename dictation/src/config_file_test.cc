@@ -31,7 +31,7 @@ struct FakeEnv {
   }
 };
 
-std::string read_all(const fs::path& path) { return core::read_file_bytes(path).text; }
+std::string read_all(const fs::path& path) { return core::read_file_bytes(path).value_or(""); }
 
 void write_all(const fs::path& path, std::string_view text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -99,8 +99,8 @@ TEST_F(ConfigFile, LoadErrors) {
     write_all(file(), c.text);
     auto config = load_config(env());
     ASSERT_FALSE(config.ok()) << c.name;
-    EXPECT_NE(config.error().message.find(c.fragment), std::string::npos)
-        << c.name << " -> " << config.error().message;
+    EXPECT_NE(config.error().detail.find(c.fragment), std::string::npos)
+        << c.name << " -> " << config.error().detail;
   }
   fs::remove(file());
   fs::create_directory(file());
@@ -157,7 +157,7 @@ TEST_F(ConfigFile, FailedSaveKeepsTheOldSettings) {
   env_.vars["KIV_DICTATION_HOME"] = (dir_ / "plain-file" / "home").string();
   st = save_config(default_config(), env());
   ASSERT_FALSE(st.ok());
-  EXPECT_NE(st.error().message.find("(os error 20)"), std::string::npos) << st.error().message;
+  EXPECT_NE(st.error().detail.find("(os error 20)"), std::string::npos) << st.error().detail;
 }
 
 TEST_F(ConfigFile, ReaderRacingSavesNeverFindsNoFile) {

@@ -48,7 +48,7 @@ TEST(Config, WritesMembersInOrderWithOnlyRequiredEscapes) {
             "  \"gpu\": true\n"
             "}");
   auto back = read_config(write_config(config));
-  ASSERT_TRUE(back.ok()) << back.error().message;
+  ASSERT_TRUE(back.ok()) << back.error().detail;
   EXPECT_EQ(*back, config);
 }
 
@@ -74,7 +74,7 @@ TEST(Config, ReadsObjectsAndArrays) {
   };
   for (const auto& c : cases) {
     auto config = read_config(c.text);
-    ASSERT_TRUE(config.ok()) << c.text << ": " << config.error().message;
+    ASSERT_TRUE(config.ok()) << c.text << ": " << config.error().detail;
     EXPECT_EQ(*config, c.expected) << c.text;
   }
 }
@@ -99,8 +99,8 @@ TEST(Config, RejectsWithLineAndColumn) {
   for (const auto& c : cases) {
     auto config = read_config(c.text);
     ASSERT_FALSE(config.ok()) << c.text;
-    EXPECT_NE(config.error().message.find(c.fragment), std::string::npos)
-        << c.text << " -> " << config.error().message;
+    EXPECT_NE(config.error().detail.find(c.fragment), std::string::npos)
+        << c.text << " -> " << config.error().detail;
   }
 }
 

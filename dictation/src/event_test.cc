@@ -24,7 +24,7 @@ TEST(Event, ReadsEachVariant) {
   };
   for (const auto& c : cases) {
     auto event = parse_event(c.text);
-    ASSERT_TRUE(event.ok()) << c.text << ": " << event.error().message;
+    ASSERT_TRUE(event.ok()) << c.text << ": " << event.error().detail;
     EXPECT_EQ(*event, c.expected) << c.text;
   }
 }

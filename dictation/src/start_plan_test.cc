@@ -34,7 +34,7 @@ TEST(StartPlan, StartsWhenSettingsModelAndWorkerAreThere) {
 
 TEST(StartPlan, OpensTheCompanionWhenDictationIsNotSetUp) {
   Files all{{kModels / "ggml-small-q5_1.bin", kInstall / kWorkerFile}};
-  const core::Result<Config> unreadable = core::Error{"Choose a supported speech model"};
+  const core::Result<Config> unreadable = core::Error::invalid("Choose a supported speech model");
   StartPlan plan = plan_dictation_start(unreadable, kModels, kInstall, all.exists());
   EXPECT_EQ(reason_of(plan), OpenCompanion::Reason::kSettings);
   const OpenCompanion& open = std::get<OpenCompanion>(plan);

@@ -66,14 +66,14 @@ core::Result<std::unique_ptr<Worker>> spawn_worker(WorkerLauncher& launcher,
   spec.input = InputMode::kPipe;
   WorkerLauncher::Launched launched = launcher.launch(spec);
   if (auto* failure = std::get_if<LaunchFailure>(&launched)) {
-    if (failure->stage == LaunchFailure::Stage::kIsolate) return core::Error{std::string(kIsolationFailed)};
-    return core::Error{std::string(kWorkerUnavailable) + failure->os_text};
+    if (failure->stage == LaunchFailure::Stage::kIsolate) return core::Error::io(std::string(kIsolationFailed));
+    return core::Error::io(std::string(kWorkerUnavailable) + failure->os_text);
   }
   try {
     return std::make_unique<Worker>(std::get<std::unique_ptr<ChildProcess>>(std::move(launched)));
   } catch (const std::exception& e) {
     // No reader thread: the process, already owned, has been ended.
-    return core::Error{std::string(kWorkerUnavailable) + e.what()};
+    return core::Error::io(std::string(kWorkerUnavailable) + e.what());
   }
 }
 

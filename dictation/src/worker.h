@@ -70,9 +70,10 @@ class Worker final : public DictationWorker {
 };
 
 // Starts `program` with the argument "record", its input and output piped
-// and its errors discarded. Fails with "Dictation worker unavailable: " and
-// the system's text, or with "Cannot create an isolated dictation worker
-// job" (then the started worker has been ended).
+// and its errors discarded. A failure's detail is the text to show as the
+// dictation's state: "Dictation worker unavailable: " and the system's
+// text, or "Cannot create an isolated dictation worker job" (the started
+// worker has then been ended).
 core::Result<std::unique_ptr<Worker>> spawn_worker(WorkerLauncher& launcher,
                                                    const std::filesystem::path& program);
 

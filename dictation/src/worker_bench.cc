@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     auto worker = spawn_worker(*launcher, worker_program);
     spawn_ms.push_back(ms_since(start));
     if (!worker) {
-      std::fprintf(stderr, "%s\n", worker.error().message.c_str());
+      std::fprintf(stderr, "%s\n", worker.error().detail.c_str());
       return 1;
     }
     if (!wait_for<RecordingEvent>(**worker)) {

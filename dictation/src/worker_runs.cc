@@ -56,8 +56,8 @@ core::Result<std::string> run_catalog(WorkerLauncher& launcher,
                                       std::chrono::milliseconds limit) {
   Launched launched = launcher.launch({program, {"catalog"}, InputMode::kNull});
   if (auto* failure = std::get_if<LaunchFailure>(&launched)) {
-    if (failure->stage == LaunchFailure::Stage::kIsolate) return core::Error{failure_text(*failure)};
-    return core::Error{std::string(kWorkerUnavailable) + failure->os_text};
+    if (failure->stage == LaunchFailure::Stage::kIsolate) return core::Error::io(failure_text(*failure));
+    return core::Error::io(std::string(kWorkerUnavailable) + failure->os_text);
   }
   ChildProcess& process = *std::get<std::unique_ptr<ChildProcess>>(launched);
   std::string output;
@@ -74,7 +74,7 @@ core::Result<std::string> run_catalog(WorkerLauncher& launcher,
   }
   if (timed_out) {
     process.end();
-    return core::Error{std::string(kWorkerUnavailable) + "it did not answer in time"};
+    return core::Error::io(std::string(kWorkerUnavailable) + "it did not answer in time");
   }
   // The catalog is complete once the output has ended; the exit code says
   // nothing more. Ending the group also takes any process left behind.
@@ -86,7 +86,7 @@ core::Result<int> run_model_job(WorkerLauncher& launcher, const std::filesystem:
                                 std::vector<std::string> args,
                                 const std::function<void(const Event&)>& on_event) {
   Launched launched = launcher.launch({program, std::move(args), InputMode::kNull});
-  if (auto* failure = std::get_if<LaunchFailure>(&launched)) return core::Error{failure_text(*failure)};
+  if (auto* failure = std::get_if<LaunchFailure>(&launched)) return core::Error::io(failure_text(*failure));
   ChildProcess& process = *std::get<std::unique_ptr<ChildProcess>>(launched);
   LineReader lines(process);
   while (std::optional<std::string_view> line = lines.next()) {
@@ -94,7 +94,7 @@ core::Result<int> run_model_job(WorkerLauncher& launcher, const std::filesystem:
   }
   std::variant<int, std::string> exit = process.wait();
   process.end();
-  if (auto* text = std::get_if<std::string>(&exit)) return core::Error{std::move(*text)};
+  if (auto* text = std::get_if<std::string>(&exit)) return core::Error::io(std::move(*text));
   return std::get<int>(exit);
 }
 

@@ -2,8 +2,8 @@
 // the model catalog ("catalog") and model installs ("download" ID, or
 // "import" ID PATH). Each call starts a worker of its own and blocks its
 // thread (a pool thread of the companion) until that worker has ended;
-// calls may run side by side. The texts of the page's errors are the
-// caller's; these give the worker's output and the system's failures.
+// calls may run side by side. Failures are Io errors whose detail is the
+// text named below; the page's own texts are the caller's.
 #pragma once
 
 #include <chrono>

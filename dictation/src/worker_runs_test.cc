@@ -37,7 +37,7 @@ TEST_F(WorkerRuns, TheCatalogListsTheInstalledModels) {
   ASSERT_TRUE(save_config(config, core::process_environment()).ok());
   auto catalog = run_catalog(*launcher_, testing::fake_worker(), 10s);
   ::unsetenv("KIV_DICTATION_HOME");
-  ASSERT_TRUE(catalog.ok()) << catalog.error().message;
+  ASSERT_TRUE(catalog.ok()) << catalog.error().detail;
   auto value = core::json::parse(*catalog);
   ASSERT_TRUE(value.ok()) << *catalog;
   auto shown = read_config(*value->find("config"));
@@ -51,7 +51,7 @@ TEST_F(WorkerRuns, TheCatalogListsTheInstalledModels) {
 TEST_F(WorkerRuns, TheCatalogIsTheOutputWhateverTheExitCode) {
   ScopedScript script(dir_ / "script.txt", {"stderr noise", "emit {\"a\": 1}", "exit 1"});
   auto catalog = run_catalog(*launcher_, testing::fake_worker(), 10s);
-  ASSERT_TRUE(catalog.ok()) << catalog.error().message;
+  ASSERT_TRUE(catalog.ok()) << catalog.error().detail;
   EXPECT_EQ(*catalog, "{\"a\": 1}\n");
 }
 
@@ -59,19 +59,19 @@ TEST_F(WorkerRuns, AHungCatalogIsEnded) {
   ScopedScript script(dir_ / "script.txt", {"spawn-grandchild " + (dir_ / "pid").string(), "sleep 100000"});
   auto catalog = run_catalog(*launcher_, testing::fake_worker(), 0ms);
   ASSERT_FALSE(catalog.ok());
-  EXPECT_EQ(catalog.error().message, "Dictation worker unavailable: it did not answer in time");
+  EXPECT_EQ(catalog.error().detail, "Dictation worker unavailable: it did not answer in time");
   EXPECT_TRUE(testing::no_children());
 }
 
 TEST_F(WorkerRuns, MissingWorker) {
   auto catalog = run_catalog(*launcher_, dir_ / "kiv-dictation", 10s);
   ASSERT_FALSE(catalog.ok());
-  EXPECT_EQ(catalog.error().message,
+  EXPECT_EQ(catalog.error().detail,
             "Dictation worker unavailable: No such file or directory (os error 2)");
   auto job = run_model_job(*launcher_, dir_ / "kiv-dictation", {"download", "small"},
                            [](const Event&) {});
   ASSERT_FALSE(job.ok());
-  EXPECT_EQ(job.error().message, "No such file or directory (os error 2)");
+  EXPECT_EQ(job.error().detail, "No such file or directory (os error 2)");
 }
 
 TEST_F(WorkerRuns, AModelJobPassesEventsOnAndAnswersTheExitCode) {
@@ -84,10 +84,10 @@ TEST_F(WorkerRuns, AModelJobPassesEventsOnAndAnswersTheExitCode) {
   auto job = run_model_job(*launcher_, testing::fake_worker(), {"import", "turbo", "/x y/m.bin"},
                            [&](const Event& e) { events.push_back(e); });
   ::unsetenv("FAKE_DICTATION_LOG");
-  ASSERT_TRUE(job.ok()) << job.error().message;
+  ASSERT_TRUE(job.ok()) << job.error().detail;
   EXPECT_EQ(*job, 1);
   EXPECT_EQ(events, (std::vector<Event>{StatusEvent{"50%"}, ErrorEvent{"A"}, ErrorEvent{"B"}}));
-  auto start = core::json::parse(core::read_text_file(dir_ / "starts.jsonl").text);
+  auto start = core::json::parse(core::read_text_file(dir_ / "starts.jsonl").value_or(""));
   ASSERT_TRUE(start.ok());
   const auto& argv = start->find("argv")->items;
   ASSERT_EQ(argv.size(), 4u);

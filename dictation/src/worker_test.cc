@@ -64,7 +64,7 @@ class WorkerTest : public ::testing::Test {
                                 const std::string& name = "script.txt") {
     ScopedScript s(dir_ / name, script);
     auto worker = spawn_worker(*launcher_, testing::fake_worker());
-    EXPECT_TRUE(worker.ok()) << worker.error().message;
+    EXPECT_TRUE(worker.ok()) << worker.error().detail;
     return worker ? std::move(*worker) : nullptr;
   }
   std::vector<Event> run(const std::vector<std::string>& script) {
@@ -122,8 +122,8 @@ TEST_F(WorkerTest, StartsWithRecordInTheHostsFolderAndEnvironment) {
   run({kResult});
   ::unsetenv("FAKE_DICTATION_LOG");
   ::unsetenv("KIV_DICTATION_HOME");
-  auto start = core::json::parse(core::read_text_file(log).text);
-  ASSERT_TRUE(start.ok()) << start.error().message;
+  auto start = core::json::parse(core::read_text_file(log).value_or(""));
+  ASSERT_TRUE(start.ok()) << start.error().detail;
   const core::json::Value* argv = start->find("argv");
   ASSERT_NE(argv, nullptr);
   ASSERT_EQ(argv->items.size(), 2u);
@@ -165,7 +165,7 @@ TEST_F(WorkerTest, ReleaseEndsARecordingWorkerAndWhatItStarted) {
     std::unique_ptr<Worker> worker = spawn({"spawn-grandchild " + pid_file.string(), kRecording, tail});
     ASSERT_TRUE(worker);
     wait_for<RecordingEvent>(*worker);
-    const pid_t grandchild = std::stoi(core::read_text_file(pid_file).text);
+    const pid_t grandchild = std::stoi(core::read_text_file(pid_file).value_or(""));
     worker->send_stop();  // the sleeping worker ignores it
     worker->release();
     EXPECT_TRUE(worker->poll_events().empty());
@@ -212,12 +212,12 @@ TEST_F(WorkerTest, AMissingProgramGivesTheSystemsText) {
   const testing::ProcessCounts before = testing::process_counts();
   auto missing = spawn_worker(*launcher_, dir_ / "no-such-worker");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().message,
+  EXPECT_EQ(missing.error().detail,
             "Dictation worker unavailable: No such file or directory (os error 2)");
   std::ofstream(dir_ / "not-a-program") << "text";
   auto refused = spawn_worker(*launcher_, dir_ / "not-a-program");
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().message, "Dictation worker unavailable: Permission denied (os error 13)");
+  EXPECT_EQ(refused.error().detail, "Dictation worker unavailable: Permission denied (os error 13)");
   EXPECT_TRUE(testing::no_children());
   EXPECT_EQ(testing::process_counts(), before);
 }

@@ -270,12 +270,12 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
   record_start(args, env);
   if (std::optional<std::string> script = env("FAKE_DICTATION_SCRIPT")) {
-    const kiv::core::FileText text = kiv::core::read_text_file(*script);
-    if (!text.ok()) {
+    const kiv::core::Result<std::string> text = kiv::core::read_text_file(*script);
+    if (!text) {
       write_all(2, "fake-kiv-dictation: cannot read the script " + *script + "\n");
       return 2;
     }
-    return run_script(text.text);
+    return run_script(*text);
   }
   const std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "catalog") return print_catalog(env);

@@ -52,7 +52,7 @@ int dictate(Args args, Io io) {
   std::unique_ptr<dictation::WorkerLauncher> launcher = dictation::make_system_launcher();
   auto worker = dictation::spawn_worker(*launcher, std::filesystem::path(std::string(args[0])));
   if (!worker) {
-    io.err << worker.error().message << "\n";
+    io.err << worker.error().detail << "\n";
     return 1;
   }
   io.err << "Dictation started. Enter sends \"stop\", Ctrl+C ends the worker.\n";

@@ -10,10 +10,10 @@ namespace kiv::core {
 RecentStore load_recent_extras(const std::filesystem::path& folder) {
   RecentStore store;
   store.path = folder / "recent-extras.json";
-  const FileText file = read_text_file(*store.path);
-  if (file.error == ReadError::Missing) return store;
+  const Result<std::string> file = read_text_file(*store.path);
+  if (file.failed_with(ErrorCode::Missing)) return store;
   if (file.ok()) {
-    if (Result<Recent> recent = read_recent(file.text); recent.ok()) {
+    if (Result<Recent> recent = read_recent(*file); recent.ok()) {
       store.recent = std::move(recent).value();
       return store;
     }

@@ -23,7 +23,7 @@ class RecentExtras : public ::testing::Test {
     fs::create_directories(dir_);
     std::ofstream(dir_ / "recent-extras.json", std::ios::binary) << text;
   }
-  std::string file() { return read_text_file(dir_ / "recent-extras.json").text; }
+  std::string file() { return read_text_file(dir_ / "recent-extras.json").value_or(""); }
   std::vector<fs::path> set_aside_files() {
     std::vector<fs::path> found;
     for (const auto& e : fs::directory_iterator(dir_)) {

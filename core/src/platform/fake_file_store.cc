@@ -8,12 +8,12 @@ namespace fs = std::filesystem;
 
 void FakeFileStore::put(const fs::path& path, std::string text, Stamp stamp) {
   std::lock_guard lock(mutex_);
-  files_[path] = Entry{ReadError::None, std::move(text), stamp};
+  files_[path] = Entry{std::nullopt, std::move(text), stamp};
 }
 
-void FakeFileStore::fail(const fs::path& path, ReadError error) {
+void FakeFileStore::fail(const fs::path& path, ErrorCode code) {
   std::lock_guard lock(mutex_);
-  files_[path] = Entry{error, {}, {}};
+  files_[path] = Entry{code, {}, {}};
 }
 
 void FakeFileStore::remove(const fs::path& path) {
@@ -21,21 +21,21 @@ void FakeFileStore::remove(const fs::path& path) {
   files_.erase(path);
 }
 
-FileText FakeFileStore::read_text(const fs::path& path) const {
+Result<std::string> FakeFileStore::read_text(const fs::path& path) const {
   std::lock_guard lock(mutex_);
   const auto it = files_.find(path);
-  if (it == files_.end()) return {ReadError::Missing, {}};
-  if (it->second.error != ReadError::None) return {it->second.error, {}};
-  if (!is_valid_utf8(it->second.text)) return {ReadError::NotUtf8, {}};
-  return {ReadError::None, it->second.text};
+  if (it == files_.end()) return Error::missing(path.string());
+  if (it->second.error) return Error{*it->second.error, path.string()};
+  if (!is_valid_utf8(it->second.text)) return Error::not_utf8(path.string());
+  return it->second.text;
 }
 
-FileStamp FakeFileStore::modified(const fs::path& path) const {
+Result<Stamp> FakeFileStore::modified(const fs::path& path) const {
   std::lock_guard lock(mutex_);
   const auto it = files_.find(path);
-  if (it == files_.end()) return {ReadError::Missing, {}};
-  if (it->second.error != ReadError::None) return {it->second.error, {}};
-  return {ReadError::None, it->second.stamp};
+  if (it == files_.end()) return Error::missing(path.string());
+  if (it->second.error) return Error{*it->second.error, path.string()};
+  return it->second.stamp;
 }
 
 }  // namespace kiv::core

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/src/platform/file_store.h"
@@ -14,15 +15,16 @@ namespace kiv::core {
 class FakeFileStore final : public FileStore {
  public:
   void put(const std::filesystem::path& path, std::string text, Stamp stamp);
-  void fail(const std::filesystem::path& path, ReadError error);
+  // Reads of the path fail with `code` until it is put again.
+  void fail(const std::filesystem::path& path, ErrorCode code);
   void remove(const std::filesystem::path& path);
 
-  FileText read_text(const std::filesystem::path& path) const override;
-  FileStamp modified(const std::filesystem::path& path) const override;
+  Result<std::string> read_text(const std::filesystem::path& path) const override;
+  Result<Stamp> modified(const std::filesystem::path& path) const override;
 
  private:
   struct Entry {
-    ReadError error = ReadError::None;
+    std::optional<ErrorCode> error;
     std::string text;
     Stamp stamp{};
   };

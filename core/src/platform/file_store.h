@@ -11,25 +11,22 @@
 
 namespace kiv::core {
 
-struct FileStamp {
-  ReadError error = ReadError::None;
-  Stamp stamp{};  // the last-write time when error is None
-  bool ok() const { return error == ReadError::None; }
-};
-
+// Both operations fail as read_text_file does: Missing, AccessDenied,
+// NotUtf8 (read_text only) or Io.
 class FileStore {
  public:
   virtual ~FileStore() = default;
   // The whole file, checked to be UTF-8.
-  virtual FileText read_text(const std::filesystem::path& path) const = 0;
-  virtual FileStamp modified(const std::filesystem::path& path) const = 0;
+  virtual Result<std::string> read_text(const std::filesystem::path& path) const = 0;
+  // The last-write time.
+  virtual Result<Stamp> modified(const std::filesystem::path& path) const = 0;
 };
 
 // The real file system.
 class PosixFileStore final : public FileStore {
  public:
-  FileText read_text(const std::filesystem::path& path) const override;
-  FileStamp modified(const std::filesystem::path& path) const override;
+  Result<std::string> read_text(const std::filesystem::path& path) const override;
+  Result<Stamp> modified(const std::filesystem::path& path) const override;
 };
 
 }  // namespace kiv::core

@@ -11,13 +11,10 @@ Status write_learned(const std::filesystem::path& path, const Learned& learned) 
 }
 
 Shared read_shared(const std::filesystem::path& path) {
-  const FileText file = read_text_file(path);
-  if (file.error == ReadError::Missing || file.error == ReadError::AccessDenied ||
-      file.error == ReadError::Other) {
-    return Shared{};
-  }
+  const Result<std::string> file = read_text_file(path);
+  if (!file.ok() && !file.failed_with(ErrorCode::NotUtf8)) return Shared{};
   if (file.ok()) {
-    Result<Shared> shared = json::read_text<Shared>(file.text);
+    Result<Shared> shared = json::read_text<Shared>(*file);
     if (shared.ok()) return std::move(shared).value();
   }
   // Not UTF-8 or not a Shared. If it cannot be moved, the next write

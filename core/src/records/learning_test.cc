@@ -40,7 +40,7 @@ TEST(Learned, ReadForms) {
   };
   for (const auto& c : cases) {
     auto l = read_learned(c.text);
-    ASSERT_TRUE(l.ok()) << c.text << ": " << l.error().message;
+    ASSERT_TRUE(l.ok()) << c.text << ": " << l.error().detail;
     EXPECT_EQ(*l, c.expected) << c.text;
   }
   for (const char* bad : {R"({"words":{},"words":{}})", R"({"words":{"a":4294967296}})",
@@ -56,9 +56,9 @@ TEST_F(LearningFiles, WriteLearnedCreatesTheFolderAndReadsBack) {
   ASSERT_TRUE(write_learned(path, l).ok());
   auto text = read_text_file(path);
   ASSERT_TRUE(text.ok());
-  EXPECT_EQ(text.text, "{\n  \"words\": {\n    \"আমি\": 3\n  },\n  \"pairs\": {},\n  \"newWords\": {\n"
+  EXPECT_EQ(text.value_or(""), "{\n  \"words\": {\n    \"আমি\": 3\n  },\n  \"pairs\": {},\n  \"newWords\": {\n"
                        "    \"সে\": 1\n  },\n  \"seeded\": true\n}");
-  auto back = read_learned(text.text);
+  auto back = read_learned(text.value_or(""));
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(*back, l);
   EXPECT_EQ(files_in(path.parent_path()), 1u);  // no temporary left behind
@@ -95,7 +95,7 @@ TEST_F(LearningFiles, SharedRoundTripAndRepeatedStrings) {
   Shared next{"2024-W08", {"সে"}, {"আমি\ttumi"}};
   ASSERT_TRUE(write_shared(path, next).ok());
   auto text = read_text_file(path);
-  EXPECT_EQ(text.text, "{\n  \"week\": \"2024-W08\",\n  \"words\": [\n    \"সে\"\n  ],\n  \"pairs\": [\n"
+  EXPECT_EQ(text.value_or(""), "{\n  \"week\": \"2024-W08\",\n  \"words\": [\n    \"সে\"\n  ],\n  \"pairs\": [\n"
                        "    \"আমি\\ttumi\"\n  ]\n}");
   EXPECT_EQ(read_shared(path), next);
   EXPECT_EQ(read_shared(dir_ / "other.json"), Shared{});
@@ -127,7 +127,7 @@ TEST(Report, AllKeysRequired) {
   for (const auto& c : cases) {
     auto rep = read_report(c.text);
     ASSERT_FALSE(rep.ok()) << c.text;
-    EXPECT_NE(rep.error().message.find(c.fragment), std::string::npos) << c.text << " -> " << rep.error().message;
+    EXPECT_NE(rep.error().detail.find(c.fragment), std::string::npos) << c.text << " -> " << rep.error().detail;
   }
 }
 

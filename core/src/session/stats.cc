@@ -57,9 +57,9 @@ std::string local_date(double unix_seconds) {
 }
 
 Stats read_stats(const std::filesystem::path& folder) {
-  FileText file = read_text_file(folder / kStatsFile);
+  Result<std::string> file = read_text_file(folder / kStatsFile);
   if (!file.ok()) return Stats{};
-  Result<Stats> stats = read_stats_text(file.text);
+  Result<Stats> stats = read_stats_text(*file);
   return stats.ok() ? std::move(stats).value() : Stats{};
 }
 
@@ -101,14 +101,14 @@ void TypingStats::write() {
   }
 
   Stats total;
-  FileText file = read_text_file(path_);
+  Result<std::string> file = read_text_file(path_);
   if (file.ok()) {
-    if (Result<Stats> on_disk = read_stats_text(file.text); on_disk.ok()) {
+    if (Result<Stats> on_disk = read_stats_text(*file); on_disk.ok()) {
       total = std::move(on_disk).value();
     } else if (!set_aside(path_).ok()) {
       return;  // never replace a file that could not be kept
     }
-  } else if (file.error != ReadError::Missing) {
+  } else if (!file.failed_with(ErrorCode::Missing)) {
     if (!set_aside(path_).ok()) return;
   }
   add(total, unsaved);

@@ -24,9 +24,9 @@ struct WordsFile {
 WordsFile read_words_file(const std::filesystem::path& path) {
   WordsFile out;
   if (path.empty()) return out;
-  const FileText file = read_text_file(path);
-  if (file.error == ReadError::Missing) return out;
-  if (file.error == ReadError::NotUtf8) {
+  const Result<std::string> file = read_text_file(path);
+  if (file.failed_with(ErrorCode::Missing)) return out;
+  if (file.failed_with(ErrorCode::NotUtf8)) {
     out.state = WordsFile::State::Unparsable;
     return out;
   }
@@ -34,7 +34,7 @@ WordsFile read_words_file(const std::filesystem::path& path) {
     out.state = WordsFile::State::Unreadable;
     return out;
   }
-  auto doc = json::parse(file.text);
+  auto doc = json::parse(*file);
   const bool strings = doc && doc->is_array() &&
                        std::all_of(doc->items.begin(), doc->items.end(),
                                    [](const json::Value& v) { return v.is_string(); });

@@ -21,8 +21,8 @@ struct PicksFile {
 // not parsed again, and its map is left empty.
 PicksFile read_picks_file(const fs::path& path, const std::optional<std::string>* known = nullptr) {
   PicksFile out;
-  FileText file = read_text_file(path);
-  if (file.error == ReadError::Missing) {
+  Result<std::string> file = read_text_file(path);
+  if (file.failed_with(ErrorCode::Missing)) {
     out.map.emplace();
     return out;
   }
@@ -31,13 +31,13 @@ PicksFile read_picks_file(const fs::path& path, const std::optional<std::string>
     out.text.emplace();
     return out;
   }
-  if (known && *known == file.text) {
+  if (known && *known == *file) {
     out.map.emplace();
   } else {
-    Result<Memory::Map> parsed = json::read_text<Memory::Map>(file.text);
+    Result<Memory::Map> parsed = json::read_text<Memory::Map>(*file);
     if (parsed) out.map = std::move(parsed).value();
   }
-  out.text = std::move(file.text);
+  out.text = std::move(file).value();
   return out;
 }
 

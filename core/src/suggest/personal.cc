@@ -48,9 +48,9 @@ struct LearnedFile {
 
 LearnedFile read_learned_file(const fs::path& path) {
   LearnedFile out;
-  FileText file = read_text_file(path);
-  if (file.error == ReadError::Missing) return out;
-  if (file.error == ReadError::NotUtf8) {
+  Result<std::string> file = read_text_file(path);
+  if (file.failed_with(ErrorCode::Missing)) return out;
+  if (file.failed_with(ErrorCode::NotUtf8)) {
     out.state = FileState::Damaged;
     return out;
   }
@@ -58,7 +58,7 @@ LearnedFile read_learned_file(const fs::path& path) {
     out.state = FileState::Unreadable;
     return out;
   }
-  Result<Learned> parsed = read_learned(file.text);
+  Result<Learned> parsed = read_learned(*file);
   if (!parsed) {
     out.state = FileState::Damaged;
     return out;

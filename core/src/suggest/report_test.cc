@@ -174,9 +174,9 @@ TEST_F(ReportTest, LanguageModelHoldsBackWhatItKnows) {
   tables.bigram_rows.resize(tables.words.size());
   tables.unigram_costs.assign(tables.words.size(), 10);
   Result<std::vector<uint8_t>> blob = write_model(tables);
-  ASSERT_TRUE(blob.ok()) << blob.error().message;
+  ASSERT_TRUE(blob.ok()) << blob.error().detail;
   Result<Model> model = Model::from_bytes(*blob);
-  ASSERT_TRUE(model.ok()) << model.error().message;
+  ASSERT_TRUE(model.ok()) << model.error().detail;
 
   Learned learned;
   learned.new_words = {{"চেনা", 5}};
