@@ -16,6 +16,9 @@ packages=(
   evolution-common pidgin-data libgweather-4-common nautilus-data gnome-control-center-data
   gedit-common
   tzdata
+  # The companion program's web client and its fake site in the tests (the
+  # fake site runs on the machine's Node 20, not Debian's older node).
+  libcurl4-openssl-dev libssl-dev openssl ca-certificates
 )
 
 SUDO=""

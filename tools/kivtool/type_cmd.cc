@@ -49,6 +49,13 @@ class LayoutOverride final : public core::FileStore {
     if (path.filename() == "settings.json" && !stamp.ok()) return core::Stamp{};
     return stamp;
   }
+  core::Status replace(const fs::path& path, std::string_view content,
+                       core::Flush flush) const override {
+    return files_.replace(path, content, flush);
+  }
+  core::Result<fs::path> set_aside(const fs::path& path) const override {
+    return files_.set_aside(path);
+  }
 
  private:
   core::PosixFileStore files_;
