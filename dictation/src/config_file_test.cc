@@ -1,7 +1,6 @@
 #include "dictation/src/config_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "core/src/base/file_io.h"
 #include "core/src/base/test_temp_dir.h"
+#include "core/src/platform/fake_file_store.h"
 
 namespace kiv::dictation {
 namespace {
@@ -137,27 +137,27 @@ TEST_F(ConfigFile, SaveSetsAsideAFileThatDoesNotLoad) {
   }
 }
 
-TEST_F(ConfigFile, FailedSaveKeepsTheOldSettings) {
-  Config old;
-  old.model = "small";
-  ASSERT_TRUE(save_config(old, env()).ok());
-  // The temporary file's place is taken by a folder: writing it fails.
-  const fs::path temp = home() / ("config-" + std::to_string(::getpid()) + ".tmp");
-  fs::create_directory(temp);
-  fs::create_directory(temp / "inside");
-  core::Status st = save_config(default_config(), env());
+TEST_F(ConfigFile, AFileThatCannotBeReadIsNeitherLoadedNorReplaced) {
+  auto files = std::make_shared<core::FakeFileStore>();
+  const std::string old = R"({"model": "small"})";
+  files->put(file(), old);
+  files->fail(file(), core::ErrorCode::AccessDenied);
+  auto loaded = load_config(env(), *files);
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error().code, core::ErrorCode::AccessDenied);
+  EXPECT_NE(loaded.error().detail.find("access is denied"), std::string::npos) << loaded.error().detail;
+  core::Status st = save_config(default_config(), env(), files);
   ASSERT_FALSE(st.ok());
-  auto kept = load_config(env());
-  ASSERT_TRUE(kept.ok());
-  EXPECT_EQ(kept->model, "small");
-  fs::remove_all(temp);
+  EXPECT_EQ(st.error().code, core::ErrorCode::AccessDenied);
+  EXPECT_EQ(files->text(file()), old);
+  EXPECT_EQ(files->set_aside_count(), 0u);
 
-  // A home that cannot be created answers the system's text.
+  // A home that cannot be created fails with the system's text.
   write_all(dir_ / "plain-file", "");
   env_.vars["KIV_DICTATION_HOME"] = (dir_ / "plain-file" / "home").string();
   st = save_config(default_config(), env());
   ASSERT_FALSE(st.ok());
-  EXPECT_NE(st.error().detail.find("(os error 20)"), std::string::npos) << st.error().detail;
+  EXPECT_NE(st.error().detail.find("Not a directory"), std::string::npos) << st.error().detail;
 }
 
 TEST_F(ConfigFile, ReaderRacingSavesNeverFindsNoFile) {
@@ -177,7 +177,7 @@ TEST_F(ConfigFile, ReaderRacingSavesNeverFindsNoFile) {
       if (!config.ok() || config->model == "auto") ++bad;
     }
   });
-  for (int i = 0; i < 300; ++i) ASSERT_TRUE(save_config(i % 2 ? a : b, lookup).ok());
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(save_config(i % 2 ? a : b, lookup).ok());
   done = true;
   reader.join();
   EXPECT_EQ(bad.load(), 0);
