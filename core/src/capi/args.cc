@@ -6,7 +6,7 @@
 
 #include "core/src/base/c_string.h"
 #include "core/src/base/utf.h"
-#include "core/src/session/keys.h"
+#include "core/src/keys/keys.h"
 
 namespace kiv::core::capi {
 
