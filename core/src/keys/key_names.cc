@@ -4,23 +4,13 @@
 #include <utility>
 
 #include "core/src/base/utf.h"
+#include "core/src/keys/key_table.h"
 
 namespace kiv::core {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, KeyCode>, 11> kSpecialNames = {{
-    {"Space", kKeySpace},
-    {"Enter", kKeyEnter},
-    {"Backspace", kKeyBackspace},
-    {"Esc", kKeyEsc},
-    {"Tab", kKeyTab},
-    {"Up", kKeyUp},
-    {"Down", kKeyDown},
-    {"Left", kKeyLeft},
-    {"Right", kKeyRight},
-    {"Other", kKeyOther},
-    {"BS", kKeyBackspace},
-}};
+// Read as well as the table's names; never written.
+constexpr std::pair<std::string_view, KeyCode> kAliases[] = {{"BS", kKeyBackspace}};
 
 constexpr std::array<std::pair<std::string_view, Modifiers>, 5> kModifierNames = {{
     {"Shift", kShift},
@@ -64,7 +54,11 @@ Result<KeyPress> parse_braced(std::string_view inner, std::string_view token) {
       mods = plus == std::string_view::npos ? std::string_view() : mods.substr(plus + 1);
     }
   }
-  for (const auto& [text, code] : kSpecialNames) {
+  if (const SpecialKey* special = special_key_named(name)) {
+    key.code = special->code;
+    return key;
+  }
+  for (const auto& [text, code] : kAliases) {
     if (name == text) {
       key.code = code;
       return key;
@@ -117,13 +111,8 @@ std::string key_text(const KeyPress& key) {
     if ((shown & bit) != 0 && text != "Win") mods.append(text).push_back('+');
   }
   std::string name;
-  if (is_special_key(key.code)) {
-    for (const auto& [text, code] : kSpecialNames) {
-      if (code == special_key(key.code)) {
-        name = text;
-        break;
-      }
-    }
+  if (const SpecialKey* special = special_key_entry(key.code)) {
+    name = special->name;
   } else {
     append_utf8(name, key.code);
   }

@@ -1,8 +1,9 @@
 // Keys written as text, for key scripts and the command-line host: a token
-// is either {Name} or {Mod+...+Name} (Name a special key or one character:
-// Space, Enter, Backspace, Esc, Tab, Up, Down, Left, Right, Other; Mod one
-// of Shift, Ctrl, AltGr, Alt, Win), or plain characters, each one key. An
-// ASCII capital letter carries Shift, as a keyboard gives it.
+// is either {Name} or {Mod+...+Name} (Name a special key of the key table or
+// one character: Space, Enter, Backspace (or BS), Esc, Tab, Up, Down, Left,
+// Right, Other; Mod one of Shift, Ctrl, AltGr, Alt, Win), or plain
+// characters, each one key. An ASCII capital letter carries Shift, as a
+// keyboard gives it.
 #pragma once
 
 #include <string>
