@@ -16,6 +16,10 @@ packages=(
   evolution-common pidgin-data libgweather-4-common nautilus-data gnome-control-center-data
   gedit-common
   tzdata
+  # Drawing on Linux: cairo, pango with HarfBuzz, PNG and GIF decoding, and
+  # the fonts the pop-up windows use.
+  libcairo2-dev libpango1.0-dev libharfbuzz-dev libpng-dev libgif-dev libfontconfig-dev
+  fonts-noto-core fonts-noto-color-emoji
 )
 
 SUDO=""
