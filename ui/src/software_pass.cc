@@ -105,6 +105,16 @@ void blend(const PixelView& surface, const AnimatedDraw& draw, const PixelRect& 
   }
 }
 
+// Three box blurs each way of the w x h values in `a`, using `b` as scratch.
+void blur_in_place(std::int32_t w, std::int32_t h, std::int32_t radius, std::vector<float>& a,
+                   std::vector<float>& b) {
+  b.resize(size_t(w) * h);
+  for (int pass = 0; pass < 3; ++pass) {
+    box_blur(a.data(), b.data(), w, h, radius, true);
+    box_blur(b.data(), a.data(), w, h, radius, false);
+  }
+}
+
 // Blurs `region` of the alpha plane (values outside it counting 0) into
 // scratch_a, region-sized. Points 3r + 1 inside the region's edges (or at
 // the surface's edges) come out as a blur of the whole plane gives them.
@@ -112,15 +122,11 @@ void blur_region(const float* alpha, std::int32_t width, const PixelRect& region
                  std::int32_t radius, std::vector<float>& a, std::vector<float>& b) {
   const std::int32_t w = region.right - region.left, h = region.bottom - region.top;
   a.resize(size_t(w) * h);
-  b.resize(size_t(w) * h);
   for (std::int32_t y = 0; y < h; ++y) {
     std::memcpy(a.data() + size_t(y) * w, alpha + size_t(region.top + y) * width + region.left,
                 size_t(w) * sizeof(float));
   }
-  for (int pass = 0; pass < 3; ++pass) {
-    box_blur(a.data(), b.data(), w, h, radius, true);
-    box_blur(b.data(), a.data(), w, h, radius, false);
-  }
+  blur_in_place(w, h, radius, a, b);
 }
 
 // Lays the blurred alpha (of `region`) under the pixels of `target`.
@@ -136,7 +142,9 @@ void apply_shadow(const PixelView& px, const std::vector<float>& blurred, const 
       const float s = row[x - region.left] * opacity;
       if (!(s > 0)) continue;
       const float a = dst[4 * x + 3] / 255.0f;
-      dst[4 * x + 3] = std::uint8_t(std::clamp(std::lround((s * (1 - a) + a) * 255.0f), 0L, 255L));
+      // Non-negative: rounding is adding a half and truncating.
+      const float v = std::min((s * (1 - a) + a) * 255.0f + 0.5f, 255.0f);
+      dst[4 * x + 3] = std::uint8_t(v);
     }
   }
 }
@@ -171,21 +179,41 @@ std::optional<AnimatedDraw> next_animated_draw(Canvas& canvas,
 
 void box_blur(const float* source, float* target, std::int32_t width, std::int32_t height,
               std::int32_t radius, bool horizontal) {
-  const std::int32_t lines = horizontal ? height : width;
-  const std::int32_t length = horizontal ? width : height;
-  const size_t step = horizontal ? 1 : size_t(width);
-  const size_t line_step = horizontal ? size_t(width) : 1;
   const float scale = 1.0f / float(2 * radius + 1);
-  for (std::int32_t line = 0; line < lines; ++line) {
-    const float* in = source + line * line_step;
-    float* out = target + line * line_step;
-    double sum = 0;
-    for (std::int32_t i = 0; i < std::min(radius, length); ++i) sum += in[i * step];
-    for (std::int32_t i = 0; i < length; ++i) {
-      if (i + radius < length) sum += in[(i + radius) * step];
-      if (i - radius - 1 >= 0) sum -= in[(i - radius - 1) * step];
-      out[i * step] = float(sum) * scale;
+  if (horizontal) {
+    // Four rows at a time: their running sums are independent chains.
+    constexpr std::int32_t kRows = 4;
+    for (std::int32_t y0 = 0; y0 < height; y0 += kRows) {
+      const std::int32_t rows = std::min(kRows, height - y0);
+      double sum[kRows] = {};
+      for (std::int32_t l = 0; l < rows; ++l) {
+        const float* in = source + size_t(y0 + l) * width;
+        for (std::int32_t i = 0; i < std::min(radius, width); ++i) sum[l] += in[i];
+      }
+      for (std::int32_t i = 0; i < width; ++i) {
+        const bool enters = i + radius < width, leaves = i - radius - 1 >= 0;
+        for (std::int32_t l = 0; l < rows; ++l) {
+          const float* in = source + size_t(y0 + l) * width;
+          if (enters) sum[l] += in[i + radius];
+          if (leaves) sum[l] -= in[i - radius - 1];
+          target[size_t(y0 + l) * width + i] = float(sum[l]) * scale;
+        }
+      }
     }
+    return;
+  }
+  // Down the columns, a whole row at a time, so memory is read in order.
+  std::vector<double> sums(size_t(width), 0.0);
+  const auto add_row = [&](std::int32_t y, double sign) {
+    const float* in = source + size_t(y) * width;
+    for (std::int32_t x = 0; x < width; ++x) sums[x] += sign * in[x];
+  };
+  for (std::int32_t y = 0; y < std::min(radius, height); ++y) add_row(y, 1);
+  for (std::int32_t y = 0; y < height; ++y) {
+    if (y + radius < height) add_row(y + radius, 1);
+    if (y - radius - 1 >= 0) add_row(y - radius - 1, -1);
+    float* out = target + size_t(y) * width;
+    for (std::int32_t x = 0; x < width; ++x) out[x] = float(sums[x]) * scale;
   }
 }
 
@@ -193,10 +221,9 @@ void drop_shadow(const PixelView& px, float radius, std::int32_t offset, float o
                  std::vector<float>& scratch_a, std::vector<float>& scratch_b) {
   if (px.empty() || !(opacity > 0)) return;
   const PixelRect all{0, 0, px.width, px.height};
-  std::vector<float> plane(size_t(px.width) * px.height);
-  fill_alpha_plane(px, all, plane);
-  const std::int32_t r = std::max(round_i32(radius), 1);
-  blur_region(plane.data(), px.width, all, r, scratch_a, scratch_b);
+  scratch_a.resize(size_t(px.width) * px.height);
+  fill_alpha_plane(px, all, scratch_a);
+  blur_in_place(px.width, px.height, std::max(round_i32(radius), 1), scratch_a, scratch_b);
   apply_shadow(px, scratch_a, all, all, offset, opacity);
 }
 
