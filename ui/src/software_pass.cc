@@ -65,10 +65,14 @@ std::optional<AnimatedDraw> mascot_draw(Canvas& canvas, const AnimatedMascot& e,
     res.target_tinted.clear();
     res.target_tinted_width = res.mask->width;
   }
-  const BitmapRef bitmap = tinted_mascot(*res.target, *res.mask, res.target_tinted, e.color, s);
-  if (!bitmap) return std::nullopt;
+  // The frame begins first: a renderer may make its target only then.
   Renderer& target = *res.target;
   if (!target.begin_frame(res.target_width, res.target_height, s)) return std::nullopt;
+  const BitmapRef bitmap = tinted_mascot(target, *res.mask, res.target_tinted, e.color, s);
+  if (!bitmap) {
+    (void)target.end_frame();
+    return std::nullopt;
+  }
   draw_mascot(target, *bitmap, res.mask->width, res.mask->height, e.rect, e.pose, 1.0f,
               Affine::translation(-float(left) / s, -float(top) / s));
   if (!target.end_frame()) return std::nullopt;
