@@ -94,7 +94,7 @@ int add(core::HistoryStore& store, std::string_view db, Args args, Io io) {
   }
   auto entry = core::read_history_entry(text);
   if (!entry.ok()) {
-    io.err << "The history entry is not valid: " << entry.error().message
+    io.err << "The history entry is not valid: " << entry.error().detail
            << ". Nothing was added.\n";
     return 1;
   }
@@ -151,7 +151,7 @@ int history(Args args, Io io) {
   }
   auto store = core::HistoryStore::open(std::filesystem::path(std::string(db)));
   if (!store.ok()) {
-    io.err << store.error().message << ".\n";
+    io.err << store.error().detail << ".\n";
     return 1;
   }
   if (action == "add") return add(**store, db, rest, io);

@@ -19,7 +19,7 @@ int insights(Args args, Io io) {
   if (!text) return 1;
   auto input = core::read_insights_input(*text);
   if (!input.ok()) {
-    io.err << "The insights input in " << path << " is not valid: " << input.error().message
+    io.err << "The insights input in " << path << " is not valid: " << input.error().detail
            << ".\n";
     return 1;
   }

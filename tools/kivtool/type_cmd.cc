@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/src/base/builtin.h"
 #include "core/src/base/utf.h"
 #include "core/src/layouts/layout_table.h"
 #include "core/src/platform/file_store.h"
@@ -35,19 +36,25 @@ constexpr std::string_view kAppId = "kivtool";
 class LayoutOverride final : public core::FileStore {
  public:
   explicit LayoutOverride(std::string layout) : layout_(std::move(layout)) {}
-  core::FileText read_text(const fs::path& path) const override {
-    core::FileText file = files_.read_text(path);
+  core::Result<std::string> read_text(const fs::path& path) const override {
+    core::Result<std::string> file = files_.read_text(path);
     if (path.filename() != "settings.json") return file;
     core::Settings settings =
-        file.ok() ? core::read_settings_or_default(file.text) : core::default_settings();
+        file.ok() ? core::read_settings_or_default(*file) : core::default_settings();
     settings.keyboard_layout = layout_;
-    return core::FileText{core::ReadError::None,
-                          core::write_settings(settings, core::json::Form::Compact)};
+    return core::write_settings(settings, core::json::Form::Compact);
   }
-  core::FileStamp modified(const fs::path& path) const override {
-    core::FileStamp stamp = files_.modified(path);
-    if (path.filename() == "settings.json" && !stamp.ok()) stamp = core::FileStamp{};
+  core::Result<core::Stamp> modified(const fs::path& path) const override {
+    core::Result<core::Stamp> stamp = files_.modified(path);
+    if (path.filename() == "settings.json" && !stamp.ok()) return core::Stamp{};
     return stamp;
+  }
+  core::Status replace(const fs::path& path, std::string_view content,
+                       core::Flush flush) const override {
+    return files_.replace(path, content, flush);
+  }
+  core::Result<fs::path> set_aside(const fs::path& path) const override {
+    return files_.set_aside(path);
   }
 
  private:
@@ -127,7 +134,7 @@ int type(Args args, Io io) {
   }
   auto keys = core::parse_keys(keys_text);
   if (!keys.ok()) {
-    io.err << "Could not read the keys: " << keys.error().message << ".\n";
+    io.err << "Could not read the keys: " << keys.error().detail << ".\n";
     return 2;
   }
 
@@ -140,12 +147,8 @@ int type(Args args, Io io) {
     options.folder = temp.path / "Kiv";
   }
   if (layout) options.files = std::make_shared<LayoutOverride>(*layout);
-  auto context = core::Context::create(core::builtin_engine_data(), options);
-  if (!context.ok()) {
-    io.err << "The built-in document " << context.error().message << " could not be read.\n";
-    return 1;
-  }
-  core::Session session(std::move(context).value());
+  core::Session session(core::builtin_or_fault(
+      "engine documents", core::Context::create(core::builtin_engine_data(), options)));
 
   std::u32string text;
   for (const core::KeyPress& key : *keys) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/src/base/builtin.h"
 #include "core/src/base/c_string.h"
 #include "core/src/base/json.h"
 #include "core/src/capi/args.h"
@@ -45,10 +46,7 @@ extern "C" {
 
 KivEngine* kiv_engine_new(const char* picks_path) noexcept {
   return guarded("kiv_engine_new", [&] {
-    auto engine = kiv::core::Engine::create(kiv::core::capi::path_arg(picks_path),
-                                            kiv::core::builtin_engine_data());
-    if (!engine) kiv::core::capi::fault("kiv_engine_new", engine.error().message.c_str());
-    return new KivEngine{std::move(*engine)};
+    return new KivEngine{kiv::core::builtin_engine(kiv::core::capi::path_arg(picks_path))};
   });
 }
 
@@ -146,11 +144,10 @@ bool kiv_engine_set_model_file(KivEngine* engine, const char* path) noexcept {
   return guarded("kiv_engine_set_model_file", [&] {
     if (engine == nullptr) return false;
     const auto file = kiv::core::capi::path_arg(path);
-    auto model = file ? kiv::core::Model::load_file(*file) : kiv::core::Model::builtin();
-    if (!model) {
-      if (!file) kiv::core::capi::fault("kiv_engine_set_model_file", model.error().message.c_str());
-      return false;
-    }
+    kiv::core::Result<kiv::core::Model> model =
+        file ? kiv::core::Model::load_file(*file)
+             : kiv::core::builtin_or_fault("language model", kiv::core::Model::builtin());
+    if (!model) return false;
     engine->engine->set_model(std::move(*model));
     return true;
   });

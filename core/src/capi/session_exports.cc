@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/src/base/builtin.h"
 #include "core/src/base/c_string.h"
 #include "core/src/capi/args.h"
 #include "core/src/capi/handles.h"
@@ -25,9 +26,9 @@ KivContext* kiv_context_new(const char* folder) noexcept {
   return guarded("kiv_context_new", [&] {
     kiv::core::ContextOptions options;
     options.folder = kiv::core::capi::path_arg(folder);
-    auto context = kiv::core::Context::create(kiv::core::builtin_engine_data(), std::move(options));
-    if (!context) kiv::core::capi::fault("kiv_context_new", context.error().message.c_str());
-    return new KivContext{std::move(*context)};
+    return new KivContext{kiv::core::builtin_or_fault(
+        "engine documents",
+        kiv::core::Context::create(kiv::core::builtin_engine_data(), std::move(options)))};
   });
 }
 

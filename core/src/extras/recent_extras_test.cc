@@ -7,6 +7,7 @@
 
 #include "core/src/base/file_io.h"
 #include "core/src/base/test_temp_dir.h"
+#include "core/src/platform/fake_file_store.h"
 
 namespace kiv::core {
 namespace {
@@ -23,7 +24,7 @@ class RecentExtras : public ::testing::Test {
     fs::create_directories(dir_);
     std::ofstream(dir_ / "recent-extras.json", std::ios::binary) << text;
   }
-  std::string file() { return read_text_file(dir_ / "recent-extras.json").text; }
+  std::string file() { return read_text_file(dir_ / "recent-extras.json").value_or(""); }
   std::vector<fs::path> set_aside_files() {
     std::vector<fs::path> found;
     for (const auto& e : fs::directory_iterator(dir_)) {
@@ -92,6 +93,21 @@ TEST_F(RecentExtras, ADamagedFileIsSetAsideBeforeTheFirstSave) {
     recent_add_emoji(store, "🔥");
     EXPECT_EQ(set_aside_files().size(), 1u);
   }
+}
+
+TEST(RecentExtrasFiles, AnUnreadableFileIsKeptAndItsListsFollowThePicks) {
+  auto files = std::make_shared<FakeFileStore>();
+  const fs::path path = "/u/Kiv/recent-extras.json";
+  files->put(path, R"({"emoji":["🔥","😂"],"kaomoji":[]})");
+  files->fail(path, ErrorCode::AccessDenied);
+  RecentStore store = load_recent_extras("/u/Kiv", files);
+  recent_add_emoji(store, "😂");
+  EXPECT_EQ(files->text(path), R"({"emoji":["🔥","😂"],"kaomoji":[]})");
+  EXPECT_EQ(files->set_aside_count(), 0u);
+  files->recover(path);
+  recent_add_emoji(store, "👍");
+  EXPECT_EQ(store.recent.emoji, (std::vector<std::string>{"👍", "😂", "🔥"}));
+  EXPECT_EQ(read_recent(files->text(path).value_or("")).value_or({}).emoji, store.recent.emoji);
 }
 
 TEST(RecentExtrasWithoutFolder, KeepsTheListsInMemory) {

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
 
   auto opened = HistoryStore::open(lib_db);
   if (!opened.ok()) {
-    std::cerr << opened.error().message << "\n";
+    std::cerr << opened.error().detail << "\n";
     return 1;
   }
   HistoryStore& store = **opened;

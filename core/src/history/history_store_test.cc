@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 std::unique_ptr<HistoryStore> open_store(const std::optional<fs::path>& path = std::nullopt) {
   auto store = HistoryStore::open(path);
-  EXPECT_TRUE(store.ok()) << store.error().message;
+  EXPECT_TRUE(store.ok()) << store.error().detail;
   return store.ok() ? std::move(*store) : nullptr;
 }
 
@@ -168,7 +168,7 @@ TEST(HistoryStore, CreatesMissingFoldersAndReportsOnesThatCannotBe) {
   std::ofstream(dir / "plain-file") << "x";
   auto failed = HistoryStore::open(dir / "plain-file" / "sub" / "history.sqlite");
   ASSERT_FALSE(failed.ok());
-  EXPECT_NE(failed.error().message.find("Couldn't open the typing history database"),
+  EXPECT_NE(failed.error().detail.find("Couldn't open the typing history database"),
             std::string::npos);
 }
 

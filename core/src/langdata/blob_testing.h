@@ -33,8 +33,8 @@ template <class T, std::size_t N>
 void expect_errors(const ErrorCase<T> (&cases)[N]) {
   for (const ErrorCase<T>& c : cases) {
     ASSERT_FALSE(c.result.ok()) << c.name;
-    EXPECT_NE(c.result.error().message.find(c.message), std::string::npos)
-        << c.name << ": " << c.result.error().message;
+    EXPECT_NE(c.result.error().detail.find(c.message), std::string::npos)
+        << c.name << ": " << c.result.error().detail;
   }
 }
 

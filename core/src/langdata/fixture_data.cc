@@ -20,7 +20,7 @@ const std::vector<std::uint8_t>& blob(std::string_view file) {
   auto it = blobs.find(file);
   if (it == blobs.end()) {
     // A blob that cannot be read reads as empty, which every reader rejects.
-    const std::string bytes = read_file_bytes(blob_path(file)).text;
+    const std::string bytes = read_file_bytes(blob_path(file)).value_or("");
     it = blobs.emplace(std::string(file), std::vector<std::uint8_t>(bytes.begin(), bytes.end())).first;
   }
   return it->second;

@@ -15,11 +15,11 @@ TEST(Langdata, BuiltinBlobsViewAndPassTheFullCheck) {
   }
   EXPECT_TRUE(builtin_data("KIVLM2").empty());
   auto model = Model::builtin();
-  ASSERT_TRUE(model) << model.error().message;
-  EXPECT_TRUE(model->check()) << model->check().error().message;
+  ASSERT_TRUE(model) << model.error().detail;
+  EXPECT_TRUE(model->check()) << model->check().error().detail;
   EXPECT_EQ(model->word_id("<s>"), 0u);
   auto dictionary = Dictionary::builtin();
-  ASSERT_TRUE(dictionary) << dictionary.error().message;
+  ASSERT_TRUE(dictionary) << dictionary.error().detail;
   EXPECT_TRUE(dictionary->check(&*model));
   auto fuzzy = FuzzyIndex::view(builtin_data("KIVFUZ2"));
   ASSERT_TRUE(fuzzy);

@@ -1,7 +1,8 @@
 #include "core/src/layouts/layout_table.h"
 
 #include <cstdint>
-#include <stdexcept>
+
+#include "core/src/base/builtin.h"
 
 namespace kiv::core::embedded {
 std::span<const std::uint8_t> layout_probhat();
@@ -47,9 +48,7 @@ std::string LayoutTable::json() const { return write_layouts(layouts_); }
 const LayoutTable& layout_table() {
   static const LayoutTable table = [] {
     const std::vector<std::string_view> docs = builtin_layout_documents();
-    Result<LayoutTable> parsed = LayoutTable::parse(docs);
-    if (!parsed) throw std::runtime_error("layout json");
-    return std::move(parsed).value();
+    return builtin_or_fault("layouts", LayoutTable::parse(docs));
   }();
   return table;
 }

@@ -36,8 +36,8 @@ class LayoutTable {
 };
 
 // The process-wide table of built-in layouts. A built-in document that does
-// not parse is a fault of the program: the first call then throws
-// std::runtime_error("layout json").
+// not parse is a fault of the program: the first call then ends the
+// process (builtin_fault).
 const LayoutTable& layout_table();
 
 // The five built-in documents as embedded text, in table order.

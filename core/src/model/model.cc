@@ -27,8 +27,8 @@ constexpr float kBigramBackoff = -0.398f;
 constexpr float kUnigramBackoff = -0.796f;
 
 Error layout_error(const std::string& what, std::uint64_t at, std::size_t size) {
-  return Error{"language model: " + what + " end at byte " + std::to_string(at) +
-               ", past the end of the data (" + std::to_string(size) + " bytes)"};
+  return Error::invalid("language model: " + what + " end at byte " + std::to_string(at) +
+               ", past the end of the data (" + std::to_string(size) + " bytes)");
 }
 
 // Orders floats by IEEE total order, so that the sort of scores is a strict
@@ -43,11 +43,11 @@ std::int32_t total_order_key(float f) {
 Result<Model> Model::parse(Bytes bytes) {
   const std::size_t size = bytes.size();
   if (size < kHeaderSize) {
-    return Error{"language model: " + std::to_string(size) +
-                 " bytes is shorter than its 30-byte header"};
+    return Error::invalid("language model: " + std::to_string(size) +
+                 " bytes is shorter than its 30-byte header");
   }
   if (as_chars(bytes.first(kModelMagic.size())) != kModelMagic) {
-    return Error{"language model: the data does not start with \"KIVLM1\""};
+    return Error::invalid("language model: the data does not start with \"KIVLM1\"");
   }
   Model m;
   ModelCounts& c = m.counts_;

@@ -15,7 +15,7 @@ constexpr std::uint32_t kMaxBigramRow = 32;
 constexpr std::uint32_t kMaxTrigramRow = 12;
 constexpr std::uint32_t kMaxRomanRow = 24;
 
-Error fail(const std::string& what) { return Error{"language model: " + what}; }
+Error fail(const std::string& what) { return Error::invalid("language model: " + what); }
 
 // Offsets [0, count] of a row table must start at 0, never fall, and end at
 // the entry count.

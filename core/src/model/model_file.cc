@@ -54,20 +54,20 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
 Result<Model> Model::load_file(const std::filesystem::path& path) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return Error{"cannot read the model file " + path.string() + ": " + ec.message()};
+  if (ec) return file_error(path, ec.value()).within("the model file");
 
   ModelFileCache& cache = model_file_cache();
   const std::lock_guard lock(cache.mutex);
   for (const CacheEntry& e : cache.entries) {
     if (e.size == size && same_path(e.path, path)) return from_bytes(as_bytes(*e.bytes));
   }
-  FileText file = read_file_bytes(path);
-  if (!file.ok()) return Error{"cannot read the model file " + path.string()};
-  auto owned = std::make_unique<const std::string>(std::move(file.text));
+  Result<std::string> file = read_file_bytes(path);
+  if (!file.ok()) return file.error().within("the model file");
+  auto owned = std::make_unique<const std::string>(std::move(file).value());
   auto model = from_bytes(as_bytes(*owned));
   if (!model) {
-    return Error{"the model file " + path.string() + " is not a language model: " +
-                 model.error().message};
+    return Error::invalid("the model file " + path.string() + " is not a language model: " +
+                 model.error().detail);
   }
   // The size of what was read, which a file that changed meanwhile may not
   // share with the metadata.

@@ -67,7 +67,7 @@ TEST(WordHash, MatchesTheDescribedHash) {
 
 TEST(Model, FixtureWordsRoundTripThroughTheIndexAndTheWordMap) {
   auto indexed = fixture::model();
-  ASSERT_TRUE(indexed) << indexed.error().message;
+  ASSERT_TRUE(indexed) << indexed.error().detail;
   auto mapped = Model::from_bytes(fixture::blob("kivlm1.bin"));
   ASSERT_TRUE(mapped);
   ASSERT_GT(indexed->vocabulary_size(), 200u);
@@ -94,7 +94,7 @@ TEST(Model, FixtureWordsRoundTripThroughTheIndexAndTheWordMap) {
 TEST(Model, RowsComeBackAsWritten) {
   const auto blob = small_blob();
   auto m = Model::from_bytes(blob);
-  ASSERT_TRUE(m) << m.error().message;
+  ASSERT_TRUE(m) << m.error().detail;
   const ModelTables t = small_tables();
   for (WordId w = 0; w < 5; ++w) {
     EXPECT_EQ(entries(m->bigram_row(w)), w < t.bigram_rows.size() ? t.bigram_rows[w] : Row());
@@ -271,7 +271,7 @@ TEST_F(ModelFile, ReadsEachPathAndSizeOnce) {
   ModelTables t = small_tables();
   write(path, write_model(t).value());
   auto first = Model::load_file(path);
-  ASSERT_TRUE(first) << first.error().message;
+  ASSERT_TRUE(first) << first.error().detail;
   EXPECT_EQ(first->word(4), "বই");
 
   // Same size, new text: the cached bytes still serve, also under a path
@@ -298,7 +298,7 @@ TEST_F(ModelFile, MissingAndInvalidFilesGiveErrors) {
   write(path, {'K', 'I', 'V', 'L', 'M', '1', 0, 0});
   auto bad = Model::load_file(path);
   ASSERT_FALSE(bad);
-  EXPECT_NE(bad.error().message.find("not a language model"), std::string::npos);
+  EXPECT_NE(bad.error().detail.find("not a language model"), std::string::npos);
   write(path, small_blob());  // the failed load cached nothing
   EXPECT_TRUE(Model::load_file(path));
 }

@@ -18,13 +18,13 @@ Status append_rows(std::vector<std::uint8_t>& offsets, std::vector<std::uint8_t>
                    const std::vector<Packed>& row, std::uint32_t words, std::uint64_t& count) {
   for (const Packed& e : row) {
     if (e.word >= words) {
-      return Error{"a row names word id " + std::to_string(e.word) + ", outside the " +
-                   std::to_string(words) + " words"};
+      return Error::invalid("a row names word id " + std::to_string(e.word) + ", outside the " +
+                   std::to_string(words) + " words");
     }
     append_u32_le(entries, e.pack());
   }
   count += row.size();
-  if (count > kU32Max) return Error{"too many row entries"};
+  if (count > kU32Max) return Error::invalid("too many row entries");
   append_u32_le(offsets, std::uint32_t(count));
   return {};
 }
@@ -33,10 +33,10 @@ Status append_rows(std::vector<std::uint8_t>& offsets, std::vector<std::uint8_t>
 
 Result<std::vector<std::uint8_t>> write_model(const ModelTables& t) {
   const std::uint64_t v = t.words.size();
-  if (v > kMaxRowWords) return Error{"the vocabulary has more than 16,777,216 words"};
-  if (t.unigram_costs.size() != v) return Error{"there is not one unigram cost per word"};
-  if (t.bigram_rows.size() > v) return Error{"there are more bigram rows than words"};
-  if (t.trigrams.size() > kU32Max || t.roman.size() > kU32Max) return Error{"too many rows"};
+  if (v > kMaxRowWords) return Error::invalid("the vocabulary has more than 16,777,216 words");
+  if (t.unigram_costs.size() != v) return Error::invalid("there is not one unigram cost per word");
+  if (t.bigram_rows.size() > v) return Error::invalid("there are more bigram rows than words");
+  if (t.trigrams.size() > kU32Max || t.roman.size() > kU32Max) return Error::invalid("too many rows");
   const auto words = std::uint32_t(v);
 
   std::vector<std::uint8_t> bigram_offsets, bigram_entries;
@@ -53,7 +53,7 @@ Result<std::vector<std::uint8_t>> write_model(const ModelTables& t) {
   std::uint64_t trigrams = 0;
   append_u32_le(trigram_offsets, 0);
   for (const auto& tri : t.trigrams) {
-    if (tri.w1 >= words || tri.w2 >= words) return Error{"a trigram context is not a word"};
+    if (tri.w1 >= words || tri.w2 >= words) return Error::invalid("a trigram context is not a word");
     append_u64_le(trigram_keys, std::uint64_t(tri.w1) << 32 | tri.w2);
     if (Status s = append_rows(trigram_offsets, trigram_entries, tri.entries, words, trigrams);
         !s) {
@@ -88,7 +88,7 @@ Result<std::vector<std::uint8_t>> write_model(const ModelTables& t) {
   if (Status s = append_string_table(out, keys); !s) return s.error();
   out.insert(out.end(), roman_offsets.begin(), roman_offsets.end());
   out.insert(out.end(), roman_entries.begin(), roman_entries.end());
-  if (out.size() > kU32Max) return Error{"the model passes 4 GiB"};
+  if (out.size() > kU32Max) return Error::invalid("the model passes 4 GiB");
   return out;
 }
 

@@ -9,27 +9,27 @@ namespace kiv::core {
 Result<SlotTable> SlotTable::view(Bytes blob, std::string_view magic, std::string_view what) {
   const std::string name(what);
   if (blob.size() < kHeaderSize) {
-    return Error{name + ": " + std::to_string(blob.size()) +
-                 " bytes is shorter than its 16-byte header"};
+    return Error::invalid(name + ": " + std::to_string(blob.size()) +
+                 " bytes is shorter than its 16-byte header");
   }
   if (as_chars(blob.first(magic.size())) != magic) {
-    return Error{name + ": the data does not start with the expected magic"};
+    return Error::invalid(name + ": the data does not start with the expected magic");
   }
   SlotTable t;
   t.entries_ = load_u32_le(blob.data() + 8);
   t.slots_ = load_u32_le(blob.data() + 12);
   if (!std::has_single_bit(t.slots_)) {
-    return Error{name + ": its slot count " + std::to_string(t.slots_) +
-                 " is not a power of two"};
+    return Error::invalid(name + ": its slot count " + std::to_string(t.slots_) +
+                 " is not a power of two");
   }
   if (t.slots_ < t.entries_) {
-    return Error{name + ": its " + std::to_string(t.entries_) + " entries cannot fit in " +
-                 std::to_string(t.slots_) + " slots"};
+    return Error::invalid(name + ": its " + std::to_string(t.entries_) + " entries cannot fit in " +
+                 std::to_string(t.slots_) + " slots");
   }
   if (t.end() > blob.size()) {
-    return Error{name + ": its " + std::to_string(t.slots_) +
+    return Error::invalid(name + ": its " + std::to_string(t.slots_) +
                  " slots run past the end of the data (" + std::to_string(blob.size()) +
-                 " bytes)"};
+                 " bytes)");
   }
   t.data_ = blob.data() + kHeaderSize;
   return t;
@@ -41,7 +41,7 @@ std::uint32_t slot_count_for(std::uint64_t n) {
 
 Result<std::vector<std::uint8_t>> write_slot_table(std::string_view magic,
                                                    const std::vector<std::string_view>& keys) {
-  if (keys.size() > (std::uint64_t(1) << 30)) return Error{"too many entries for a hash table"};
+  if (keys.size() > (std::uint64_t(1) << 30)) return Error::invalid("too many entries for a hash table");
   const std::uint32_t slots = slot_count_for(keys.size());
   std::vector<std::uint8_t> out;
   out.reserve(SlotTable::kHeaderSize + 8 * std::uint64_t(slots));

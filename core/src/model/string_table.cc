@@ -9,8 +9,8 @@ Result<StringTable> StringTable::view(Bytes blob, std::uint64_t start, std::uint
                                       std::string_view what) {
   const std::uint64_t text_at = start + 4 * std::uint64_t(count) + 4;
   if (text_at > blob.size()) {
-    return Error{std::string(what) + ": the offsets of its " + std::to_string(count) +
-                 " entries run past the end of the data"};
+    return Error::invalid(std::string(what) + ": the offsets of its " + std::to_string(count) +
+                 " entries run past the end of the data");
   }
   StringTable t;
   t.offsets_ = blob.data() + start;
@@ -19,8 +19,8 @@ Result<StringTable> StringTable::view(Bytes blob, std::uint64_t start, std::uint
   t.text_size_ = load_u32_le(blob.data() + text_at - 4);
   t.count_ = count;
   if (t.end() > blob.size()) {
-    return Error{std::string(what) + ": its text of " + std::to_string(t.text_size_) +
-                 " bytes runs past the end of the data"};
+    return Error::invalid(std::string(what) + ": its text of " + std::to_string(t.text_size_) +
+                 " bytes runs past the end of the data");
   }
   return t;
 }
@@ -45,7 +45,7 @@ Status append_string_table(std::vector<std::uint8_t>& out,
     append_u32_le(out, std::uint32_t(offset));
     offset += t.size();
     if (offset > std::numeric_limits<std::uint32_t>::max()) {
-      return Error{"a string table's text passes 4 GiB"};
+      return Error::invalid("a string table's text passes 4 GiB");
     }
   }
   append_u32_le(out, std::uint32_t(offset));

@@ -41,7 +41,7 @@ Result<std::unique_ptr<RegistryKey>> FakeRegistryMirror::open_user_key(std::stri
   ++opens_;
   std::lock_guard lock(mutex_);
   const auto it = keys_.find(path);
-  if (it == keys_.end()) return Error{"registry key not found: " + std::string(path)};
+  if (it == keys_.end()) return Error::missing("registry key not found: " + std::string(path));
   return std::unique_ptr<RegistryKey>(std::make_unique<FakeRegistryKey>(it->second));
 }
 

@@ -39,7 +39,7 @@ constexpr Letter kSigns[] = {
     {0x09C3, "rri"}, {0x09C7, "e"}, {0x09C8, "oi"}, {0x09CB, "o"}, {0x09CC, "ou"},
 };
 
-Error fail(const std::string& what) { return Error{"dictionary: " + what}; }
+Error fail(const std::string& what) { return Error::invalid("dictionary: " + what); }
 
 }  // namespace
 
@@ -164,7 +164,7 @@ Result<std::vector<std::uint8_t>> write_dictionary(const std::vector<std::string
     const std::string_view name = dictionary_table_for(w);
     const auto it = std::lower_bound(names.begin(), names.end(), name);
     if (name.empty() || it == names.end() || *it != name) {
-      return Error{"the word \"" + w + "\" does not start with a letter that has a table"};
+      return Error::invalid("the word \"" + w + "\" does not start with a letter that has a table");
     }
     tables[std::size_t(it - names.begin())].push_back(w);
   }

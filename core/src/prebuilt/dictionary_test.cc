@@ -13,7 +13,7 @@ class FixtureDictionary : public ::testing::Test {
  protected:
   void SetUp() override {
     auto d = fixture::dictionary();
-    ASSERT_TRUE(d) << d.error().message;
+    ASSERT_TRUE(d) << d.error().detail;
     dict_ = *d;
   }
   Dictionary dict_;

@@ -10,7 +10,7 @@ namespace kiv::core {
 
 namespace {
 
-Error fail(const std::string& what) { return Error{"fuzzy index: " + what}; }
+Error fail(const std::string& what) { return Error::invalid("fuzzy index: " + what); }
 
 std::shared_ptr<const FuzzyIndex> build_shared(const Model& model) {
   auto index = FuzzyIndex::build(model);

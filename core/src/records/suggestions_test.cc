@@ -43,7 +43,7 @@ TEST(Suggestions, AcceptedForms) {
   };
   for (const auto& c : cases) {
     auto s = read_suggestions(c.text);
-    ASSERT_TRUE(s.ok()) << c.text << ": " << s.error().message;
+    ASSERT_TRUE(s.ok()) << c.text << ": " << s.error().detail;
     EXPECT_EQ(s->roman, "ami");
     EXPECT_EQ(s->candidates, std::vector<std::string>{"আমি"});
     EXPECT_EQ(s->not_standard, c.not_standard);
@@ -76,7 +76,7 @@ TEST(Suggestions, RejectedForms) {
   for (const auto& c : cases) {
     auto s = read_suggestions(c.text);
     ASSERT_FALSE(s.ok()) << c.text;
-    EXPECT_NE(s.error().message.find(c.fragment), std::string::npos) << c.text << " -> " << s.error().message;
+    EXPECT_NE(s.error().detail.find(c.fragment), std::string::npos) << c.text << " -> " << s.error().detail;
   }
 }
 

@@ -17,7 +17,7 @@ std::string take(char* c) {
 TEST(UserWords, ObjectAndArrayForms) {
   auto words = read_user_words(
       R"([{"roman":"ami","text":"আমি"},["7","tumi","তুমি"],{"id":"9","text":"সে","roman":"se","extra":1}])");
-  ASSERT_TRUE(words.ok()) << words.error().message;
+  ASSERT_TRUE(words.ok()) << words.error().detail;
   EXPECT_EQ(*words, (std::vector<UserWord>{{"", "ami", "আমি"}, {"7", "tumi", "তুমি"}, {"9", "se", "সে"}}));
   EXPECT_EQ(write_user_words(*words, json::Form::Compact),
             R"([{"id":"","roman":"ami","text":"আমি"},{"id":"7","roman":"tumi","text":"তুমি"},)"
@@ -42,7 +42,7 @@ TEST(UserWords, Rejected) {
   for (const auto& c : cases) {
     auto w = read_user_words(c.text);
     ASSERT_FALSE(w.ok()) << c.text;
-    EXPECT_NE(w.error().message.find(c.fragment), std::string::npos) << c.text << " -> " << w.error().message;
+    EXPECT_NE(w.error().detail.find(c.fragment), std::string::npos) << c.text << " -> " << w.error().detail;
   }
 }
 
@@ -74,7 +74,7 @@ TEST(EnglishWords, ReadForms) {
   };
   for (const auto& c : cases) {
     auto w = read_english_word(c.text);
-    ASSERT_TRUE(w.ok()) << c.text << ": " << w.error().message;
+    ASSERT_TRUE(w.ok()) << c.text << ": " << w.error().detail;
     EXPECT_EQ(*w, c.expected) << c.text;
   }
   for (const char* bad : {R"({"en":"a","en":"b"})", R"({"bn":"এবল"})", R"(["a",[],false,false,false,"x"])",

@@ -67,7 +67,7 @@ TEST_F(ContextTest, RefusedAccessReadsTheRegistryMirror) {
   mirror_->set(key, "user-dictionary.json", registry_sz(R"([{"roman":"zq","text":"তিন"}])"));
   mirror_->set(key, "user-dictionary.json.stamp", registry_qword(1000));
   for (auto name : {"settings.json", "user-dictionary.json", "english-words.json"}) {
-    files_->fail(file(name), ReadError::AccessDenied);
+    files_->fail(file(name), ErrorCode::AccessDenied);
   }
   auto context = make();
   EXPECT_EQ(context->settings().max_suggestions, 4u);

@@ -60,7 +60,7 @@ Result<KeyPress> parse_braced(std::string_view inner, std::string_view token) {
           known = true;
         }
       }
-      if (!known) return Error{"unknown modifier \"" + std::string(mod) + "\" in " + std::string(token)};
+      if (!known) return Error::invalid("unknown modifier \"" + std::string(mod) + "\" in " + std::string(token));
       mods = plus == std::string_view::npos ? std::string_view() : mods.substr(plus + 1);
     }
   }
@@ -75,7 +75,7 @@ Result<KeyPress> parse_braced(std::string_view inner, std::string_view token) {
     key.modifiers |= natural_modifiers(*ch);
     return key;
   }
-  return Error{"unknown key \"" + std::string(name) + "\" in " + std::string(token)};
+  return Error::invalid("unknown key \"" + std::string(name) + "\" in " + std::string(token));
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ Result<std::vector<KeyPress>> parse_keys(std::string_view text) {
       keys.push_back(*key);
       continue;
     }
-    if (!is_valid_utf8(token)) return Error{"a key token is not valid UTF-8"};
+    if (!is_valid_utf8(token)) return Error::invalid("a key token is not valid UTF-8");
     size_t at = 0;
     while (at < token.size()) {
       const char32_t ch = decode_utf8(token, at);

@@ -99,7 +99,7 @@ class ScriptRunner {
       session().composer().set_text_before(rest);
     } else if (command == "keys") {
       auto keys = parse_keys(rest);
-      ASSERT_TRUE(keys.ok()) << keys.error().message;
+      ASSERT_TRUE(keys.ok()) << keys.error().detail;
       for (const KeyPress& key : *keys) {
         last_ = session().key(key.code, key.modifiers, app_id_, app_name_);
       }
@@ -228,8 +228,8 @@ TEST(KeyNames, ReadAndWriteTokens) {
     EXPECT_EQ(again->front(), key) << key_text(key);
   }
   EXPECT_EQ(parse_keys("ami")->size(), 3u);
-  EXPECT_EQ(parse_keys("{Hyper+a}").error().message, "unknown modifier \"Hyper\" in {Hyper+a}");
-  EXPECT_EQ(parse_keys("{Spcae}").error().message, "unknown key \"Spcae\" in {Spcae}");
+  EXPECT_EQ(parse_keys("{Hyper+a}").error().detail, "unknown modifier \"Hyper\" in {Hyper+a}");
+  EXPECT_EQ(parse_keys("{Spcae}").error().detail, "unknown key \"Spcae\" in {Spcae}");
 }
 
 }  // namespace

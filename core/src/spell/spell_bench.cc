@@ -161,13 +161,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> sentences;
   Text text;
   if (argc > 1) {
-    const FileText file = read_text_file(argv[1]);
+    const Result<std::string> file = read_text_file(argv[1]);
     if (!file.ok()) {
-      std::cerr << "The file \"" << argv[1] << "\" could not be read as UTF-8 text.\n";
+      std::cerr << "Could not read " << describe_file_error(file.error()) << ".\n";
       return 1;
     }
-    text.text = file.text;
-    sentences.push_back(file.text);
+    text.text = *file;
+    sentences.push_back(*file);
   } else {
     sentences = catalogue_sentences();
     if (sentences.empty()) {
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> corpus_blob;
   std::string source;
   if (builtin && builtin->word_count() >= 10000) {
-    engine = *builtin_spell_engine();
+    engine = builtin_spell_engine();
     source = "the built-in dictionary";
   } else {
     std::set<std::string> words;
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     std::set<std::string> seen = words;
     const auto suffix_source = builtin_spell_engine_with(Dictionary());
     std::vector<std::string> suffixes;
-    for (const auto& [roman, bangla] : (*suffix_source)->suffix_map()) suffixes.push_back(bangla);
+    for (const auto& [roman, bangla] : suffix_source->suffix_map()) suffixes.push_back(bangla);
     std::sort(suffixes.begin(), suffixes.end());
     for (size_t i = 0; grown.size() < kRealDictionaryWords && i < suffixes.size(); ++i) {
       for (const std::string& w : words) {
@@ -212,11 +212,11 @@ int main(int argc, char** argv) {
     auto blob = write_dictionary(grown, *model);
     if (!model || !blob) {
       std::cerr << "The corpus dictionary could not be built: "
-                << (model ? blob.error().message : model.error().message) << "\n";
+                << (model ? blob.error().detail : model.error().detail) << "\n";
       return 1;
     }
     corpus_blob = std::move(*blob);
-    engine = *builtin_spell_engine_with(*Dictionary::view(corpus_blob));
+    engine = builtin_spell_engine_with(*Dictionary::view(corpus_blob));
     source = "the corpus's own words and suffixed forms of them";
   }
   const auto build_start = std::chrono::steady_clock::now();

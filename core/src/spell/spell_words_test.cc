@@ -28,7 +28,7 @@ class SpellWords : public ::testing::Test {
   static void write(const fs::path& p, std::string_view text) {
     std::ofstream(p, std::ios::binary) << text;
   }
-  static std::string read(const fs::path& p) { return read_text_file(p).text; }
+  static std::string read(const fs::path& p) { return read_text_file(p).value_or(""); }
   static std::string read_file_bytes(const fs::path& p) {
     std::string bytes(fs::file_size(p), '\0');
     std::ifstream(p, std::ios::binary).read(bytes.data(), std::streamsize(bytes.size()));

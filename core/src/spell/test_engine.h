@@ -16,10 +16,10 @@
 namespace kiv::core::testing {
 
 inline std::vector<std::string> fixture_words() {
-  const FileText file = read_text_file(KIV_TESTDATA_DIR "/words.txt");
+  const Result<std::string> file = read_text_file(KIV_TESTDATA_DIR "/words.txt");
   EXPECT_TRUE(file.ok());
   std::vector<std::string> words;
-  for_each_line(file.text, [&](std::string_view line) {
+  for_each_line(file.value_or(""), [&](std::string_view line) {
     if (!line.empty() && line[0] != '#') words.emplace_back(line);
   });
   return words;
@@ -30,7 +30,7 @@ inline std::shared_ptr<const SpellEngine> fixture_engine() {
     auto model = fixture::model();
     EXPECT_TRUE(model.ok());
     auto bytes = write_dictionary(fixture_words(), *model);
-    EXPECT_TRUE(bytes.ok()) << bytes.error().message;
+    EXPECT_TRUE(bytes.ok()) << bytes.error().detail;
     return std::move(*bytes);
   }();
   auto dictionary = Dictionary::view(blob);

@@ -54,7 +54,7 @@ inline EngineData fixture_engine_data() {
 inline std::shared_ptr<Engine> make_engine(const EngineData& data,
                                            std::optional<std::filesystem::path> picks = {}) {
   auto engine = Engine::create(std::move(picks), data);
-  EXPECT_TRUE(engine.ok()) << engine.error().message;
+  EXPECT_TRUE(engine.ok()) << engine.error().detail;
   return std::move(engine).value();
 }
 

@@ -56,7 +56,7 @@ TEST(EngineCreate, ABrokenDocumentIsNamed) {
     data.*c.document = c.text;
     auto engine = Engine::create(std::nullopt, data);
     ASSERT_FALSE(engine.ok()) << c.name;
-    EXPECT_EQ(engine.error().message, c.name);
+    EXPECT_EQ(engine.error().detail, c.name);
   }
 }
 

@@ -104,7 +104,7 @@ TEST_F(PersonalTest, SaveCutsEachMapToTheLimit) {
     big.new_words["n" + std::to_string(i)] = 7;
   }
   big.words["w0"] = 5;
-  ASSERT_TRUE(write_learned(path, big).ok());
+  ASSERT_TRUE(replace_file(path, write_learned(big)).ok());
   Personal store = Personal::load(path);
   store.learn(std::nullopt, "w0", true);  // 6: still the lowest
   store.flush();

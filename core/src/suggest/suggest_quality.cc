@@ -23,14 +23,10 @@ int main(int argc, char** argv) {
   text << in.rdbuf();
   auto cases = kiv::data::parse_quality_cases(text.str());
   if (!cases.ok()) {
-    std::cerr << "The quality list " << path << " does not read: " << cases.error().message << "\n";
+    std::cerr << "The quality list " << path << " does not read: " << cases.error().detail << "\n";
     return 1;
   }
-  auto engine = kiv::core::Engine::create(std::nullopt, kiv::core::builtin_engine_data());
-  if (!engine.ok()) {
-    std::cerr << "The built-in document " << engine.error().message << " could not be read.\n";
-    return 1;
-  }
+  const std::shared_ptr<kiv::core::Engine> engine = kiv::core::builtin_engine();
   const kiv::core::Settings defaults = kiv::core::default_settings();
   kiv::core::SuggestOptions options;
   options.max_suggestions = 9;
@@ -38,7 +34,7 @@ int main(int argc, char** argv) {
   options.english_words = defaults.english_words;
   options.smart_suggestions = defaults.smart_suggestions;
   const kiv::data::Ranker rank = [&](const std::string& roman) {
-    return (*engine)->suggestions(roman, options, {"<s>"}).candidates;
+    return engine->suggestions(roman, options, {"<s>"}).candidates;
   };
   const kiv::data::Quality q = kiv::data::measure_quality(*cases, rank);
   std::printf("%zu spellings: first %.1f%%, within the first three %.1f%%\n", q.cases,

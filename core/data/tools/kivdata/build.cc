@@ -26,7 +26,7 @@ namespace {
 constexpr std::string_view kSentenceStart = "<s>";
 
 Error at(std::string_view file, int line, const std::string& what) {
-  return Error{std::string(file) + ":" + std::to_string(line) + ": " + what};
+  return Error::invalid(std::string(file) + ":" + std::to_string(line) + ": " + what);
 }
 
 // The cost byte of a relative frequency: -log10(p) in steps of 0.05, so that
@@ -97,7 +97,7 @@ Status Builder::vocabulary() {
     order.push_back(&r);
   }
   if (order.size() >= kiv::core::kMaxRowWords) {
-    return Error{"vocab.tsv: more than 16,777,215 words"};
+    return Error::invalid("vocab.tsv: more than 16,777,215 words");
   }
   std::sort(order.begin(), order.end(), [](const VocabRecord* a, const VocabRecord* b) {
     return a->count != b->count ? a->count > b->count : a->word < b->word;
@@ -259,7 +259,7 @@ Status write_blobs(const Blobs& blobs, const std::filesystem::path& folder) {
   };
   for (const auto& [name, bytes] : files) {
     if (Status s = kiv::core::replace_file(folder / name, kiv::core::as_chars(*bytes)); !s) {
-      return Error{(folder / name).string() + ": " + s.error().message};
+      return Error::invalid((folder / name).string() + ": " + s.error().detail);
     }
   }
   return {};

@@ -54,13 +54,13 @@ int check_files(const std::vector<std::filesystem::path>& paths, std::ostream& o
   std::optional<File> model_file, index_file;
   std::vector<File> others;
   for (const auto& path : paths) {
-    const FileText read = read_file_bytes(path);
+    const Result<std::string> read = read_file_bytes(path);
     File f{path, {}};
     if (!read.ok()) {
       fault(f, "cannot be read");
       continue;
     }
-    f.bytes.assign(read.text.begin(), read.text.end());
+    f.bytes.assign(read->begin(), read->end());
     if (starts_with(f.bytes, kModelMagic)) {
       model_file = std::move(f);
     } else if (starts_with(f.bytes, kWordIndexMagic)) {
@@ -78,7 +78,7 @@ int check_files(const std::vector<std::filesystem::path>& paths, std::ostream& o
                         : Model::from_bytes(model_file->bytes);
     Status s = m ? m->check() : Status(m.error());
     if (!s) {
-      fault(*model_file, s.error().message);
+      fault(*model_file, s.error().detail);
     } else {
       const ModelCounts& c = m->counts();
       std::uint32_t full = 0, without = 0;
@@ -99,7 +99,7 @@ int check_files(const std::vector<std::filesystem::path>& paths, std::ostream& o
   if (index_file) {
     auto index = SlotTable::view(index_file->bytes, kWordIndexMagic, "word index");
     if (!index) {
-      fault(*index_file, index.error().message);
+      fault(*index_file, index.error().detail);
     } else if (model && index->entry_count() != model->vocabulary_size()) {
       fault(*index_file, "indexes " + std::to_string(index->entry_count()) +
                              " words, but the model has " +
@@ -124,7 +124,7 @@ int check_files(const std::vector<std::filesystem::path>& paths, std::ostream& o
       auto d = Dictionary::view(f.bytes);
       Status s = d ? d->check(m) : Status(d.error());
       if (!s) {
-        fault(f, s.error().message);
+        fault(f, s.error().detail);
         continue;
       }
       std::uint32_t with_id = 0;
@@ -136,7 +136,7 @@ int check_files(const std::vector<std::filesystem::path>& paths, std::ostream& o
       auto fz = FuzzyIndex::view(f.bytes);
       Status s = fz ? fz->check(m) : Status(fz.error());
       if (!s) {
-        fault(f, s.error().message);
+        fault(f, s.error().detail);
         continue;
       }
       std::uint32_t longest = 0;

@@ -21,7 +21,7 @@ struct Line {
 };
 
 Error at(std::string_view file, int line, const std::string& what) {
-  return Error{std::string(file) + ":" + std::to_string(line) + ": " + what};
+  return Error::invalid(std::string(file) + ":" + std::to_string(line) + ": " + what);
 }
 
 // Splits the text into records, skipping comments and blank lines. Files
@@ -146,13 +146,12 @@ Result<Inputs> read_inputs(const std::filesystem::path& folder) {
   Inputs inputs;
   const auto read = [&](const char* name) -> Result<std::string> {
     const std::filesystem::path path = folder / name;
-    kiv::core::FileText file = kiv::core::read_text_file(path);
-    switch (file.error) {
-      case kiv::core::ReadError::None: return std::move(file.text);
-      case kiv::core::ReadError::Missing: return Error{path.string() + ": the file is missing"};
-      case kiv::core::ReadError::NotUtf8: return Error{path.string() + ": the file is not UTF-8"};
-      default: return Error{path.string() + ": the file cannot be read"};
+    Result<std::string> file = kiv::core::read_text_file(path);
+    if (file.failed_with(kiv::core::ErrorCode::Missing)) {
+      return Error::missing(path.string() + ": the file is missing");
     }
+    if (!file) return Error{file.error().code, kiv::core::describe_file_error(file.error())};
+    return file;
   };
   const auto load = [&](auto& member, const char* name, auto parser) -> kiv::core::Status {
     auto text = read(name);

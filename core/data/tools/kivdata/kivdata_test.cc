@@ -43,7 +43,7 @@ TEST(Kivdata, DerivesCostsRowsAndWeights) {
                               "ami\tআমি\t3\nami\tসে\t1\nse\tসে\t7\n",
                               "সে\nআমি\nআমার\n");
   auto blobs = build_blobs(in);
-  ASSERT_TRUE(blobs) << blobs.error().message;
+  ASSERT_TRUE(blobs) << blobs.error().detail;
   auto m = Model::with_word_index(blobs->model, blobs->word_index);
   ASSERT_TRUE(m);
   // Ids by falling count; "<s>" first with the highest cost in use.
@@ -91,7 +91,7 @@ TEST(Kivdata, KeepsTheMostFrequentEntriesOfLongRows) {
   }
   const Inputs in = parse_all(vocab.c_str(), bigrams.c_str(), "", roman.c_str(), "");
   auto blobs = build_blobs(in);
-  ASSERT_TRUE(blobs) << blobs.error().message;
+  ASSERT_TRUE(blobs) << blobs.error().detail;
   auto m = Model::with_word_index(blobs->model, blobs->word_index);
   ASSERT_TRUE(m);
   const auto row = m->bigram_row(*m->word_id("ক0"));
@@ -126,8 +126,8 @@ TEST(Kivdata, BadInputsNameTheFileAndLine) {
     const Inputs in = parse_all(c.vocab, c.bigrams, "", c.roman, c.dictionary);
     auto blobs = build_blobs(in);
     ASSERT_FALSE(blobs) << c.name;
-    EXPECT_NE(blobs.error().message.find(c.message), std::string::npos)
-        << c.name << ": " << blobs.error().message;
+    EXPECT_NE(blobs.error().detail.find(c.message), std::string::npos)
+        << c.name << ": " << blobs.error().detail;
   }
 
   const std::pair<kiv::core::Result<std::vector<VocabRecord>>, const char*> forms[] = {
@@ -139,7 +139,7 @@ TEST(Kivdata, BadInputsNameTheFileAndLine) {
   };
   for (const auto& [result, message] : forms) {
     ASSERT_FALSE(result) << message;
-    EXPECT_NE(result.error().message.find(message), std::string::npos) << result.error().message;
+    EXPECT_NE(result.error().detail.find(message), std::string::npos) << result.error().detail;
   }
   EXPECT_FALSE(parse_roman("ami\tআমি\t0\n", "roman.tsv"));
   EXPECT_FALSE(parse_roman("ami\tআমি\tnan\n", "roman.tsv"));
@@ -154,9 +154,9 @@ class KivdataFiles : public ::testing::Test {
 
 TEST_F(KivdataFiles, FixtureBuildsAndChecksClean) {
   auto in = read_inputs(std::filesystem::path(KIV_SOURCE_DIR) / "core/data/fixture");
-  ASSERT_TRUE(in) << in.error().message;
+  ASSERT_TRUE(in) << in.error().detail;
   auto blobs = build_blobs(*in);
-  ASSERT_TRUE(blobs) << blobs.error().message;
+  ASSERT_TRUE(blobs) << blobs.error().detail;
   ASSERT_TRUE(write_blobs(*blobs, dir_));
   std::vector<std::filesystem::path> files;
   for (const char* name : {kModelFile, kWordIndexFile, kDictionaryFile, kFuzzyIndexFile}) {
@@ -182,7 +182,7 @@ TEST_F(KivdataFiles, FixtureBuildsAndChecksClean) {
 TEST_F(KivdataFiles, MissingInputIsNamed) {
   auto in = read_inputs(dir_);
   ASSERT_FALSE(in);
-  EXPECT_NE(in.error().message.find("vocab.tsv: the file is missing"), std::string::npos);
+  EXPECT_NE(in.error().detail.find("vocab.tsv: the file is missing"), std::string::npos);
 }
 
 }  // namespace

@@ -22,16 +22,16 @@ constexpr std::string_view kUsage =
 int build(const std::filesystem::path& inputs_folder, const std::filesystem::path& out_folder) {
   auto inputs = kiv::data::read_inputs(inputs_folder);
   if (!inputs) {
-    std::cerr << "kivdata: " << inputs.error().message << "\n";
+    std::cerr << "kivdata: " << inputs.error().detail << "\n";
     return 1;
   }
   auto blobs = kiv::data::build_blobs(*inputs);
   if (!blobs) {
-    std::cerr << "kivdata: " << blobs.error().message << "\n";
+    std::cerr << "kivdata: " << blobs.error().detail << "\n";
     return 1;
   }
   if (auto s = kiv::data::write_blobs(*blobs, out_folder); !s) {
-    std::cerr << "kivdata: " << s.error().message << "\n";
+    std::cerr << "kivdata: " << s.error().detail << "\n";
     return 1;
   }
   return 0;

@@ -16,15 +16,15 @@ namespace kiv::core {
 namespace {
 
 std::string read_document(const char* relative) {
-  const FileText f = read_text_file(std::filesystem::path(KIV_SOURCE_DIR) / relative);
+  const Result<std::string> f = read_text_file(std::filesystem::path(KIV_SOURCE_DIR) / relative);
   EXPECT_TRUE(f.ok()) << relative;
-  return f.text;
+  return f.value_or("");
 }
 
 const RuleFile& search_rules() {
   static const RuleFile file = [] {
     auto r = read_rule_file(read_document("core/data/rules/regex.json"));
-    EXPECT_TRUE(r) << r.error().message;
+    EXPECT_TRUE(r) << r.error().detail;
     return r ? *r : RuleFile{};
   }();
   return file;
@@ -107,7 +107,7 @@ TEST(SearchRules, PrintedRowsStandExactly) {
 // matches, at the start of a word and after a consonant.
 TEST(SearchRules, MatchEverySpellingOfThePhoneticRules) {
   auto search = parse_rule_file(read_document("core/data/rules/regex.json"), true);
-  ASSERT_TRUE(search) << search.error().message;
+  ASSERT_TRUE(search) << search.error().detail;
   const PhoneticParser& phonetic = builtin_phonetic_parser();
   const std::string case_sensitive = "oiudgjnrstyz";
   int checked = 0;
@@ -143,7 +143,7 @@ TEST(Suffixes, FormAndFixedMembers) {
   const std::string text = read_document("core/data/rules/suffix.json");
   EXPECT_EQ(text.find('\n'), std::string::npos);
   auto doc = json::parse(text);
-  ASSERT_TRUE(doc) << doc.error().message;
+  ASSERT_TRUE(doc) << doc.error().detail;
   ASSERT_TRUE(doc->is_object());
   std::map<std::string, std::string> m;
   std::map<std::size_t, int> by_length;
@@ -200,7 +200,7 @@ namespace {
 
 TEST(Autocorrect, MisspellingsConvertToTheirWords) {
   auto doc = json::parse(read_document("core/data/rules/autocorrect.json"));
-  ASSERT_TRUE(doc) << doc.error().message;
+  ASSERT_TRUE(doc) << doc.error().detail;
   std::map<std::string, std::string> m;
   for (const auto& [k, v] : doc->members) {
     ASSERT_TRUE(v.is_string()) << k;
@@ -234,7 +234,7 @@ TEST(EnglishWords, FormRowsAndBanglaFirstWords) {
   const std::string text = read_document("core/data/english/english-words.json");
   EXPECT_EQ(text.substr(0, 5), "[\r\n  ");
   auto doc = json::parse(text);
-  ASSERT_TRUE(doc) << doc.error().message;
+  ASSERT_TRUE(doc) << doc.error().detail;
   ASSERT_TRUE(doc->is_array());
   std::map<std::string, std::pair<std::vector<std::string>, bool>> rows;
   std::string previous;

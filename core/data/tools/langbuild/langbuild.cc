@@ -126,23 +126,23 @@ std::vector<std::vector<RomanSpelling>> roman_keys(const std::vector<Word>& word
 Result<Sources> read_sources(const std::filesystem::path& folder) {
   Sources s;
   const auto corpus = kiv::core::read_text_file(folder / "corpus.txt");
-  if (!corpus.ok()) return Error{(folder / "corpus.txt").string() + ": cannot be read as UTF-8 text"};
-  s.corpus = lines_of(corpus.text);
+  if (!corpus.ok()) return Error{corpus.error().code, kiv::core::describe_file_error(corpus.error())};
+  s.corpus = lines_of(*corpus);
   std::error_code ec;
   std::vector<std::filesystem::path> lists;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with("words-") && name.ends_with(".txt")) lists.push_back(entry.path());
   }
-  if (ec) return Error{folder.string() + ": " + ec.message()};
+  if (ec) return Error::io(folder.string() + ": " + ec.message());
   std::sort(lists.begin(), lists.end());
   for (const auto& path : lists) {
     const auto text = kiv::core::read_text_file(path);
-    if (!text.ok()) return Error{path.string() + ": cannot be read as UTF-8 text"};
+    if (!text.ok()) return Error{text.error().code, kiv::core::describe_file_error(text.error())};
     const std::string name = path.filename().string();
-    s.word_lists[name.substr(6, name.size() - 10)] = lines_of(text.text);
+    s.word_lists[name.substr(6, name.size() - 10)] = lines_of(*text);
   }
-  if (s.word_lists.empty()) return Error{folder.string() + ": holds no words-NAME.txt word list"};
+  if (s.word_lists.empty()) return Error::invalid(folder.string() + ": holds no words-NAME.txt word list");
   return s;
 }
 
@@ -259,7 +259,7 @@ LanguageInputs build_language_inputs(const Sources& sources, const Parsers& pars
 Status write_language_inputs(const LanguageInputs& inputs, const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return Error{folder.string() + ": " + ec.message()};
+  if (ec) return Error::io(folder.string() + ": " + ec.message());
   const std::pair<const char*, const std::string*> files[] = {
       {"vocab.tsv", &inputs.vocab},           {"bigrams.tsv", &inputs.bigrams},
       {"trigrams.tsv", &inputs.trigrams},     {"roman.tsv", &inputs.roman},
@@ -267,7 +267,7 @@ Status write_language_inputs(const LanguageInputs& inputs, const std::filesystem
   };
   for (const auto& [name, text] : files) {
     if (Status s = kiv::core::replace_file(folder / name, *text); !s) {
-      return Error{(folder / name).string() + ": " + s.error().message};
+      return Error::invalid((folder / name).string() + ": " + s.error().detail);
     }
   }
   return {};

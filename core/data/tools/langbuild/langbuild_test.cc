@@ -12,7 +12,7 @@ namespace {
 const kiv::core::PhoneticParser& search_parser() {
   static const kiv::core::PhoneticParser parser = [] {
     const auto text = kiv::core::read_text_file(std::filesystem::path(KIV_SOURCE_DIR) / "core/data/rules/regex.json");
-    auto p = kiv::core::parse_rule_file(text.text, true);
+    auto p = kiv::core::parse_rule_file(text.value_or(""), true);
     if (!p) std::abort();
     return std::move(*p);
   }();
@@ -153,12 +153,12 @@ TEST(ReadSources, NamesWhatIsMissing) {
   const std::filesystem::path dir = std::filesystem::path(KIV_TESTDATA_DIR) / "no-such-folder";
   auto s = read_sources(dir);
   ASSERT_FALSE(s);
-  EXPECT_NE(s.error().message.find("corpus.txt"), std::string::npos);
+  EXPECT_NE(s.error().detail.find("corpus.txt"), std::string::npos);
 }
 
 TEST(Quality, ParsesCasesAndCountsRanks) {
   auto cases = parse_quality_cases("# comment\nআমি\tami, aami\n\nতুমি\ttumi\n");
-  ASSERT_TRUE(cases) << cases.error().message;
+  ASSERT_TRUE(cases) << cases.error().detail;
   ASSERT_EQ(cases->size(), 3u);
   EXPECT_EQ((*cases)[1].roman, "aami");
   const Ranker rank = [](const std::string& roman) -> std::vector<std::string> {
@@ -177,7 +177,7 @@ TEST(Quality, ParsesCasesAndCountsRanks) {
     auto r = parse_quality_cases(bad);
     EXPECT_FALSE(r) << bad;
     if (!r) {
-      EXPECT_NE(r.error().message.find("line 1"), std::string::npos);
+      EXPECT_NE(r.error().detail.find("line 1"), std::string::npos);
     }
   }
 }

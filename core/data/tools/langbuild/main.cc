@@ -36,36 +36,36 @@ int fail(const std::string& message) {
 int inputs(const std::filesystem::path& sources_folder, const std::filesystem::path& regex_json,
            const std::filesystem::path& out_folder) {
   auto sources = kiv::data::read_sources(sources_folder);
-  if (!sources) return fail(sources.error().message);
+  if (!sources) return fail(sources.error().detail);
   const auto regex_text = kiv::core::read_text_file(regex_json);
-  if (!regex_text.ok()) return fail(regex_json.string() + ": cannot be read as UTF-8 text");
-  auto search = kiv::core::parse_rule_file(regex_text.text, true);
-  if (!search) return fail(regex_json.string() + ": " + search.error().message);
+  if (!regex_text.ok()) return fail(kiv::core::describe_file_error(regex_text.error()));
+  auto search = kiv::core::parse_rule_file(*regex_text, true);
+  if (!search) return fail(regex_json.string() + ": " + search.error().detail);
   const kiv::data::Parsers parsers{&kiv::core::builtin_phonetic_parser(), &*search};
   const auto built = kiv::data::build_language_inputs(*sources, parsers);
-  if (auto s = kiv::data::write_language_inputs(built, out_folder); !s) return fail(s.error().message);
+  if (auto s = kiv::data::write_language_inputs(built, out_folder); !s) return fail(s.error().detail);
   std::cout << built.summary;
   return 0;
 }
 
 // The whole file's bytes.
 kiv::core::Result<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& path) {
-  const kiv::core::FileText file = kiv::core::read_file_bytes(path);
-  if (!file.ok()) return kiv::core::Error{path.string() + ": cannot be read"};
-  return std::vector<std::uint8_t>(file.text.begin(), file.text.end());
+  const kiv::core::Result<std::string> file = kiv::core::read_file_bytes(path);
+  if (!file.ok()) return kiv::core::Error{file.error().code, kiv::core::describe_file_error(file.error())};
+  return std::vector<std::uint8_t>(file->begin(), file->end());
 }
 
 int report(const std::filesystem::path& blobs, const std::filesystem::path& list) {
   auto model_data = read_bytes(blobs / "kivlm1.bin");
-  if (!model_data) return fail(model_data.error().message);
+  if (!model_data) return fail(model_data.error().detail);
   auto index_data = read_bytes(blobs / "kivwidx2.bin");
-  if (!index_data) return fail(index_data.error().message);
+  if (!index_data) return fail(index_data.error().detail);
   auto model = kiv::core::Model::with_word_index(*model_data, *index_data);
-  if (!model) return fail((blobs / "kivlm1.bin").string() + ": " + model.error().message);
+  if (!model) return fail((blobs / "kivlm1.bin").string() + ": " + model.error().detail);
   const auto list_text = kiv::core::read_text_file(list);
-  if (!list_text.ok()) return fail(list.string() + ": cannot be read as UTF-8 text");
-  auto cases = kiv::data::parse_quality_cases(list_text.text);
-  if (!cases) return fail(list.string() + ": " + cases.error().message);
+  if (!list_text.ok()) return fail(kiv::core::describe_file_error(list_text.error()));
+  auto cases = kiv::data::parse_quality_cases(*list_text);
+  if (!cases) return fail(list.string() + ": " + cases.error().detail);
   const auto quality = kiv::data::measure_quality(*cases, kiv::data::roman_row_ranker(*model));
   kiv::data::print_report(*model, quality, std::cout);
   return 0;
@@ -99,9 +99,9 @@ std::string notation_for(const std::string& roman, const std::string& word) {
 
 int notations(const std::filesystem::path& list) {
   const auto list_text = kiv::core::read_text_file(list);
-  if (!list_text.ok()) return fail(list.string() + ": cannot be read as UTF-8 text");
-  auto cases = kiv::data::parse_quality_cases(list_text.text);
-  if (!cases) return fail(list.string() + ": " + cases.error().message);
+  if (!list_text.ok()) return fail(kiv::core::describe_file_error(list_text.error()));
+  auto cases = kiv::data::parse_quality_cases(*list_text);
+  if (!cases) return fail(list.string() + ": " + cases.error().detail);
   for (const auto& c : *cases) {
     if (kiv::core::parse_phonetic(kiv::core::builtin_phonetic_parser(), c.roman) == c.word) continue;
     const std::string n = notation_for(c.roman, c.word);

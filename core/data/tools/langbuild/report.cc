@@ -21,7 +21,7 @@ Result<std::vector<QualityCase>> parse_quality_cases(std::string_view text) {
     if (error || line.empty() || line[0] == '#') return;
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos || tab == 0 || tab + 1 == line.size()) {
-      error = Error{"line " + std::to_string(number) + ": expected a Bangla word, a tab and its roman spellings"};
+      error = Error::invalid("line " + std::to_string(number) + ": expected a Bangla word, a tab and its roman spellings");
       return;
     }
     const std::string word(line.substr(0, tab));
@@ -31,8 +31,8 @@ Result<std::vector<QualityCase>> parse_quality_cases(std::string_view text) {
       const std::string roman(kiv::core::trim(romans.substr(0, comma)));
       romans.remove_prefix(std::min(comma + 1, romans.size()));
       if (roman.empty() || !std::all_of(roman.begin(), roman.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
-        error = Error{"line " + std::to_string(number) + ": the roman spelling \"" + roman +
-                      "\" may hold only the letters a to z"};
+        error = Error::invalid("line " + std::to_string(number) + ": the roman spelling \"" + roman +
+                      "\" may hold only the letters a to z");
         return;
       }
       cases.push_back({word, roman});
