@@ -57,7 +57,7 @@ std::optional<LaidOutText> Canvas::layout_text(std::string_view text, const Font
 core::Result<LaidOutText> Canvas::layout_text_or_space(std::string_view text, const Font& font) {
   if (auto laid = layout_text(text, font)) return *laid;
   if (auto space = layout_text(" ", font)) return *space;
-  return core::Error{"DirectWrite lays out text"};
+  return core::Error::invalid("DirectWrite lays out text");
 }
 
 const BitmapEntry* Canvas::glyph_bitmap(std::string_view key, std::uint32_t size) {

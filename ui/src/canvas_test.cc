@@ -42,7 +42,7 @@ TEST(CanvasLayout, FallsBackToASpaceThenFails) {
   Canvas canvas(std::make_unique<RecordingRenderer>(), refusing, glyphs);
   const auto laid = canvas.layout_text_or_space("x", {kLatinFamily, 400, 12});
   ASSERT_FALSE(laid);
-  EXPECT_EQ(laid.error().message, "DirectWrite lays out text");
+  EXPECT_EQ(laid.error().detail, "DirectWrite lays out text");
 }
 
 TEST_F(CanvasTest, BitmapsAreKeptWithinTheirBudgetOldestFirst) {

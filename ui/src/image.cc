@@ -82,15 +82,17 @@ void premultiply(std::span<std::uint8_t> pixels) {
 
 core::Result<std::vector<ImageFrame>> decode_image(const std::filesystem::path& path,
                                                    const DecodeOptions& options) {
-  const core::FileText file = core::read_file_bytes(path);
-  if (!file.ok()) return core::Error{"cannot read the image " + path.string()};
-  return decode_image_bytes(core::as_bytes(file.text), options);
+  auto file = core::read_file_bytes(path);
+  if (!file) return file.take_error();
+  auto frames = decode_image_bytes(core::as_bytes(*file), options);
+  if (!frames) return frames.error().within(path.string());
+  return frames;
 }
 
 core::Result<MascotMask> load_mascot_mask(std::uint32_t width) {
   auto frames = decode_image_bytes(core::embedded::mascot_png(), {});
   if (!frames) return frames.take_error();
-  if (frames->empty() || width == 0) return core::Error{"the mascot picture is empty"};
+  if (frames->empty() || width == 0) return core::Error::invalid("the mascot picture is empty");
   const ImageFrame& picture = frames->front();
   const std::uint32_t height = scaled_width(picture.height, picture.width, width);
   const ImageFrame scaled = scale_area_average(picture, width, height);

@@ -33,7 +33,7 @@ TEST(Premultiply, ScalesColourByAlpha) {
 
 TEST(MascotMask, ComesAtTheAskedWidthWithItsEyesOnTheFace) {
   auto full = load_mascot_mask(kMascotPictureWidth);
-  ASSERT_TRUE(full) << full.error().message;
+  ASSERT_TRUE(full) << full.error().detail;
   EXPECT_EQ(full->height, kMascotPictureHeight);
   // The eyes are drawn at (36.2, 62) and (67, 62) hundredths of the width
   // from a top that lies (width - height) / 2 above the picture.

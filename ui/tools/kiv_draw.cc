@@ -26,7 +26,7 @@ int usage() {
 
 bool save(const fs::path& path, const ImageFrame& frame) {
   if (auto status = write_png(path, frame); !status.ok()) {
-    std::fprintf(stderr, "kiv-draw: %s\n", status.error().message.c_str());
+    std::fprintf(stderr, "kiv-draw: %s\n", status.error().detail.c_str());
     return false;
   }
   std::printf("%s\n", path.c_str());
@@ -80,7 +80,7 @@ int run_demo(const fs::path& out, float scale) {
   auto engine = PangoTextEngine::create();
   auto glyph_engine = PangoTextEngine::create();
   if (!engine || !glyph_engine) {
-    std::fprintf(stderr, "kiv-draw: %s\n", (engine ? glyph_engine : engine).error().message.c_str());
+    std::fprintf(stderr, "kiv-draw: %s\n", (engine ? glyph_engine : engine).error().detail.c_str());
     return 1;
   }
   CairoGlyphRenderer glyphs(std::move(*glyph_engine), out);

@@ -305,14 +305,14 @@ std::unique_ptr<Renderer> CairoRenderer::create_offscreen() {
 }
 
 core::Status write_png(const std::filesystem::path& path, const ImageFrame& frame) {
-  if (frame.width == 0 || frame.height == 0) return core::Error{"an empty frame has no picture"};
+  if (frame.width == 0 || frame.height == 0) return core::Error::invalid("an empty frame has no picture");
   std::vector<std::uint8_t> copy = frame.pixels;
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       copy.data(), CAIRO_FORMAT_ARGB32, int(frame.width), int(frame.height), int(frame.width * 4));
   const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    return core::Error{"cannot write " + path.string() + ": " + cairo_status_to_string(status)};
+    return core::Error::io("cannot write " + path.string() + ": " + cairo_status_to_string(status));
   }
   return {};
 }

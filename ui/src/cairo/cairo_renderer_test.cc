@@ -46,7 +46,7 @@ TEST(CairoRenderer, BitmapsRoundTripAndPngsToo) {
   const auto dir = core::fresh_test_dir();
   ASSERT_TRUE(write_png(dir / "a.png", {2, 2, source}).ok());
   auto decoded = decode_image(dir / "a.png", {});
-  ASSERT_TRUE(decoded) << decoded.error().message;
+  ASSERT_TRUE(decoded) << decoded.error().detail;
   EXPECT_EQ(decoded->at(0).pixels[0], 10);
   EXPECT_EQ(decoded->at(0).pixels[7], 255);
   EXPECT_EQ(decoded->at(0).pixels[11], 0);

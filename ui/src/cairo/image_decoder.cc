@@ -27,16 +27,16 @@ bool has_end_chunk(std::span<const std::uint8_t> bytes) {
 }
 
 core::Result<std::vector<ImageFrame>> decode_png(std::span<const std::uint8_t> bytes) {
-  if (!has_end_chunk(bytes)) return core::Error{"the PNG image is cut short"};
+  if (!has_end_chunk(bytes)) return core::Error::invalid("the PNG image is cut short");
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    return core::Error{std::string("not a readable PNG image: ") + image.message};
+    return core::Error::invalid(std::string("not a readable PNG image: ") + image.message);
   }
   if (!fits(image.width, image.height)) {
     png_image_free(&image);
-    return core::Error{"the PNG image is too large"};
+    return core::Error::invalid("the PNG image is too large");
   }
   image.format = PNG_FORMAT_BGRA;
   ImageFrame frame{image.width, image.height, {}};
@@ -44,7 +44,7 @@ core::Result<std::vector<ImageFrame>> decode_png(std::span<const std::uint8_t> b
   if (!png_image_finish_read(&image, nullptr, frame.pixels.data(), 0, nullptr)) {
     const std::string message = image.message;
     png_image_free(&image);
-    return core::Error{"the PNG image is damaged: " + message};
+    return core::Error::invalid("the PNG image is damaged: " + message);
   }
   premultiply(frame.pixels);
   std::vector<ImageFrame> frames;
@@ -72,7 +72,7 @@ struct GifCloser {
   }
 };
 
-core::Error gif_error(const char* what) { return core::Error{std::string("the GIF image ") + what}; }
+core::Error gif_error(const char* what) { return core::Error::invalid(std::string("the GIF image ") + what); }
 
 core::Result<ImageFrame> read_gif_frame(GifFileType* gif, int transparent) {
   if (DGifGetImageDesc(gif) == GIF_ERROR) return gif_error("has a damaged frame header");
@@ -149,7 +149,7 @@ core::Result<std::vector<ImageFrame>> decode_gif(std::span<const std::uint8_t> b
 core::Result<std::vector<ImageFrame>> decode_image_bytes(std::span<const std::uint8_t> bytes,
                                                          const DecodeOptions& options) {
   static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  core::Result<std::vector<ImageFrame>> frames = core::Error{"not a PNG or GIF image"};
+  core::Result<std::vector<ImageFrame>> frames = core::Error::invalid("not a PNG or GIF image");
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) {
     frames = decode_png(bytes);
   } else if (bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 ||
@@ -160,7 +160,7 @@ core::Result<std::vector<ImageFrame>> decode_image_bytes(std::span<const std::ui
   const std::uint32_t height = std::max<std::uint32_t>(options.height, 1);
   for (ImageFrame& frame : *frames) {
     const std::uint32_t width = scaled_width(frame.width, frame.height, options.height);
-    if (!fits(width, height)) return core::Error{"the image cannot be scaled to that size"};
+    if (!fits(width, height)) return core::Error::invalid("the image cannot be scaled to that size");
     frame = scale_area_average(frame, width, height);
   }
   return frames;

@@ -42,8 +42,9 @@ std::vector<std::uint8_t> make_png(const std::filesystem::path& dir, std::uint32
   ImageFrame frame{w, h, std::vector<std::uint8_t>(size_t(w) * h * 4, 0)};
   for (size_t i = 0; i < frame.pixels.size(); i += 4) frame.pixels[i + 1] = frame.pixels[i + 3] = 200;
   EXPECT_TRUE(write_png(dir / "x.png", frame).ok());
-  const core::FileText file = core::read_file_bytes(dir / "x.png");
-  return {file.text.begin(), file.text.end()};
+  const auto file = core::read_file_bytes(dir / "x.png");
+  EXPECT_TRUE(file);
+  return {file->begin(), file->end()};
 }
 
 TEST(DecodeImage, ScalesStickersToTheAskedHeight) {
@@ -55,7 +56,7 @@ TEST(DecodeImage, ScalesStickersToTheAskedHeight) {
   } cases[] = {{{false, 0}, 200, 100}, {{true, 40}, 80, 40}, {{true, 0}, 1, 1}, {{true, 300}, 600, 300}};
   for (const Case& c : cases) {
     auto frames = decode_image_bytes(png, c.options);
-    ASSERT_TRUE(frames) << frames.error().message;
+    ASSERT_TRUE(frames) << frames.error().detail;
     ASSERT_EQ(frames->size(), 1u);
     EXPECT_EQ(frames->at(0).width, c.w);
     EXPECT_EQ(frames->at(0).height, c.h);
@@ -70,7 +71,7 @@ TEST(DecodeImage, ScalesStickersToTheAskedHeight) {
 TEST(DecodeImage, ReadsTheFirstThirtyGifFrames) {
   const std::vector<std::uint8_t> gif = make_gif(45, 8, 4);
   auto frames = decode_image_bytes(gif, {});
-  ASSERT_TRUE(frames) << frames.error().message;
+  ASSERT_TRUE(frames) << frames.error().detail;
   EXPECT_EQ(frames->size(), 30u);
   const ImageFrame& f = frames->at(0);
   EXPECT_EQ(std::vector<std::uint8_t>(f.pixels.begin(), f.pixels.begin() + 16),

@@ -21,16 +21,16 @@ std::filesystem::path default_fonts_conf() { return KIV_FONTS_CONF; }
 core::Result<std::unique_ptr<PangoTextEngine>> PangoTextEngine::create(
     const std::filesystem::path& fonts_conf) {
   FcConfig* config = FcConfigCreate();
-  if (!config) return core::Error{"fontconfig cannot start"};
+  if (!config) return core::Error::io("fontconfig cannot start");
   if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(fonts_conf.c_str()), FcTrue) ||
       !FcConfigBuildFonts(config)) {
     FcConfigDestroy(config);
-    return core::Error{"cannot read the font configuration " + fonts_conf.string()};
+    return core::Error::io("cannot read the font configuration " + fonts_conf.string());
   }
   PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
   if (!map) {
     FcConfigDestroy(config);
-    return core::Error{"pango has no FreeType font map"};
+    return core::Error::io("pango has no FreeType font map");
   }
   pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
   PangoContext* context = pango_font_map_create_context(map);

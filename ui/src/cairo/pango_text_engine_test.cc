@@ -29,7 +29,7 @@ Shaped shape(const LaidOutText& laid) {
 struct PangoEngine : ::testing::Test {
   void SetUp() override {
     auto made = PangoTextEngine::create();
-    ASSERT_TRUE(made) << made.error().message;
+    ASSERT_TRUE(made) << made.error().detail;
     engine = std::move(*made);
   }
   LaidOutText layout(std::string_view text, std::string_view family = kBanglaFamily,
@@ -68,7 +68,7 @@ TEST_F(PangoEngine, MeasuresTrailingSpaceAndTheFirstBaseline) {
 TEST(PangoEngineSetup, AMissingFontFileIsAnError) {
   const auto made = PangoTextEngine::create("/nonexistent/fonts.conf");
   ASSERT_FALSE(made);
-  EXPECT_NE(made.error().message.find("/nonexistent/fonts.conf"), std::string::npos);
+  EXPECT_NE(made.error().detail.find("/nonexistent/fonts.conf"), std::string::npos);
 }
 
 }  // namespace
