@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 #include "ui/src/cairo/cairo_renderer.h"
 
 namespace kiv::ui {
 namespace {
 
 TEST(CairoGlyphRenderer, RendersColourEmojiAtTheAskedSizeAndArtFromItsFolder) {
-  const auto dir = core::fresh_test_dir();
+  const auto dir = core::testing::scratch_folder();
   auto engine = PangoTextEngine::create();
   ASSERT_TRUE(engine);
   CairoGlyphRenderer glyphs(std::move(*engine), dir);

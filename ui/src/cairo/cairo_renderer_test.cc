@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::ui {
 namespace {
@@ -43,7 +43,7 @@ TEST(CairoRenderer, BitmapsRoundTripAndPngsToo) {
   const PixelView px = r.pixels();
   EXPECT_EQ(std::vector<std::uint8_t>(px.data, px.data + 16), source);
 
-  const auto dir = core::fresh_test_dir();
+  const auto dir = core::testing::scratch_folder();
   ASSERT_TRUE(write_png(dir / "a.png", {2, 2, source}).ok());
   auto decoded = decode_image(dir / "a.png", {});
   ASSERT_TRUE(decoded) << decoded.error().detail;

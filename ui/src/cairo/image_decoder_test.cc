@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/base/file_io.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 #include "ui/src/cairo/cairo_renderer.h"
 #include "ui/src/image.h"
 
@@ -48,7 +48,7 @@ std::vector<std::uint8_t> make_png(const std::filesystem::path& dir, std::uint32
 }
 
 TEST(DecodeImage, ScalesStickersToTheAskedHeight) {
-  const auto dir = core::fresh_test_dir();
+  const auto dir = core::testing::scratch_folder();
   const std::vector<std::uint8_t> png = make_png(dir, 200, 100);
   struct Case {
     DecodeOptions options;
@@ -79,7 +79,7 @@ TEST(DecodeImage, ReadsTheFirstThirtyGifFrames) {
 }
 
 TEST(DecodeImage, DamagedFilesGiveNoFrames) {
-  const auto dir = core::fresh_test_dir();
+  const auto dir = core::testing::scratch_folder();
   const std::vector<std::uint8_t> png = make_png(dir, 12, 9), gif = make_gif(3, 12, 9);
   for (const auto* file : {&png, &gif}) {
     for (size_t length = 0; length < file->size(); ++length) {
