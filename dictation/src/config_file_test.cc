@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
 
-#include "core/src/base/file_io.h"
-#include "core/src/base/test_temp_dir.h"
-#include "core/src/platform/fake_file_store.h"
+#include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::dictation {
 namespace {
@@ -31,11 +29,8 @@ struct FakeEnv {
   }
 };
 
-std::string read_all(const fs::path& path) { return core::read_file_bytes(path).value_or(""); }
-
-void write_all(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using core::testing::read;
+using core::testing::write;
 
 std::vector<std::string> folder_names(const fs::path& folder) {
   std::vector<std::string> names;
@@ -58,17 +53,16 @@ TEST(DictationHome, OverrideThenUserFolderReadAnewEachCall) {
   EXPECT_EQ(dictation_home(lookup), fs::path(""));
 }
 
-class ConfigFile : public ::testing::Test {
+class ConfigFile : public core::testing::ScratchFolder {
  protected:
   void SetUp() override {
-    dir_ = core::fresh_test_dir();
+    ScratchFolder::SetUp();
     env_.vars = {{"KIV_DICTATION_HOME", (dir_ / "home" / "deep").string()}};
   }
   fs::path home() const { return dir_ / "home" / "deep"; }
   fs::path file() const { return home() / "config.json"; }
   core::EnvLookup env() { return env_.lookup(); }
 
-  fs::path dir_;
   FakeEnv env_;
 };
 
@@ -80,7 +74,6 @@ TEST_F(ConfigFile, MissingFileGivesDefaultsAndWritesNothing) {
 }
 
 TEST_F(ConfigFile, LoadErrors) {
-  fs::create_directories(home());
   std::string many_entries = "\"a\"";
   for (int i = 1; i < 257; ++i) many_entries += ",\"a\"";
   const struct {
@@ -96,7 +89,7 @@ TEST_F(ConfigFile, LoadErrors) {
        "Use at most 256 vocabulary entries of 100 characters each"},
   };
   for (const auto& c : cases) {
-    write_all(file(), c.text);
+    write(file(), c.text);
     auto config = load_config(env());
     ASSERT_FALSE(config.ok()) << c.name;
     EXPECT_NE(config.error().detail.find(c.fragment), std::string::npos)
@@ -109,7 +102,7 @@ TEST_F(ConfigFile, LoadErrors) {
 
 TEST_F(ConfigFile, SaveWritesTheExactTextAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(save_config(default_config(), env()).ok());
-  EXPECT_EQ(read_all(file()), write_config(default_config()));
+  EXPECT_EQ(read(file()), write_config(default_config()));
   EXPECT_EQ(folder_names(home()), std::vector<std::string>{"config.json"});
 
   Config changed;
@@ -123,16 +116,15 @@ TEST_F(ConfigFile, SaveWritesTheExactTextAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(ConfigFile, SaveSetsAsideAFileThatDoesNotLoad) {
-  fs::create_directories(home());
   for (const char* old : {"{\"model\": ", R"({"mode": "klingon"})"}) {
-    write_all(file(), old);
+    write(file(), old);
     ASSERT_TRUE(save_config(default_config(), env()).ok());
-    EXPECT_EQ(read_all(file()), write_config(default_config()));
+    EXPECT_EQ(read(file()), write_config(default_config()));
     std::vector<std::string> names = folder_names(home());
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], "config.json");
     EXPECT_EQ(names[1].rfind("config.json.bad-", 0), 0u) << names[1];
-    EXPECT_EQ(read_all(home() / names[1]), old);
+    EXPECT_EQ(read(home() / names[1]), old);
     fs::remove(home() / names[1]);
   }
 }
@@ -153,7 +145,7 @@ TEST_F(ConfigFile, AFileThatCannotBeReadIsNeitherLoadedNorReplaced) {
   EXPECT_EQ(files->set_aside_count(), 0u);
 
   // A home that cannot be created fails with the system's text.
-  write_all(dir_ / "plain-file", "");
+  write(dir_ / "plain-file", "");
   env_.vars["KIV_DICTATION_HOME"] = (dir_ / "plain-file" / "home").string();
   st = save_config(default_config(), env());
   ASSERT_FALSE(st.ok());

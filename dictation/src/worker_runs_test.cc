@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "core/src/base/file_io.h"
 #include "core/src/base/json.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 #include "dictation/src/config_file.h"
 #include "dictation/testing/dictation_testing.h"
 
@@ -17,20 +15,18 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::ScopedScript;
 
-class WorkerRuns : public ::testing::Test {
+class WorkerRuns : public core::testing::ScratchFolder {
  protected:
   void SetUp() override {
-    dir_ = core::fresh_test_dir();
+    ScratchFolder::SetUp();
     launcher_ = make_system_launcher();
   }
-  fs::path dir_;
   std::unique_ptr<WorkerLauncher> launcher_;
 };
 
 TEST_F(WorkerRuns, TheCatalogListsTheInstalledModels) {
   const fs::path home = dir_ / "home";
-  fs::create_directories(home / "models");
-  std::ofstream(home / "models" / "ggml-large-v3-turbo-q5_0.bin") << "";
+  core::testing::write(home / "models" / "ggml-large-v3-turbo-q5_0.bin", "");
   Config config;
   config.model = "turbo";
   ::setenv("KIV_DICTATION_HOME", home.c_str(), 1);

@@ -10,7 +10,7 @@
 
 #include "core/src/base/file_io.h"
 #include "core/src/base/json.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 #include "dictation/testing/dictation_testing.h"
 
 namespace kiv::dictation {
@@ -54,10 +54,10 @@ std::vector<Event> wait_for(Worker& worker) {
 }
 
 
-class WorkerTest : public ::testing::Test {
+class WorkerTest : public core::testing::ScratchFolder {
  protected:
   void SetUp() override {
-    dir_ = core::fresh_test_dir();
+    ScratchFolder::SetUp();
     launcher_ = make_system_launcher();
   }
   std::unique_ptr<Worker> spawn(const std::vector<std::string>& script,
@@ -72,7 +72,6 @@ class WorkerTest : public ::testing::Test {
     return worker ? collect_all(*worker) : std::vector<Event>{};
   }
 
-  fs::path dir_;
   std::unique_ptr<WorkerLauncher> launcher_;
 };
 
@@ -214,7 +213,7 @@ TEST_F(WorkerTest, AMissingProgramGivesTheSystemsText) {
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().detail,
             "Dictation worker unavailable: No such file or directory (os error 2)");
-  std::ofstream(dir_ / "not-a-program") << "text";
+  core::testing::write(dir_ / "not-a-program", "text");
   auto refused = spawn_worker(*launcher_, dir_ / "not-a-program");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().detail, "Dictation worker unavailable: Permission denied (os error 13)");
