@@ -8,10 +8,10 @@
 
 #include "core/src/base/builtin.h"
 #include "core/src/base/utf.h"
+#include "core/src/keys/key_names.h"
 #include "core/src/layouts/layout_table.h"
 #include "core/src/platform/file_store.h"
 #include "core/src/records/settings.h"
-#include "core/src/session/key_names.h"
 #include "core/src/session/session.h"
 #include "tools/kivtool/commands.h"
 

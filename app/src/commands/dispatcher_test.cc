@@ -10,7 +10,7 @@
 
 #include "app/src/state/app_state.h"
 #include "app/src/testing/recording_shell.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
@@ -152,7 +152,7 @@ TEST_F(DispatcherTest, NamesWithoutABodyAndMissingStateAnswerErrors) {
   EXPECT_FALSE(no_state->ok);
   EXPECT_THAT(no_state->value, HasSubstr("`state`"));
   EXPECT_THAT(no_state->value, HasSubstr("`history_count`"));
-  ASSERT_TRUE(app_.manage(std::make_unique<AppState>(core::fresh_test_dir(), "/fonts", nullptr, AppServices{})));
+  ASSERT_TRUE(app_.manage(std::make_unique<AppState>(core::testing::scratch_folder(), "/fonts", nullptr, AppServices{})));
   EXPECT_EQ(shell_.answer(call("history_count")), Answer::success("true"));
 }
 

@@ -11,8 +11,8 @@
 #include "app/src/testing/fake_registry_writer.h"
 #include "app/src/testing/recording_shell.h"
 #include "core/src/base/file_io.h"
-#include "core/src/base/test_temp_dir.h"
-#include "core/src/platform/fake_file_store.h"
+#include "core/src/testing/scratch_folder.h"
+#include "core/src/testing/fake_file_store.h"
 #include "core/src/platform/user_store.h"
 
 namespace kiv::app {
@@ -26,7 +26,6 @@ using ::testing::StartsWith;
 constexpr int64_t kNowMillis = 1'700'000'000'500;
 constexpr double kNow = kNowMillis / 1000.0;
 
-std::string read_file(const fs::path& path) { return core::read_file_bytes(path).value_or(""); }
 
 std::string default_json() { return core::write_settings(core::default_settings(), core::json::Form::Compact); }
 
@@ -61,7 +60,7 @@ class SettingsCommandsTest : public ::testing::Test {
     return core::store_read(files, registry_.registry(), dir_ / "settings.json");
   }
 
-  fs::path dir_ = core::fresh_test_dir();
+  fs::path dir_ = core::testing::scratch_folder();
   RecordingShell shell_;
   FakeRegistryWriter registry_;
   Application app_{shell_, {"kiv"}};
@@ -87,7 +86,7 @@ TEST_F(SettingsCommandsTest, SaveWritesMirrorsAndPrunesByTheNewRetention) {
 
   EXPECT_EQ(save(compact), Answer::success(compact));
   const std::string pretty = core::write_settings(settings, core::json::Form::Pretty);
-  EXPECT_EQ(read_file(dir_ / "settings.json"), pretty);
+  EXPECT_EQ(core::testing::read(dir_ / "settings.json"), pretty);
   EXPECT_THAT(pretty, StartsWith("{\n  \"typingMode\": \"phoneticOnly\",\n"));
   EXPECT_EQ(mirrored_text(), pretty);
   core::FakeFileStore files;
@@ -111,8 +110,8 @@ TEST_F(SettingsCommandsTest, MissingKeysTakeTheDefaultsNotTheStoredValues) {
   core::Settings expected;
   expected.max_suggestions = 5;
   EXPECT_EQ(answer, Answer::success(core::write_settings(expected, core::json::Form::Compact)));
-  EXPECT_THAT(read_file(dir_ / "settings.json"), Not(HasSubstr("notASetting")));
-  EXPECT_THAT(read_file(dir_ / "settings.json"), HasSubstr("\"fontSize\": 18.0"));
+  EXPECT_THAT(core::testing::read(dir_ / "settings.json"), Not(HasSubstr("notASetting")));
+  EXPECT_THAT(core::testing::read(dir_ / "settings.json"), HasSubstr("\"fontSize\": 18.0"));
 }
 
 TEST_F(SettingsCommandsTest, ArrayFormAndTheTypingModeForms) {
@@ -150,7 +149,7 @@ TEST_F(SettingsCommandsTest, RejectedArgumentsWriteMirrorAndPruneNothing) {
     EXPECT_THAT(answer.value, StartsWith("invalid args `settings` for command `save_settings`: ")) << c.args;
     EXPECT_THAT(answer.value, HasSubstr(c.detail)) << c.args;
   }
-  EXPECT_EQ(read_file(dir_ / "settings.json"), R"({"historyRetentionDays":0})");
+  EXPECT_EQ(core::testing::read(dir_ / "settings.json"), R"({"historyRetentionDays":0})");
   EXPECT_EQ(registry_.writes(), 0);
   EXPECT_EQ(entries(), 1u);
 }
@@ -169,13 +168,13 @@ TEST_F(SettingsCommandsTest, AFileThatDoesNotParseIsSetAsideBeforeTheSave) {
   std::ofstream(dir_ / "settings.json") << "{\"maxSuggestions\": 5,";
   EXPECT_EQ(call("get_settings"), Answer::success(default_json()));
   ASSERT_TRUE(save("{}").ok);
-  std::vector<fs::path> aside;
+  ASSERT_EQ(core::testing::set_aside_count(dir_ / "settings.json"), 1);
+  std::string aside;
   for (const auto& entry : fs::directory_iterator(dir_)) {
-    if (entry.path().filename().string().starts_with("settings.json.bad-")) aside.push_back(entry.path());
+    if (entry.path().filename().string().starts_with("settings.json.bad-")) aside = core::testing::read(entry.path());
   }
-  ASSERT_EQ(aside.size(), 1u);
-  EXPECT_EQ(read_file(aside[0]), "{\"maxSuggestions\": 5,");
-  EXPECT_EQ(read_file(dir_ / "settings.json"), core::write_settings(core::default_settings(), core::json::Form::Pretty));
+  EXPECT_EQ(aside, "{\"maxSuggestions\": 5,");
+  EXPECT_EQ(core::testing::read(dir_ / "settings.json"), core::write_settings(core::default_settings(), core::json::Form::Pretty));
 }
 
 // The real file system, except that replacing a file fails as a full disk

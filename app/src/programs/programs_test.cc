@@ -9,7 +9,7 @@
 
 #include "app/src/testing/child_process.h"
 #include "core/src/base/file_io.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 #include "core/src/records/settings.h"
 
 namespace kiv::app {
@@ -72,7 +72,7 @@ class ProgramsTest : public ::testing::Test {
     return run;
   }
 
-  fs::path dir_ = core::fresh_test_dir();
+  fs::path dir_ = core::testing::scratch_folder();
   fs::path runtime_;
 };
 

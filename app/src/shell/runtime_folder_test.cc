@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
@@ -22,7 +22,7 @@ core::EnvLookup env_of(std::map<std::string, std::string> vars) {
 }
 
 TEST(RuntimeFolder, TakesXdgRuntimeDir) {
-  const fs::path dir = core::fresh_test_dir() / "run";
+  const fs::path dir = core::testing::scratch_folder() / "run";
   auto folder = runtime_folder(env_of({{"XDG_RUNTIME_DIR", dir.string()}}));
   ASSERT_TRUE(folder.ok()) << folder.error().detail;
   EXPECT_EQ(*folder, dir);
@@ -30,7 +30,7 @@ TEST(RuntimeFolder, TakesXdgRuntimeDir) {
 }
 
 TEST(RuntimeFolder, FallbackIsPrivateToTheUser) {
-  const fs::path tmp = core::fresh_test_dir();
+  const fs::path tmp = core::testing::scratch_folder();
   const auto env = env_of({{"TMPDIR", tmp.string()}, {"XDG_RUNTIME_DIR", "relative"}});
   auto folder = runtime_folder(env);
   ASSERT_TRUE(folder.ok()) << folder.error().detail;

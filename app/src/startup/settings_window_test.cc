@@ -7,7 +7,7 @@
 
 #include "app/src/shell/line_shell.h"
 #include "app/src/testing/recording_services.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
@@ -35,7 +35,7 @@ class SettingsWindowTest : public ::testing::Test {
     return s;
   }
 
-  fs::path dir_ = core::fresh_test_dir();
+  fs::path dir_ = core::testing::scratch_folder();
   RecordingServices services_;
   TaskRuntime runtime_{2};
   std::ostringstream errors_;

@@ -6,7 +6,7 @@
 
 #include "app/src/testing/recording_services.h"
 #include "app/src/testing/recording_shell.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FontsFolder, TheResourceFoldersFontsOrTheBuiltInPath) {
-  const fs::path dir = core::fresh_test_dir();
+  const fs::path dir = core::testing::scratch_folder();
   RecordingShell shell;
   EXPECT_EQ(find_fonts_folder(shell, "/fallback"), "/fallback");  // no resource folder
   shell.set_resource_folder(dir);
@@ -28,14 +28,14 @@ TEST(FontsFolder, TheResourceFoldersFontsOrTheBuiltInPath) {
 }
 
 TEST(MakeAppState, AHistoryThatCannotBeOpenedIsAbsent) {
-  const fs::path dir = core::fresh_test_dir();
+  const fs::path dir = core::testing::scratch_folder();
   RecordingShell shell;
   SetupInputs inputs;
   inputs.data_folder = dir;
   EXPECT_NE(make_app_state(shell, inputs)->history_store(), nullptr);
   EXPECT_TRUE(fs::exists(dir / "history.sqlite"));
 
-  const fs::path broken = core::fresh_test_dir() / "broken";
+  const fs::path broken = core::testing::scratch_folder() / "broken";
   fs::create_directories(broken / "history.sqlite");  // a folder where the database should be
   inputs.data_folder = broken;
   std::unique_ptr<AppState> state = make_app_state(shell, inputs);
@@ -44,7 +44,7 @@ TEST(MakeAppState, AHistoryThatCannotBeOpenedIsAbsent) {
 }
 
 TEST(SetupApp, BuildsRegistersPrunesAndStartsItsThreads) {
-  const fs::path dir = core::fresh_test_dir();
+  const fs::path dir = core::testing::scratch_folder();
   std::ofstream(dir / "settings.json") << R"({"historyRetentionDays":1})";
   {
     auto store = core::HistoryStore::open(dir / "history.sqlite");

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/src/state/application.h"
 #include "app/src/testing/recording_shell.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
@@ -57,7 +57,7 @@ TEST(AppState, TheEngineIsBuiltOnceForEveryUser) {
     ++builds;
     return init_app_engine();
   };
-  AppState state(core::fresh_test_dir(), "/fonts", nullptr, std::move(services));
+  AppState state(core::testing::scratch_folder(), "/fonts", nullptr, std::move(services));
   std::vector<std::thread> threads;
   std::vector<core::Engine*> engines(4);
   for (int t = 0; t < 4; ++t) {
@@ -105,7 +105,7 @@ class PruneHistory : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_ = core::fresh_test_dir();
+  fs::path dir_ = core::testing::scratch_folder();
   double cutoff_ = kNow - 7 * 86400.0;
   core::HistoryStore* store_ = nullptr;
   std::unique_ptr<AppState> state_;
@@ -127,7 +127,7 @@ TEST_F(PruneHistory, NothingForZeroRetentionOrNoFile) {
 }
 
 TEST(PruneHistoryWithoutStore, DoesNothing) {
-  const fs::path dir = core::fresh_test_dir();
+  const fs::path dir = core::testing::scratch_folder();
   std::ofstream(dir / "settings.json") << R"({"historyRetentionDays":7})";
   AppState state(dir, "/fonts", nullptr, AppServices{});
   prune_history(state);

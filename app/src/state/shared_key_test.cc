@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "app/src/testing/fake_registry_writer.h"
-#include "core/src/base/test_temp_dir.h"
-#include "core/src/platform/fake_file_store.h"
+#include "core/src/testing/scratch_folder.h"
+#include "core/src/testing/fake_file_store.h"
 #include "core/src/platform/file_registry.h"
 #include "core/src/platform/user_store.h"
 
@@ -19,9 +18,6 @@ using TimePoint = std::chrono::system_clock::time_point;
 
 const TimePoint kT0 = TimePoint(milliseconds(1'700'000'000'123));
 
-void write_file(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // What the engine reads back for a file it may not open: the mirror's text
 // and stamp, through its own reader.
@@ -38,14 +34,14 @@ ReadBack read_back(const core::RegistryMirror& registry, const fs::path& file) {
 
 class SharedKeyTest : public ::testing::Test {
  protected:
-  fs::path dir_ = core::fresh_test_dir();
+  fs::path dir_ = core::testing::scratch_folder();
   core::PosixFileStore files_;
   FakeRegistryWriter registry_;
 };
 
 TEST_F(SharedKeyTest, CopiesTheTextAndStampsTheCopy) {
   const fs::path file = dir_ / "settings.json";
-  write_file(file, "{\n  \"typingMode\": \"phoneticOnly\"\n}");
+  core::testing::write(file, "{\n  \"typingMode\": \"phoneticOnly\"\n}");
   mirror_to_shared_key(files_, file, registry_, kT0);
   ReadBack first = read_back(registry_.registry(), file);
   EXPECT_EQ(first.text, "{\n  \"typingMode\": \"phoneticOnly\"\n}");
@@ -60,7 +56,7 @@ TEST_F(SharedKeyTest, CopiesTheTextAndStampsTheCopy) {
 
 TEST_F(SharedKeyTest, EachOfTheThreeFilesHasItsValues) {
   for (std::string_view name : kMirroredFiles) {
-    write_file(dir_ / name, "[]");
+    core::testing::write(dir_ / name, "[]");
     mirror_to_shared_key(files_, dir_ / name, registry_, kT0);
     EXPECT_EQ(read_back(registry_.registry(), dir_ / name).text, "[]") << name;
   }
@@ -68,7 +64,7 @@ TEST_F(SharedKeyTest, EachOfTheThreeFilesHasItsValues) {
 }
 
 TEST_F(SharedKeyTest, AnEmptyFileIsATerminatingNulOnly) {
-  write_file(dir_ / "settings.json", "");
+  core::testing::write(dir_ / "settings.json", "");
   mirror_to_shared_key(files_, dir_ / "settings.json", registry_, kT0);
   auto key = registry_.registry().open_user_key(core::kSharedKeyPath);
   ASSERT_TRUE(key.ok());
@@ -78,8 +74,8 @@ TEST_F(SharedKeyTest, AnEmptyFileIsATerminatingNulOnly) {
 }
 
 TEST_F(SharedKeyTest, OtherFilesAndUnreadableTextLeaveTheKeyAlone) {
-  for (const char* name : {"Settings.json", "settings.json.bak", "learned.json"}) write_file(dir_ / name, "{}");
-  write_file(dir_ / "user-dictionary.json", "\xff\xfe");
+  for (const char* name : {"Settings.json", "settings.json.bak", "learned.json"}) core::testing::write(dir_ / name, "{}");
+  core::testing::write(dir_ / "user-dictionary.json", "\xff\xfe");
   for (const char* name : {"Settings.json", "settings.json.bak", "learned.json", "user-dictionary.json",
                            "english-words.json" /* missing */}) {
     mirror_to_shared_key(files_, dir_ / name, registry_, kT0);
@@ -93,9 +89,9 @@ TEST_F(SharedKeyTest, OtherFilesAndUnreadableTextLeaveTheKeyAlone) {
 // engine would take the old text as current.
 TEST_F(SharedKeyTest, TheStampFollowsOnlyAWrittenText) {
   const fs::path file = dir_ / "english-words.json";
-  write_file(file, "[\"old\"]");
+  core::testing::write(file, "[\"old\"]");
   mirror_to_shared_key(files_, file, registry_, kT0);
-  write_file(file, "[\"new\"]");
+  core::testing::write(file, "[\"new\"]");
   registry_.fail_value("english-words.json");
   mirror_to_shared_key(files_, file, registry_, kT0 + milliseconds(5));
   ReadBack after = read_back(registry_.registry(), file);
@@ -112,7 +108,7 @@ TEST_F(SharedKeyTest, TheStampFollowsOnlyAWrittenText) {
 TEST_F(SharedKeyTest, FileRegistryCreatesTheKeyAndReadsBack) {
   const fs::path root = dir_ / "registry";
   const fs::path file = dir_ / "settings.json";
-  write_file(file, "{\"maxSuggestions\":5}");
+  core::testing::write(file, "{\"maxSuggestions\":5}");
   FileRegistryWriter writer(root);
   mirror_to_shared_key(files_, file, writer, kT0);
   ReadBack back = read_back(core::FileRegistryMirror(root), file);

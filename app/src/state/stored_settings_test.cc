@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/src/base/file_io.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
@@ -21,7 +21,7 @@ struct Case {
 class StoredSettings : public ::testing::TestWithParam<Case> {};
 
 TEST_P(StoredSettings, ReadsOrFallsBackToTheDefaultsAsAWhole) {
-  const fs::path dir = core::fresh_test_dir();
+  const fs::path dir = core::testing::scratch_folder();
   if (GetParam().text) std::ofstream(dir / kSettingsFile, std::ios::binary) << GetParam().text;
   const core::Settings read = read_settings_file(*core::posix_file_store(), dir);
   EXPECT_EQ(read.max_suggestions, GetParam().max_suggestions);

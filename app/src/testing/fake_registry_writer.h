@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/src/state/registry_writer.h"
-#include "core/src/platform/fake_registry.h"
+#include "core/src/testing/fake_registry.h"
 
 namespace kiv::app {
 

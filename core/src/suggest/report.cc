@@ -7,7 +7,7 @@
 
 #include "core/src/base/json_fields.h"
 #include "core/src/base/utf.h"
-#include "core/src/model/model.h"
+#include "core/src/langdata/model.h"
 #include "core/src/records/learning.h"
 #include "core/src/suggest/siphash.h"
 
