@@ -33,9 +33,8 @@ std::vector<kiv::core::EnglishWord> english_words_or_empty(const char* json) {
   return kiv::core::read_english_words(text_arg(json)).value_or({});
 }
 
-kiv::core::SuggestOptions suggest_options(int32_t typing_mode, uint32_t max_suggestions,
-                                          int32_t remember_picks, int32_t english_words,
-                                          bool smart) {
+kiv::core::SuggestOptions options_arg(int32_t typing_mode, uint32_t max_suggestions,
+                                      int32_t remember_picks, int32_t english_words, bool smart) {
   return {max_suggestions, kiv::core::capi::typing_mode_arg(typing_mode), flag_arg(remember_picks),
           flag_arg(english_words), smart};
 }
@@ -61,7 +60,7 @@ char* kiv_engine_suggestions_json(KivEngine* engine, const char* roman, int32_t 
     if (engine == nullptr) return nullptr;
     return kiv::core::suggestions_json(engine->engine->suggestions(
         text_arg(roman),
-        suggest_options(typing_mode, max_suggestions, remember_picks, english_words, true), {}));
+        options_arg(typing_mode, max_suggestions, remember_picks, english_words, true), {}));
   });
 }
 
@@ -73,7 +72,7 @@ char* kiv_engine_suggestions_in_json(KivEngine* engine, const char* roman, int32
     if (engine == nullptr) return nullptr;
     return kiv::core::suggestions_json(engine->engine->suggestions(
         text_arg(roman),
-        suggest_options(typing_mode, max_suggestions, remember_picks, english_words,
+        options_arg(typing_mode, max_suggestions, remember_picks, english_words,
                         flag_arg(smart_suggestions)),
         texts_or_empty(words_before)));
   });

@@ -89,13 +89,8 @@ bool kiv_session_accepts(KivSession* session, int32_t key_kind, uint32_t code_po
 char* kiv_session_candidates_json(KivSession* session) noexcept {
   return guarded("kiv_session_candidates_json", [&]() -> char* {
     if (session == nullptr) return nullptr;
-    const auto list = session->session.candidates();
+    const auto list = session->session.window_candidates();
     if (!list) return nullptr;
-    // A lone candidate that only repeats the marked text is no choice.
-    if (list->candidates.size() == 1 &&
-        list->candidates.front() == session->session.composer().marked_text()) {
-      return nullptr;
-    }
     return kiv::core::json_value_c_string({{"candidates", list->candidates},
                                            {"phonetic", list->phonetic},
                                            {"roman", list->roman},

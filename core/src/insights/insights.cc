@@ -1,4 +1,5 @@
 #include "core/src/insights/insights.h"
+#include "core/src/text/bangla_chars.h"
 
 #include <unicode/uchar.h>
 
@@ -18,14 +19,13 @@ namespace kiv::core {
 
 namespace {
 
-bool is_bangla(char32_t c) { return c >= 0x0980 && c <= 0x09FF; }
 
 bool is_numeric(char32_t c) {
   const int8_t type = u_charType(static_cast<UChar32>(c));
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-bool kept_at_ends(char32_t c) { return is_bangla(c) || is_alphabetic(c) || is_numeric(c); }
+bool kept_at_ends(char32_t c) { return is_bangla_block(c) || is_alphabetic(c) || is_numeric(c); }
 
 template <class Pred>
 bool any_scalar(std::string_view text, Pred pred) {
@@ -71,7 +71,7 @@ std::map<std::string, uint64_t, std::less<>> bangla_word_counts(
   std::map<std::string, uint64_t, std::less<>> counts;
   for (const HistoryEntry& e : entries) {
     for (std::string_view w : insights_words(e.text)) {
-      if (!any_scalar(w, is_bangla)) continue;
+      if (!any_scalar(w, is_bangla_block)) continue;
       auto it = counts.find(w);
       if (it == counts.end()) it = counts.emplace(std::string(w), 0).first;
       ++it->second;
@@ -196,7 +196,7 @@ WordCounts count_bangla_english_words(std::span<const HistoryEntry> entries) {
   WordCounts counts;
   for (const HistoryEntry& e : entries) {
     for (std::string_view w : insights_words(e.text)) {
-      if (any_scalar(w, is_bangla)) {
+      if (any_scalar(w, is_bangla_block)) {
         ++counts.bangla;
       } else if (any_scalar(w, is_alphabetic)) {
         ++counts.english;
