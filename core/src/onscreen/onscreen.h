@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kiv::core {
@@ -26,6 +27,13 @@ struct OnscreenPage {
   std::string title;
   std::vector<std::vector<OnscreenKey>> rows;  // top to bottom, left to right
 };
+
+// One row of character keys from a text of pieces: only U+0020 separates
+// them (a tab or a no-break space stays inside its piece), and empty pieces
+// make no key. Each key types its piece; its label is "ZWNJ" or "ZWJ" for a
+// lone joiner, the piece on a dotted circle when its first code point is a
+// combining sign, and the piece itself otherwise.
+std::vector<OnscreenKey> parse_row(std::string_view row);
 
 // consonants, vowels, conjuncts, digits, extra, keys.
 std::vector<OnscreenPage> onscreen_pages();
