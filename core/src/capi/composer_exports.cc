@@ -3,10 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "core/src/base/c_string.h"
 #include "core/src/capi/args.h"
+#include "core/src/capi/c_string.h"
 #include "core/src/capi/handles.h"
-#include "core/src/records/c_string_json.h"
 #include "core/src/records/commit_record.h"
 #include "core/src/records/suggestions.h"
 
@@ -113,7 +112,7 @@ char* kiv_composer_suggestions_json(KivComposer* composer) noexcept {
   return guarded("kiv_composer_suggestions_json", [&]() -> char* {
     if (composer == nullptr) return nullptr;
     const auto cached = composer->composer.cached_suggestions();
-    return cached ? kiv::core::suggestions_json(*cached) : nullptr;
+    return cached ? kiv::core::into_c_string(kiv::core::write_suggestions(*cached)) : nullptr;
   });
 }
 

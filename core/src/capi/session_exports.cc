@@ -4,13 +4,10 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "core/src/base/builtin.h"
-#include "core/src/base/c_string.h"
 #include "core/src/capi/args.h"
+#include "core/src/capi/c_string.h"
 #include "core/src/capi/handles.h"
-#include "core/src/records/c_string_json.h"
 #include "core/src/records/settings.h"
 #include "core/src/suggest/engine_data.h"
 
@@ -91,10 +88,7 @@ char* kiv_session_candidates_json(KivSession* session) noexcept {
     if (session == nullptr) return nullptr;
     const auto list = session->session.window_candidates();
     if (!list) return nullptr;
-    return kiv::core::json_value_c_string({{"candidates", list->candidates},
-                                           {"phonetic", list->phonetic},
-                                           {"roman", list->roman},
-                                           {"selectedIndex", list->selected_index}});
+    return kiv::core::into_c_string(kiv::core::write_candidate_list(*list));
   });
 }
 

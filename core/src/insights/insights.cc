@@ -1,5 +1,4 @@
 #include "core/src/insights/insights.h"
-#include "core/src/text/bangla_chars.h"
 
 #include <unicode/uchar.h>
 
@@ -9,11 +8,11 @@
 #include <map>
 #include <set>
 
-#include <nlohmann/json.hpp>
 
 #include "core/src/base/unicode.h"
 #include "core/src/base/utf.h"
 #include "core/src/insights/days.h"
+#include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 
@@ -248,29 +247,65 @@ InsightsReport insights_report(const InsightsInput& input) {
   return report;
 }
 
-nlohmann::json insights_report_json(const InsightsReport& report) {
-  nlohmann::json categories = nlohmann::json::array();
+InsightsRecord insights_record(const InsightsReport& report) {
+  InsightsRecord r;
+  r.apps = report.categories.apps;
+  r.bangla = report.words.bangla;
+  r.busiest_hour = report.busiest_hour;
   for (const CategorySummary& row : report.categories.rows) {
-    categories.push_back({{"category", app_category_key(row.category)},
-                          {"entries", row.entries},
-                          {"title", std::string(row.title)},
-                          {"words", row.words}});
+    r.categories.push_back({row.category, row.entries, std::string(row.title), row.words});
   }
-  nlohmann::json top = nlohmann::json::array();
-  for (const TopWord& w : report.top_words) top.push_back({{"count", w.count}, {"word", w.word}});
-  return {
-      {"apps", report.categories.apps},
-      {"bangla", report.words.bangla},
-      {"busiestHour", report.busiest_hour ? nlohmann::json(*report.busiest_hour) : nullptr},
-      {"categories", std::move(categories)},
-      {"currentStreak", report.current_streak},
-      {"english", report.words.english},
-      {"longestStreak", report.longest_streak},
-      {"speedLevel", std::string(report.speed_level)},
-      {"topWords", std::move(top)},
-      {"uniqueWords", report.unique_words},
-      {"wpm", report.wpm},
-  };
+  r.current_streak = report.current_streak;
+  r.english = report.words.english;
+  r.longest_streak = report.longest_streak;
+  r.speed_level = std::string(report.speed_level);
+  r.top_words = report.top_words;
+  r.unique_words = report.unique_words;
+  r.wpm = report.wpm;
+  return r;
+}
+
+std::string write_insights_report(const InsightsReport& report) {
+  return json::write_text(insights_record(report));
 }
 
 }  // namespace kiv::core
+
+namespace kiv::core::json {
+
+std::span<const FieldDef<CategoryRecord>> RecordTable<CategoryRecord>::fields() {
+  static const FieldDef<CategoryRecord> k[] = {
+      field<&CategoryRecord::category>("category"),
+      field<&CategoryRecord::entries>("entries"),
+      field<&CategoryRecord::title>("title"),
+      field<&CategoryRecord::words>("words"),
+  };
+  return k;
+}
+
+std::span<const FieldDef<TopWord>> RecordTable<TopWord>::fields() {
+  static const FieldDef<TopWord> k[] = {
+      field<&TopWord::count>("count"),
+      field<&TopWord::word>("word"),
+  };
+  return k;
+}
+
+std::span<const FieldDef<InsightsRecord>> RecordTable<InsightsRecord>::fields() {
+  static const FieldDef<InsightsRecord> k[] = {
+      field<&InsightsRecord::apps>("apps"),
+      field<&InsightsRecord::bangla>("bangla"),
+      field<&InsightsRecord::busiest_hour>("busiestHour"),
+      field<&InsightsRecord::categories>("categories"),
+      field<&InsightsRecord::current_streak>("currentStreak"),
+      field<&InsightsRecord::english>("english"),
+      field<&InsightsRecord::longest_streak>("longestStreak"),
+      field<&InsightsRecord::speed_level>("speedLevel"),
+      field<&InsightsRecord::top_words>("topWords"),
+      field<&InsightsRecord::unique_words>("uniqueWords"),
+      field<&InsightsRecord::wpm>("wpm"),
+  };
+  return k;
+}
+
+}  // namespace kiv::core::json
