@@ -16,6 +16,11 @@ packages=(
   evolution-common pidgin-data libgweather-4-common nautilus-data gnome-control-center-data
   gedit-common
   tzdata
+  # The on-screen keyboard's Linux window and its tests: X11 with XTest and
+  # RandR, cairo and pango with Bangla and Latin faces, Xvfb, xdotool.
+  libx11-dev libxtst-dev libxrandr-dev libcairo2-dev libpango1.0-dev
+  fonts-noto-core fonts-lohit-beng-bengali fonts-dejavu-core
+  xvfb xdotool imagemagick x11-xserver-utils
 )
 
 SUDO=""
