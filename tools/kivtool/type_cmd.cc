@@ -8,10 +8,10 @@
 
 #include "core/src/base/builtin.h"
 #include "core/src/base/utf.h"
+#include "core/src/keys/key_names.h"
 #include "core/src/layouts/layout_table.h"
 #include "core/src/platform/file_store.h"
 #include "core/src/records/settings.h"
-#include "core/src/session/key_names.h"
 #include "core/src/session/session.h"
 #include "tools/kivtool/commands.h"
 
@@ -48,6 +48,13 @@ class LayoutOverride final : public core::FileStore {
     core::Result<core::Stamp> stamp = files_.modified(path);
     if (path.filename() == "settings.json" && !stamp.ok()) return core::Stamp{};
     return stamp;
+  }
+  core::Status replace(const fs::path& path, std::string_view content,
+                       core::Flush flush) const override {
+    return files_.replace(path, content, flush);
+  }
+  core::Result<fs::path> set_aside(const fs::path& path) const override {
+    return files_.set_aside(path);
   }
 
  private:

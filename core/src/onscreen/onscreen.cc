@@ -4,6 +4,7 @@
 
 #include "core/src/base/json.h"
 #include "core/src/base/utf.h"
+#include "core/src/keys/key_table.h"
 
 namespace kiv::core {
 
@@ -27,6 +28,13 @@ OnscreenKey character_key(std::string_view piece) {
   else if (combines_with_preceding(first)) key.label = "\u25CC" + key.text;
   else key.label = key.text;
   return key;
+}
+
+// A special key as the board shows it: labelled with its name in the key
+// table, typing nothing itself, named by its on-screen name.
+OnscreenKey special(KeyCode code, float width) {
+  const SpecialKey& key = *special_key_entry(code);
+  return {std::string(key.name), "", std::string(key.onscreen), width};
 }
 
 }  // namespace
@@ -65,10 +73,8 @@ std::vector<OnscreenPage> onscreen_pages() {
       {"extra", "Less used", {parse_row("ঌ ় ঽ ৄ ৗ ৠ ৡ ৢ ৣ"), parse_row("৲ ৴ ৵ ৶ ৷ ৸ ৹ ৺")}},
       {"keys",
        "Keys",
-       {{{"Tab", "", "tab", 1.5f},
-         {"Space", "", "space", 5.0f},
-         {"Backspace", "", "backspace", 2.0f},
-         {"Enter", "", "enter", 1.5f}}}},
+       {{special(kKeyTab, 1.5f), special(kKeySpace, 5.0f), special(kKeyBackspace, 2.0f),
+         special(kKeyEnter, 1.5f)}}},
   };
 }
 

@@ -14,7 +14,9 @@ namespace kiv::core {
 struct OnscreenKey {
   std::string label;
   std::string text;
-  std::optional<std::string> key;  // a special key's name; none for characters
+  // A special key's on-screen name in the key table ("space"); none for
+  // characters.
+  std::optional<std::string> key;
   float width = 1.0f;              // in ordinary key widths
 
   bool operator==(const OnscreenKey&) const = default;

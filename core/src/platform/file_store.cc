@@ -25,4 +25,14 @@ Result<Stamp> PosixFileStore::modified(const fs::path& path) const {
   return Stamp(std::chrono::nanoseconds(seconds * 1000000000 + st.st_mtim.tv_nsec));
 }
 
+Status PosixFileStore::replace(const fs::path& path, std::string_view content, Flush flush) const {
+  return replace_file(path, content, flush);
+}
+
+Result<fs::path> PosixFileStore::set_aside(const fs::path& path) const {
+  return kiv::core::set_aside(path);
+}
+
+std::shared_ptr<const FileStore> posix_file_store() { return std::make_shared<PosixFileStore>(); }
+
 }  // namespace kiv::core

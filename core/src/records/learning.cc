@@ -1,32 +1,16 @@
 #include "core/src/records/learning.h"
 
-#include "core/src/base/file_io.h"
-
 namespace kiv::core {
 
 Result<Learned> read_learned(std::string_view text) { return json::read_text<Learned>(text); }
 
-Status write_learned(const std::filesystem::path& path, const Learned& learned) {
-  return replace_file(path, json::write_text(learned, json::Form::Pretty));
+std::string write_learned(const Learned& learned) {
+  return json::write_text(learned, json::Form::Pretty);
 }
 
-Shared read_shared(const std::filesystem::path& path) {
-  const Result<std::string> file = read_text_file(path);
-  if (!file.ok() && !file.failed_with(ErrorCode::NotUtf8)) return Shared{};
-  if (file.ok()) {
-    Result<Shared> shared = json::read_text<Shared>(*file);
-    if (shared.ok()) return std::move(shared).value();
-  }
-  // Not UTF-8 or not a Shared. If it cannot be moved, the next write
-  // replaces it all the same: the record only keeps a week from being sent
-  // twice.
-  (void)set_aside(path);
-  return Shared{};
-}
+Result<Shared> read_shared(std::string_view text) { return json::read_text<Shared>(text); }
 
-Status write_shared(const std::filesystem::path& path, const Shared& shared) {
-  return replace_file(path, json::write_text(shared, json::Form::Pretty));
-}
+std::string write_shared(const Shared& shared) { return json::write_text(shared, json::Form::Pretty); }
 
 Result<Report> read_report(std::string_view text) { return json::read_text<Report>(text); }
 

@@ -19,11 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/src/keys/keys.h"
 #include "core/src/layouts/compose_fixed.h"
 #include "core/src/records/commit_record.h"
 #include "core/src/records/layout.h"
 #include "core/src/records/suggestions.h"
-#include "core/src/session/keys.h"
+#include "core/src/session/key_result.h"
 #include "core/src/suggest/engine.h"
 
 namespace kiv::core {

@@ -26,9 +26,10 @@
 #include <sstream>
 
 #include "core/src/history/history_store.h"
-#include "core/src/session/key_names.h"
+#include "core/src/keys/key_names.h"
 #include "core/src/session/session.h"
-#include "core/src/session/test_support.h"
+#include "core/src/testing/fixture_engine.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
@@ -197,7 +198,7 @@ std::vector<std::string> script_names() {
   return names;
 }
 
-class KeyScript : public testing::TestFolder,
+class KeyScript : public testing::ScratchFolder,
                   public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(KeyScript, Runs) {

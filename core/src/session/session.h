@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/src/keys/keys.h"
 #include "core/src/records/suggestions.h"
 #include "core/src/session/composer.h"
 #include "core/src/session/context.h"
-#include "core/src/session/keys.h"
 
 namespace kiv::core {
 

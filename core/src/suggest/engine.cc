@@ -37,7 +37,8 @@ std::optional<std::filesystem::path> learned_path_for(
 }  // namespace
 
 Result<std::shared_ptr<Engine>> Engine::create(std::optional<std::filesystem::path> picks_path,
-                                               const EngineData& data) {
+                                               const EngineData& data,
+                                               std::shared_ptr<const FileStore> files) {
   auto phonetic = parse_rule_file(data.phonetic_rules, false);
   if (!phonetic.ok()) return Error::invalid("phonetic.json");
   auto search = parse_rule_file(data.search_rules, true);
@@ -58,8 +59,8 @@ Result<std::shared_ptr<Engine>> Engine::create(std::optional<std::filesystem::pa
   for (const auto& [roman, bangla] : e.suffixes_) e.bangla_suffixes_.insert(bangla);
 
   // Memory and Personal hold their own locks and are built in place.
-  e.personal_.reset(new Personal(Personal::load(learned_path_for(picks_path))));
-  e.memory_.reset(new Memory(Memory::load(picks_path)));
+  e.personal_.reset(new Personal(Personal::load(learned_path_for(picks_path), files)));
+  e.memory_.reset(new Memory(Memory::load(picks_path, files)));
 
   if (data.model) {
     if (auto model = data.model(); model.ok()) {

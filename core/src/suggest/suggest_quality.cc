@@ -8,9 +8,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "core/data/tools/langbuild/report.h"
 #include "core/src/records/settings.h"
 #include "core/src/suggest/engine.h"
+#include "tools/langbuild/report.h"
 
 int main(int argc, char** argv) {
   const std::string path = argc > 1 ? argv[1] : KIV_QUALITY_WORDS;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 #include "core/src/base/file_io.h"
 #include "osk/src/cairo/cairo_handles.h"
 
@@ -38,7 +38,7 @@ TEST(Icon, IcoFileOfSevenPngSizes) {
   EXPECT_EQ(le(ico, 0, 2), 0u);
   EXPECT_EQ(le(ico, 2, 2), 1u);
   ASSERT_EQ(le(ico, 4, 2), 7u);
-  const std::filesystem::path dir = core::fresh_test_dir();
+  const std::filesystem::path dir = core::testing::scratch_folder();
   ASSERT_TRUE(core::replace_file(dir / "kiv-osk.ico", ico).ok());
   for (size_t i = 0; i < 7; ++i) {
     const size_t entry = 6 + 16 * i;

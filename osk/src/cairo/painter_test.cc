@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 #include "osk/src/test_board.h"
 
 namespace kiv::osk {
@@ -34,7 +34,7 @@ TEST(Painter, BoardPixelsMatchTheHitRectangles) {
     float scale;
     Rect key0;  // device rectangle of the first consonant key
   } cases[] = {{1.0f, {14, 32, 50, 68}}, {1.5f, {21, 48, 75, 102}}, {2.0f, {28, 64, 100, 136}}};
-  const std::filesystem::path dir = core::fresh_test_dir();
+  const std::filesystem::path dir = core::testing::scratch_folder();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);
     OskState board = built_in_board(c.scale);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/src/base/json.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 #include "osk/src/x11/x11_test_support.h"
 
 // After the project's headers: Xlib's macros would rewrite them.
@@ -269,7 +269,7 @@ class BoardWindow : public ::testing::Test {
 
   Xvfb xvfb_;
   DisplayHandle display_;
-  fs::path dir_ = core::fresh_test_dir();
+  fs::path dir_ = core::testing::scratch_folder();
 };
 
 TEST_F(BoardWindow, OpensCentredAboveTheBottomOfABareScreen) {
