@@ -1,6 +1,5 @@
 #include "app/src/account/account.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,7 +14,6 @@
 #include "app/src/testing/recording_shell.h"
 #include "app/testing/fake_site/fake_site.h"
 #include "core/src/base/file_io.h"
-#include "core/src/base/utf.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -29,30 +27,6 @@ constexpr uint64_t kNow = 1'700'000'000;
 constexpr const char* kRahim =
     R"({"name":"Rahim Uddin","email":"rahim@example.com","image":"https://example.com/rahim.png",)"
     R"("avatar":{"a":"first","m":{"b":null,"y":true},"z":1}})";
-
-// The browser: asks the start page and gives the Location header it sends,
-// as sent, without following it.
-std::string start_page_location(const std::string& address) {
-  CURL* curl = curl_easy_init();
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t n, void*) { return size * n; });
-  std::string location;
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &location);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
-    std::string_view line(data, size * n);
-    constexpr std::string_view kName = "location: ";
-    if (line.size() > kName.size() && core::ascii_lowercase(line.substr(0, kName.size())) == kName) {
-      line.remove_prefix(kName.size());
-      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-      *static_cast<std::string*>(out) = line;
-    }
-    return size * n;
-  });
-  EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
-  curl_easy_cleanup(curl);
-  return location;
-}
 
 class Counting final : public RandomSource {
  public:
@@ -68,9 +42,7 @@ class Counting final : public RandomSource {
 
 class AccountTest : public testing::FakeSiteTest {
  protected:
-  void set_modes(const json& modes) {
-    ASSERT_TRUE(post_json(client_, WebRequest{.address = site().http_base() + "/__modes"}, modes).outcome.is_reply());
-  }
+  void set_modes(const json& modes) { site().set_modes(modes); }
   // Requests to `path`, control and mode requests aside.
   std::vector<json> requests_to(std::string_view path) {
     std::vector<json> out;
@@ -84,7 +56,7 @@ class AccountTest : public testing::FakeSiteTest {
     EXPECT_TRUE(account_.start_sign_in(signup, shell_).ok());
     const std::vector<std::string> opened = shell_.opened();
     EXPECT_FALSE(opened.empty());
-    return opened.empty() ? "" : start_page_location(opened.back());
+    return opened.empty() ? "" : site().location_of(opened.back());
   }
   void sign_in_as_rahim() {
     const AccountEvent event = account_.complete_sign_in(signed_in_link(), shell_);

@@ -216,11 +216,7 @@ class HeldWebClient final : public WebClient {
 
 class BroadcastSiteTest : public testing::FakeSiteTest {
  protected:
-  void set_mode(const std::string& mode) {
-    ASSERT_TRUE(post_json(client_, WebRequest{.address = site().https_base() + "/__modes"},
-                          json{{"broadcasts", {{"mode", mode}, {"now", kNow}}}})
-                    .outcome.is_reply());
-  }
+  void set_mode(const std::string& mode) { site().set_modes(json{{"broadcasts", {{"mode", mode}, {"now", kNow}}}}); }
   int broadcast_requests() {
     int n = 0;
     for (const json& r : site().requests()) n += r["target"].get<std::string>().starts_with("/api/kiv/broadcasts");
