@@ -71,6 +71,42 @@ def words(text):
     return out
 
 
+SIGNS = set('\u09be\u09bf\u09c0\u09c1\u09c2\u09c3\u09c4\u09c7\u09c8\u09cb\u09cc\u09d7')
+VIRAMA = '\u09cd'
+
+
+def is_consonant(c):
+    return len(c) == 1 and ('\u0995' <= c <= '\u09b9' or c in '\u09ce\u09dc\u09dd\u09df')
+
+
+def is_vowel(c):
+    return '\u0985' <= c <= '\u0994'
+
+
+def well_formed(word):
+    """A word the build keeps, and more: it starts with a letter, every vowel
+    sign follows a consonant, every virama stands between two consonants
+    (the অ্যা and এ্যা spellings of English words aside), and the candrabindu,
+    anusvara and visarga follow a letter or a vowel sign."""
+    if not (is_consonant(word[0]) or is_vowel(word[0])):
+        return False
+    prev = ''
+    for i, c in enumerate(word):
+        nxt = word[i + 1] if i + 1 < len(word) else ''
+        if c in SIGNS and not is_consonant(prev):
+            return False
+        if c == VIRAMA:
+            if not is_consonant(nxt):
+                return False
+            if not is_consonant(prev) and not (prev and prev in '\u0985\u098f' and nxt == '\u09af'):
+                return False
+        if c in '\u0981\u0982\u0983' and not (is_consonant(prev) or is_vowel(prev) or prev in SIGNS
+                                            or (c != '\u0981' and prev == '\u0981')):
+            return False
+        prev = c
+    return True
+
+
 def sentence_faults(s):
     faults = []
     if s != s.strip() or '  ' in s:
@@ -89,6 +125,9 @@ def sentence_faults(s):
             faults.append('character U+%04X' % o)
     if not words(s):
         faults.append('no Bangla word')
+    for w in words(s):
+        if not well_formed(w):
+            faults.append('not a well-formed word: ' + w)
     return faults
 
 
