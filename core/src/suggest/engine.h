@@ -5,10 +5,11 @@
 // its last holder. It starts no threads.
 //
 // Threads: any number of threads may use one engine. Each mutable member has
-// its own lock (the English words, the current model, the weights and the
-// spelling fixes behind reader-writer locks, the five caches behind one
-// mutex, and the locks inside Memory and Personal). No operation holds two
-// of them at once.
+// its own lock (the English words, the current model and the weights behind
+// reader-writer locks, the five caches behind one mutex, and the locks
+// inside Memory and Personal); the rules, the dictionary, the suffix map and
+// the spelling fixes never change after create and are read without one. No
+// operation holds two locks at once.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,8 @@
 #include "core/src/suggest/ranking.h"
 #include "core/src/suggest/suggest_options.h"
 #include "core/src/suggest/weights.h"
+#include "core/src/text/spelling_fixes.h"
+#include "core/src/text/suffix_map.h"
 
 namespace kiv::core {
 
@@ -68,7 +71,7 @@ class Engine {
   // The built-in dictionary and the suffix map (roman suffix -> Bangla
   // suffix), fixed after create; the spell checker reads them.
   const Dictionary& dictionary() const { return dictionary_; }
-  const std::unordered_map<std::string, std::string>& suffix_map() const { return suffixes_; }
+  const SuffixMap& suffix_map() const { return suffixes_; }
 
   // Candidate generation.
   std::vector<std::string> dictionary_matches(std::string_view roman);
@@ -142,8 +145,9 @@ class Engine {
   PhoneticParser phonetic_rules_;
   PhoneticParser search_rules_;
   std::unordered_map<std::string, std::string> autocorrect_;
-  std::unordered_map<std::string, std::string> suffixes_;
-  std::unordered_set<std::string> bangla_suffixes_;  // the values of suffixes_
+  SuffixMap suffixes_;
+  // Fixed after create, so read without a lock.
+  SpellingFixes spelling_fixes_;
   Dictionary dictionary_;
   std::unique_ptr<DictionaryScan> scan_;
   // Only the words frequent enough to complete a core under the model the
@@ -164,9 +168,6 @@ class Engine {
 
   mutable std::shared_mutex weights_mutex_;
   Weights weights_;
-
-  mutable std::shared_mutex fixes_mutex_;
-  std::unordered_map<std::string, std::string> spelling_fixes_;
 
   // The caches and the user words, all under cache_mutex_.
   std::mutex cache_mutex_;

@@ -196,25 +196,10 @@ Suggestions Engine::suggestions(std::string_view roman, const SuggestOptions& op
 }
 
 std::optional<std::string> Engine::fix_spelling(std::string_view text) const {
-  std::shared_lock lock(fixes_mutex_);
-  if (spelling_fixes_.empty()) return std::nullopt;
-  if (auto it = spelling_fixes_.find(std::string(text)); it != spelling_fixes_.end()) return it->second;
-  const std::u32string chars = utf8_to_utf32(text);
-  for (size_t k = chars.size() >= 3 ? chars.size() - 1 : 0; k >= 2; --k) {
-    const auto stem = spelling_fixes_.find(utf32_to_utf8(std::u32string_view(chars).substr(0, k)));
-    if (stem == spelling_fixes_.end()) continue;
-    const std::u32string_view rest = std::u32string_view(chars).substr(k);
-    if (rest[0] == 0x09DF || (rest.size() >= 2 && rest[0] == 0x09AF && rest[1] == 0x09BC)) continue;
-    const std::string rest_text = utf32_to_utf8(rest);
-    std::string candidate = stem->second + rest_text;
-    if (bangla_suffixes_.contains(rest_text)) return candidate;
-    if (rest.size() < 2) continue;
-    size_t pos = 0;
-    const auto name = bangla_letter_roman(decode_utf8(candidate, pos));
-    if (!name) continue;
-    if (scan_->contains(*name, candidate)) return candidate;
-  }
-  return std::nullopt;
+  return spelling_fixes_.fix(text, [this](std::string_view candidate) {
+    const auto table = bangla_letter_roman(first_scalar(candidate));
+    return table && scan_->contains(*table, candidate);
+  });
 }
 
 }  // namespace kiv::core
