@@ -120,6 +120,9 @@ class Engine {
   Personal& personal() { return *personal_; }
 
  private:
+  // The steps of suggestions() (engine_pipeline.cc).
+  friend class SuggestionRequest;
+
   explicit Engine(EnglishWords english) : english_(std::move(english)) {}
 
   // Under cache_mutex_: each a lookup or a store, never a search.
@@ -140,7 +143,6 @@ class Engine {
                                          bool english_words);
   std::vector<std::string> learned_matches(std::string_view core);
   std::vector<std::string> scan_completions(const Model& model, std::string_view core);
-  std::string wrap(std::string_view text, const std::string& lead, const std::string& tail) const;
 
   PhoneticParser phonetic_rules_;
   PhoneticParser search_rules_;
