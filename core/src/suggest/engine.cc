@@ -38,7 +38,8 @@ std::optional<std::filesystem::path> learned_path_for(
 
 Result<std::shared_ptr<Engine>> Engine::create(std::optional<std::filesystem::path> picks_path,
                                                const EngineData& data,
-                                               std::shared_ptr<const FileStore> files) {
+                                               std::shared_ptr<const FileStore> files,
+                                               std::shared_ptr<const WallClock> clock) {
   auto phonetic = parse_rule_file(data.phonetic_rules, false);
   if (!phonetic.ok()) return Error::invalid("phonetic.json");
   auto search = parse_rule_file(data.search_rules, true);
@@ -62,6 +63,7 @@ Result<std::shared_ptr<Engine>> Engine::create(std::optional<std::filesystem::pa
   // Memory and Personal hold their own locks and are built in place.
   e.personal_.reset(new Personal(Personal::load(learned_path_for(picks_path), files)));
   e.memory_.reset(new Memory(Memory::load(picks_path, files)));
+  e.clock_ = std::move(clock);
 
   if (data.model) {
     if (auto model = data.model(); model.ok()) {

@@ -29,6 +29,7 @@
 #include "core/src/langdata/dictionary.h"
 #include "core/src/langdata/model.h"
 #include "core/src/phonetic/phonetic_parser.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/file_store.h"
 #include "core/src/records/learning.h"
 #include "core/src/records/settings.h"
@@ -56,7 +57,8 @@ class Engine {
   // document does not parse; the error names it.
   static Result<std::shared_ptr<Engine>> create(
       std::optional<std::filesystem::path> picks_path, const EngineData& data,
-      std::shared_ptr<const FileStore> files = posix_file_store());
+      std::shared_ptr<const FileStore> files = posix_file_store(),
+      std::shared_ptr<const WallClock> clock = system_wall_clock());
 
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -108,7 +110,8 @@ class Engine {
   // were never seeded.
   void seed_learning(const std::vector<std::string>& texts);
   // The weekly learning report, or none (no learned file, already sent this
-  // week, or nothing new); learning_sent records a report as sent.
+  // week by the engine's clock, or nothing new); learning_sent records a
+  // report as sent.
   std::optional<Report> learning_report(std::string_view install_id, std::string_view platform,
                                         std::string_view version);
   void learning_sent(const Report& report);
@@ -161,6 +164,7 @@ class Engine {
 
   std::unique_ptr<Memory> memory_;
   std::unique_ptr<Personal> personal_;
+  std::shared_ptr<const WallClock> clock_;
 
   mutable std::shared_mutex english_mutex_;
   EnglishWords english_;
