@@ -354,5 +354,25 @@ TEST(EnglishWords, WrittenWordsAreSortedAndWellFormed) {
   }
 }
 
+// The written misspellings: sorted, each once, in lower case (the form the
+// pipeline looks up), and none an English word of the list: the English
+// rows of such a spelling take the place of its correction.
+TEST(Autocorrect, WrittenSpellingsAreSortedAndNoEnglishWord) {
+  auto doc = json::parse(read_document("core/data/english/english-words.json"));
+  ASSERT_TRUE(doc) << doc.error().message;
+  std::set<std::string> english;
+  for (const json::Value& e : doc->items) english.insert(e.find("en")->string);
+  const auto rows = written_rows("core/data/lang/autocorrect-words.tsv");
+  EXPECT_GT(rows.size(), 3000u);
+  std::string previous;
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 3u) << r[0];
+    EXPECT_GT(r[0], previous);
+    previous = r[0];
+    EXPECT_TRUE(std::all_of(r[0].begin(), r[0].end(), [](char c) { return c >= 'a' && c <= 'z'; })) << r[0];
+    EXPECT_FALSE(english.count(r[0])) << r[0];
+  }
+}
+
 }  // namespace
 }  // namespace kiv::core
