@@ -46,11 +46,7 @@ bool option_value(Args args, size_t& i, T& out, Io io) {
 }
 
 void write_entries(const std::vector<core::HistoryEntry>& entries, std::ostream& out) {
-  core::json::Writer w;
-  w.begin_array();
-  for (const core::HistoryEntry& e : entries) core::write_history_entry(e, w);
-  w.end_array();
-  out << w.text() << "\n";
+  out << core::write_history_entries(entries) << "\n";
 }
 
 int list(core::HistoryStore& store, Args args, bool search, Io io) {
@@ -94,7 +90,7 @@ int add(core::HistoryStore& store, std::string_view db, Args args, Io io) {
   }
   auto entry = core::read_history_entry(text);
   if (!entry.ok()) {
-    io.err << "The history entry is not valid: " << entry.error().message
+    io.err << "The history entry is not valid: " << entry.error().detail
            << ". Nothing was added.\n";
     return 1;
   }
@@ -151,7 +147,7 @@ int history(Args args, Io io) {
   }
   auto store = core::HistoryStore::open(std::filesystem::path(std::string(db)));
   if (!store.ok()) {
-    io.err << store.error().message << ".\n";
+    io.err << store.error().detail << ".\n";
     return 1;
   }
   if (action == "add") return add(**store, db, rest, io);

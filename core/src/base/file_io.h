@@ -11,19 +11,21 @@
 
 namespace kiv::core {
 
-enum class ReadError { None, Missing, AccessDenied, NotUtf8, Other };
+// The error of a failed system call on `path`: Missing for ENOENT and
+// ENOTDIR, AccessDenied for EACCES and EPERM, Io for the rest.
+Error file_error(const std::filesystem::path& path, int err);
 
-struct FileText {
-  ReadError error = ReadError::None;
-  std::string text;  // the file's bytes when error is None
-  bool ok() const { return error == ReadError::None; }
-};
-
-// Reads a whole file and checks that it is UTF-8.
-FileText read_text_file(const std::filesystem::path& path);
+// Reads a whole file and checks that it is UTF-8. Fails Missing (no such
+// file or folder), AccessDenied, NotUtf8, or Io (a folder, a read error);
+// the detail is the path.
+Result<std::string> read_text_file(const std::filesystem::path& path);
+// A read failure of read_text_file or read_file_bytes as a clause for a
+// message: "PATH: the file does not exist", "PATH: the file is not UTF-8 text",
+// "PATH: access is denied", or the detail of any other failure.
+std::string describe_file_error(const Error& error);
 // Reads a whole file as raw bytes (binary data): the same failures as
 // read_text_file, never NotUtf8.
-FileText read_file_bytes(const std::filesystem::path& path);
+Result<std::string> read_file_bytes(const std::filesystem::path& path);
 
 // The temporary sibling of `target`: "<name>.<pid>.<counter>.tmp" in the same
 // folder, with one process-wide counter starting at 0. Touches no file.

@@ -48,11 +48,11 @@ Context::Context(std::filesystem::path folder, std::shared_ptr<Engine> engine,
       files_(std::move(options.files)),
       mirror_(std::move(options.mirror)),
       clock_(options.clock ? std::move(options.clock) : Clock(system_unix_seconds)),
-      stats_(folder_) {}
+      stats_(folder_, files_) {}
 
 Result<std::shared_ptr<Context>> Context::create(const EngineData& data, ContextOptions options) {
   std::filesystem::path folder = options.folder ? *options.folder : user_folder();
-  if (!options.files) options.files = std::make_shared<PosixFileStore>();
+  if (!options.files) options.files = posix_file_store();
   if (!options.mirror) {
     options.mirror =
         std::make_shared<FileRegistryMirror>(default_registry_root(process_environment()));

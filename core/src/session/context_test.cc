@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/src/platform/fake_file_store.h"
-#include "core/src/platform/fake_registry.h"
 #include "core/src/platform/user_store.h"
-#include "core/src/session/test_support.h"
+#include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/fake_registry.h"
+#include "core/src/testing/fixture_engine.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 
 Stamp at(int64_t seconds) { return Stamp(std::chrono::seconds(seconds)); }
 
-class ContextTest : public testing::TestFolder {
+class ContextTest : public testing::ScratchFolder {
  protected:
   std::shared_ptr<Context> make() {
     ContextOptions options;
@@ -67,7 +68,7 @@ TEST_F(ContextTest, RefusedAccessReadsTheRegistryMirror) {
   mirror_->set(key, "user-dictionary.json", registry_sz(R"([{"roman":"zq","text":"তিন"}])"));
   mirror_->set(key, "user-dictionary.json.stamp", registry_qword(1000));
   for (auto name : {"settings.json", "user-dictionary.json", "english-words.json"}) {
-    files_->fail(file(name), ReadError::AccessDenied);
+    files_->fail(file(name), ErrorCode::AccessDenied);
   }
   auto context = make();
   EXPECT_EQ(context->settings().max_suggestions, 4u);

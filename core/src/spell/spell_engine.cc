@@ -48,13 +48,13 @@ std::optional<std::string> FixedSpellEngine::fix_spelling(std::string_view word)
 
 Result<SuffixMap> read_suffix_map(std::string_view text) {
   auto doc = json::parse(text);
-  if (!doc) return Error{"the suffix map: " + doc.error().message};
-  if (!doc->is_object()) return Error{"the suffix map is not a JSON object"};
+  if (!doc) return Error::invalid("the suffix map: " + doc.error().detail);
+  if (!doc->is_object()) return Error::invalid("the suffix map is not a JSON object");
   SuffixMap map;
   for (const auto& [roman, bangla] : doc->members) {
-    if (!bangla.is_string()) return Error{"the suffix \"" + roman + "\" is not a string"};
+    if (!bangla.is_string()) return Error::invalid("the suffix \"" + roman + "\" is not a string");
     if (!map.emplace(roman, bangla.string).second) {
-      return Error{"the suffix map gives \"" + roman + "\" twice"};
+      return Error::invalid("the suffix map gives \"" + roman + "\" twice");
     }
   }
   return map;

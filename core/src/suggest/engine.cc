@@ -13,11 +13,11 @@ namespace {
 Result<std::unordered_map<std::string, std::string>> read_string_map(std::string_view text,
                                                                      std::string_view name) {
   auto value = json::parse(text);
-  if (!value.ok() || !value->is_object()) return Error{std::string(name)};
+  if (!value.ok() || !value->is_object()) return Error::invalid(std::string(name));
   std::unordered_map<std::string, std::string> map;
   map.reserve(value->members.size());
   for (auto& [key, member] : value->members) {
-    if (!member.is_string()) return Error{std::string(name)};
+    if (!member.is_string()) return Error::invalid(std::string(name));
     map.insert_or_assign(key, member.string);
   }
   return map;
@@ -37,17 +37,18 @@ std::optional<std::filesystem::path> learned_path_for(
 }  // namespace
 
 Result<std::shared_ptr<Engine>> Engine::create(std::optional<std::filesystem::path> picks_path,
-                                               const EngineData& data) {
+                                               const EngineData& data,
+                                               std::shared_ptr<const FileStore> files) {
   auto phonetic = parse_rule_file(data.phonetic_rules, false);
-  if (!phonetic.ok()) return Error{"phonetic.json"};
+  if (!phonetic.ok()) return Error::invalid("phonetic.json");
   auto search = parse_rule_file(data.search_rules, true);
-  if (!search.ok()) return Error{"regex.json"};
+  if (!search.ok()) return Error::invalid("regex.json");
   auto autocorrect = read_string_map(data.autocorrect, "autocorrect.json");
   if (!autocorrect.ok()) return autocorrect.take_error();
   auto suffixes = read_string_map(data.suffixes, "suffix.json");
   if (!suffixes.ok()) return suffixes.take_error();
   auto english = EnglishWords::load(data.english_words);
-  if (!english.ok()) return Error{"english-words.json"};
+  if (!english.ok()) return Error::invalid("english-words.json");
 
   std::shared_ptr<Engine> engine(new Engine(std::move(english).value()));
   Engine& e = *engine;
@@ -58,8 +59,8 @@ Result<std::shared_ptr<Engine>> Engine::create(std::optional<std::filesystem::pa
   for (const auto& [roman, bangla] : e.suffixes_) e.bangla_suffixes_.insert(bangla);
 
   // Memory and Personal hold their own locks and are built in place.
-  e.personal_.reset(new Personal(Personal::load(learned_path_for(picks_path))));
-  e.memory_.reset(new Memory(Memory::load(picks_path)));
+  e.personal_.reset(new Personal(Personal::load(learned_path_for(picks_path), files)));
+  e.memory_.reset(new Memory(Memory::load(picks_path, files)));
 
   if (data.model) {
     if (auto model = data.model(); model.ok()) {

@@ -25,9 +25,10 @@
 #include <vector>
 
 #include "core/src/base/result.h"
-#include "core/src/model/model.h"
+#include "core/src/langdata/dictionary.h"
+#include "core/src/langdata/model.h"
 #include "core/src/phonetic/phonetic_parser.h"
-#include "core/src/prebuilt/dictionary.h"
+#include "core/src/platform/file_store.h"
 #include "core/src/records/learning.h"
 #include "core/src/records/settings.h"
 #include "core/src/records/suggestions.h"
@@ -47,10 +48,12 @@ namespace kiv::core {
 class Engine {
  public:
   // Builds an engine from the built-in documents and data in `data`, with
-  // the picks file at `picks_path` (and learned.json beside it), or none.
-  // Fails only when a built-in document does not parse; the error names it.
-  static Result<std::shared_ptr<Engine>> create(std::optional<std::filesystem::path> picks_path,
-                                                const EngineData& data);
+  // the picks file at `picks_path` (and learned.json and shared.json beside
+  // it), or none; `files` reads and writes them. Fails only when a built-in
+  // document does not parse; the error names it.
+  static Result<std::shared_ptr<Engine>> create(
+      std::optional<std::filesystem::path> picks_path, const EngineData& data,
+      std::shared_ptr<const FileStore> files = posix_file_store());
 
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
