@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "core/data/tools/langbuild/langbuild.h"
-#include "core/data/tools/langbuild/reverse.h"
+#include "tools/langbuild/langbuild.h"
+#include "tools/langbuild/reverse.h"
 #include "core/src/base/file_io.h"
 #include "core/src/base/json.h"
 #include "core/src/phonetic/phonetic_parser.h"
@@ -305,10 +305,10 @@ std::vector<std::vector<std::string>> written_rows(const char* relative) {
 // to it by the phonetic rules or finds it through its search pattern.
 TEST(EnglishWords, EverySpellingComesBackThroughTheRules) {
   auto search = parse_rule_file(read_document("core/data/rules/regex.json"), true);
-  ASSERT_TRUE(search) << search.error().message;
+  ASSERT_TRUE(search) << search.error().detail;
   const kiv::data::Parsers parsers{&builtin_phonetic_parser(), &*search};
   auto doc = json::parse(read_document("core/data/english/english-words.json"));
-  ASSERT_TRUE(doc) << doc.error().message;
+  ASSERT_TRUE(doc) << doc.error().detail;
   std::size_t spellings = 0;
   for (const json::Value& e : doc->items) {
     const std::string& en = e.find("en")->string;
@@ -359,7 +359,7 @@ TEST(EnglishWords, WrittenWordsAreSortedAndWellFormed) {
 // rows of such a spelling take the place of its correction.
 TEST(Autocorrect, WrittenSpellingsAreSortedAndNoEnglishWord) {
   auto doc = json::parse(read_document("core/data/english/english-words.json"));
-  ASSERT_TRUE(doc) << doc.error().message;
+  ASSERT_TRUE(doc) << doc.error().detail;
   std::set<std::string> english;
   for (const json::Value& e : doc->items) english.insert(e.find("en")->string);
   const auto rows = written_rows("core/data/lang/autocorrect-words.tsv");

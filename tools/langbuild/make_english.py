@@ -6,14 +6,15 @@ The entries come from the English-Bangla pairs that extract.py found (the
 Bangla names of countries, languages, cities and emoji in CLDR, and the
 one-word messages of the programs' Bangla message catalogues) and from the
 fixed rows below, and then from the words written for the list in
-core/data/lang/english-words.tsv, which take precedence. A pair is kept only when both sides are one word and the
-Bangla side is a transliteration: the consonant skeletons of the two sides
-(the rules of the fuzzy index) differ by at most one letter. An English word that is also the
-usual roman spelling of a common Bangla word is marked banglaFirst, so the
-Bangla word keeps its place.
+core/data/lang/english-words.tsv, which take precedence. A pair is kept
+only when both sides are one word and the Bangla side is a transliteration:
+the consonant skeletons of the two sides (the rules of the fuzzy index)
+differ by at most one letter. An English word that is also the usual roman
+spelling of a common Bangla word is marked banglaFirst, so the Bangla word
+keeps its place.
 
-  python3 make_english.py BUILD/core/data/lang ../../lang/english-words.tsv \
-      > ../../english/english-words.json
+  python3 make_english.py BUILD/core/data/lang ../../core/data/lang/english-words.tsv \
+      > ../../core/data/english/english-words.json
 """
 
 import collections
