@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/src/history/history_store.h"
+#include "core/src/platform/clock.h"
 #include "tools/kivtool/commands.h"
 
 namespace kiv::tool {
@@ -46,11 +47,7 @@ bool option_value(Args args, size_t& i, T& out, Io io) {
 }
 
 void write_entries(const std::vector<core::HistoryEntry>& entries, std::ostream& out) {
-  core::json::Writer w;
-  w.begin_array();
-  for (const core::HistoryEntry& e : entries) core::write_history_entry(e, w);
-  w.end_array();
-  out << w.text() << "\n";
+  out << core::write_history_entries(entries) << "\n";
 }
 
 int list(core::HistoryStore& store, Args args, bool search, Io io) {
@@ -94,7 +91,7 @@ int add(core::HistoryStore& store, std::string_view db, Args args, Io io) {
   }
   auto entry = core::read_history_entry(text);
   if (!entry.ok()) {
-    io.err << "The history entry is not valid: " << entry.error().message
+    io.err << "The history entry is not valid: " << entry.error().detail
            << ". Nothing was added.\n";
     return 1;
   }
@@ -116,9 +113,7 @@ int prune(core::HistoryStore& store, Args args, Io io) {
       io.err << "--days needs a whole number of days, not \"" << args[1] << "\".\n";
       return 2;
     }
-    const double now = std::chrono::duration<double>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const double now = core::unix_seconds(core::SystemWallClock().now());
     cutoff = now - static_cast<double>(*days) * 86400.0;
   } else if (args.size() == 2 && args[0] == "--before") {
     cutoff = number<double>(args[1]);
@@ -151,7 +146,7 @@ int history(Args args, Io io) {
   }
   auto store = core::HistoryStore::open(std::filesystem::path(std::string(db)));
   if (!store.ok()) {
-    io.err << store.error().message << ".\n";
+    io.err << store.error().detail << ".\n";
     return 1;
   }
   if (action == "add") return add(**store, db, rest, io);

@@ -33,7 +33,7 @@ int settings_check(Args args, Io io) {
   if (!text) return 1;
   auto settings = core::read_settings(*text);
   if (!settings.ok()) {
-    io.err << "The settings in " << path << " are not valid: " << settings.error().message
+    io.err << "The settings in " << path << " are not valid: " << settings.error().detail
            << ". The keyboard uses the default settings instead.\n";
     return 1;
   }

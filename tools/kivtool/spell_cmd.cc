@@ -23,12 +23,7 @@ int spell(Args args, Io io) {
     io.err << kUsage;
     return 2;
   }
-  auto engine = core::builtin_spell_engine();
-  if (!engine) {
-    io.err << "The built-in language data could not be read: " << engine.error().message << "\n";
-    return 1;
-  }
-  const core::SpellChecker& checker = *core::spell_checker(*engine);
+  const core::SpellChecker& checker = *core::spell_checker(core::builtin_spell_engine());
   std::string out;
   if (args[0] == "check") {
     const std::optional<std::string> text = read_file_arg(args[1], io);

@@ -5,6 +5,7 @@
 #include "core/src/records/settings.h"
 #include "core/src/records/suggestions.h"
 #include "core/src/suggest/engine.h"
+#include "core/src/suggest/engine_data.h"
 #include "tools/kivtool/commands.h"
 
 namespace kiv::tool {
@@ -18,13 +19,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int suggest(Args args, Io io) {
-  const core::Settings defaults = core::default_settings();
-  core::SuggestOptions options;
-  options.max_suggestions = defaults.max_suggestions;
-  options.typing_mode = defaults.typing_mode;
-  options.remember_picks = defaults.remember_picks;
-  options.english_words = defaults.english_words;
-  options.smart_suggestions = defaults.smart_suggestions;
+  core::SuggestOptions options = core::suggest_options(core::default_settings());
 
   std::optional<std::string_view> roman;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -60,12 +55,8 @@ int suggest(Args args, Io io) {
     io.err << "The input is not valid UTF-8, so no suggestions were made.\n";
     return 1;
   }
-  auto engine = core::Engine::create(std::nullopt, core::builtin_engine_data());
-  if (!engine.ok()) {
-    io.err << "The built-in document " << engine.error().message << " could not be read.\n";
-    return 1;
-  }
-  io.out << core::write_suggestions((*engine)->suggestions(*roman, options, {})) << "\n";
+  const std::shared_ptr<core::Engine> engine = core::builtin_engine();
+  io.out << core::write_suggestions(engine->suggestions(*roman, options, {})) << "\n";
   return 0;
 }
 

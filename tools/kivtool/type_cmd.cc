@@ -6,12 +6,14 @@
 #include <ostream>
 #include <string>
 
+#include "core/src/base/builtin.h"
 #include "core/src/base/utf.h"
+#include "core/src/keys/key_names.h"
 #include "core/src/layouts/layout_table.h"
 #include "core/src/platform/file_store.h"
 #include "core/src/records/settings.h"
-#include "core/src/session/key_names.h"
 #include "core/src/session/session.h"
+#include "core/src/testing/fake_document.h"
 #include "tools/kivtool/commands.h"
 
 namespace kiv::tool {
@@ -35,19 +37,25 @@ constexpr std::string_view kAppId = "kivtool";
 class LayoutOverride final : public core::FileStore {
  public:
   explicit LayoutOverride(std::string layout) : layout_(std::move(layout)) {}
-  core::FileText read_text(const fs::path& path) const override {
-    core::FileText file = files_.read_text(path);
+  core::Result<std::string> read_text(const fs::path& path) const override {
+    core::Result<std::string> file = files_.read_text(path);
     if (path.filename() != "settings.json") return file;
     core::Settings settings =
-        file.ok() ? core::read_settings_or_default(file.text) : core::default_settings();
+        file.ok() ? core::read_settings_or_default(*file) : core::default_settings();
     settings.keyboard_layout = layout_;
-    return core::FileText{core::ReadError::None,
-                          core::write_settings(settings, core::json::Form::Compact)};
+    return core::write_settings(settings, core::json::Form::Compact);
   }
-  core::FileStamp modified(const fs::path& path) const override {
-    core::FileStamp stamp = files_.modified(path);
-    if (path.filename() == "settings.json" && !stamp.ok()) stamp = core::FileStamp{};
+  core::Result<core::Stamp> modified(const fs::path& path) const override {
+    core::Result<core::Stamp> stamp = files_.modified(path);
+    if (path.filename() == "settings.json" && !stamp.ok()) return core::Stamp{};
     return stamp;
+  }
+  core::Status replace(const fs::path& path, std::string_view content,
+                       core::Flush flush) const override {
+    return files_.replace(path, content, flush);
+  }
+  core::Result<fs::path> set_aside(const fs::path& path) const override {
+    return files_.set_aside(path);
   }
 
  private:
@@ -65,23 +73,6 @@ struct TempFolder {
     }
   }
 };
-
-// What the application's text holds after a key: the commit, then the key
-// itself when the session let it through.
-void apply_to_text(std::u32string& text, const core::KeyPress& key, const core::KeyResult& r) {
-  if (r.commit) text += core::utf8_to_utf32(*r.commit);
-  if (r.consumed || (key.modifiers & (core::kCtrl | core::kAltOrWin)) != 0) return;
-  const core::KeyCode code = core::special_key(key.code);
-  if (!core::is_special_key(key.code)) {
-    text.push_back(key.code);
-  } else if (code == core::kKeySpace) {
-    text.push_back(U' ');
-  } else if (code == core::kKeyEnter) {
-    text.push_back(U'\n');
-  } else if (code == core::kKeyBackspace && !text.empty()) {
-    text.pop_back();
-  }
-}
 
 void print_state(core::Session& session, std::ostream& out) {
   const std::string marked = session.composer().marked_text();
@@ -127,7 +118,7 @@ int type(Args args, Io io) {
   }
   auto keys = core::parse_keys(keys_text);
   if (!keys.ok()) {
-    io.err << "Could not read the keys: " << keys.error().message << ".\n";
+    io.err << "Could not read the keys: " << keys.error().detail << ".\n";
     return 2;
   }
 
@@ -140,27 +131,23 @@ int type(Args args, Io io) {
     options.folder = temp.path / "Kiv";
   }
   if (layout) options.files = std::make_shared<LayoutOverride>(*layout);
-  auto context = core::Context::create(core::builtin_engine_data(), options);
-  if (!context.ok()) {
-    io.err << "The built-in document " << context.error().message << " could not be read.\n";
-    return 1;
-  }
-  core::Session session(std::move(context).value());
+  core::Session session(core::builtin_or_fault(
+      "engine documents", core::Context::create(core::builtin_engine_data(), options)));
 
-  std::u32string text;
+  core::testing::FakeDocument document;
   for (const core::KeyPress& key : *keys) {
     const core::KeyResult result = session.key(key.code, key.modifiers, kAppId, kAppId);
-    apply_to_text(text, key, result);
+    document.apply(key, result);
     io.out << core::key_text(key) << "  " << (result.consumed ? "taken" : "passed");
     if (result.commit) io.out << "  commit: " << *result.commit;
     print_state(session, io.out);
     io.out << "\n";
   }
   if (auto rest = session.commit(kAppId, kAppId)) {
-    text += core::utf8_to_utf32(*rest);
+    document.insert(*rest);
     io.out << "(end)  commit: " << *rest << "\n";
   }
-  io.out << "text: " << core::utf32_to_utf8(text) << "\n";
+  io.out << "text: " << document.text() << "\n";
   return 0;
 }
 

@@ -19,51 +19,59 @@ namespace {
 
 std::atomic<uint64_t> g_temp_counter{0};
 
+// "could not <what> <path>: <reason>", coded as file_error codes it.
 Error io_error(std::string_view what, const fs::path& path, int err) {
-  return Error{std::string(what) + " " + path.string() + ": " + std::strerror(err)};
+  Error error = file_error(path, err);
+  error.detail = std::string(what) + " " + path.string() + ": " + std::strerror(err);
+  return error;
 }
 
 }  // namespace
 
-FileText read_file_bytes(const fs::path& path) {
-  FileText out;
+Error file_error(const fs::path& path, int err) {
+  if (err == ENOENT || err == ENOTDIR) return Error::missing(path.string());
+  if (err == EACCES || err == EPERM) return Error::access_denied(path.string());
+  return Error::io(path.string() + ": " + std::strerror(err));
+}
+
+Result<std::string> read_file_bytes(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    out.error = (errno == ENOENT || errno == ENOTDIR) ? ReadError::Missing
-                : (errno == EACCES || errno == EPERM) ? ReadError::AccessDenied
-                                                      : ReadError::Other;
-    return out;
-  }
+  if (fd < 0) return file_error(path, errno);
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    out.error = ReadError::Other;
-    return out;
+    return Error::io(path.string() + ": a folder, not a file");
   }
+  std::string text;
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int err = errno;
       ::close(fd);
-      out.text.clear();
-      out.error = ReadError::Other;
-      return out;
+      return Error::io(path.string() + ": " + std::strerror(err));
     }
     if (n == 0) break;
-    out.text.append(buf, static_cast<size_t>(n));
+    text.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
-  return out;
+  return text;
 }
 
-FileText read_text_file(const fs::path& path) {
-  FileText out = read_file_bytes(path);
-  if (out.ok() && !is_valid_utf8(out.text)) {
-    out.text.clear();
-    out.error = ReadError::NotUtf8;
+std::string describe_file_error(const Error& error) {
+  switch (error.code) {
+    case ErrorCode::Missing: return error.detail + ": the file does not exist";
+    case ErrorCode::NotUtf8: return error.detail + ": the file is not UTF-8 text";
+    case ErrorCode::AccessDenied: return error.detail + ": access is denied";
+    default: return error.detail;
   }
-  return out;
+}
+
+Result<std::string> read_text_file(const fs::path& path) {
+  Result<std::string> bytes = read_file_bytes(path);
+  if (bytes.ok() && !is_valid_utf8(*bytes)) return Error::not_utf8(path.string());
+  return bytes;
 }
 
 fs::path temp_path_for(const fs::path& target) {
@@ -74,11 +82,11 @@ fs::path temp_path_for(const fs::path& target) {
 }
 
 Status replace_file(const fs::path& target, std::string_view content, Flush flush) {
-  if (target.filename().empty()) return Error{"no file name in " + target.string()};
+  if (target.filename().empty()) return Error::invalid("no file name in " + target.string());
   if (target.has_parent_path()) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    if (ec) return Error{"could not create folder " + target.parent_path().string() + ": " + ec.message()};
+    if (ec) return Error::io("could not create folder " + target.parent_path().string() + ": " + ec.message());
   }
   const fs::path temp = temp_path_for(target);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -110,10 +118,10 @@ Status replace_file(const fs::path& target, std::string_view content, Flush flus
   return {};
 }
 
-Result<fs::path> set_aside(const fs::path& path) {
-  const std::time_t now = std::time(nullptr);
+Result<fs::path> set_aside(const fs::path& path, std::chrono::system_clock::time_point now) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm tm{};
-  ::localtime_r(&now, &tm);
+  ::localtime_r(&seconds, &tm);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   const std::string base = path.filename().string() + ".bad-" + stamp;
@@ -124,7 +132,7 @@ Result<fs::path> set_aside(const fs::path& path) {
     if (::rename(path.c_str(), candidate.c_str()) != 0) return io_error("could not set aside", path, errno);
     return candidate;
   }
-  return Error{"could not find a free name to set aside " + path.string()};
+  return Error::io("could not find a free name to set aside " + path.string());
 }
 
 }  // namespace kiv::core

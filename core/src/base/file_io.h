@@ -3,6 +3,7 @@
 // does not parse is set aside (renamed) before anything replaces it.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,19 +12,21 @@
 
 namespace kiv::core {
 
-enum class ReadError { None, Missing, AccessDenied, NotUtf8, Other };
+// The error of a failed system call on `path`: Missing for ENOENT and
+// ENOTDIR, AccessDenied for EACCES and EPERM, Io for the rest.
+Error file_error(const std::filesystem::path& path, int err);
 
-struct FileText {
-  ReadError error = ReadError::None;
-  std::string text;  // the file's bytes when error is None
-  bool ok() const { return error == ReadError::None; }
-};
-
-// Reads a whole file and checks that it is UTF-8.
-FileText read_text_file(const std::filesystem::path& path);
+// Reads a whole file and checks that it is UTF-8. Fails Missing (no such
+// file or folder), AccessDenied, NotUtf8, or Io (a folder, a read error);
+// the detail is the path.
+Result<std::string> read_text_file(const std::filesystem::path& path);
+// A read failure of read_text_file or read_file_bytes as a clause for a
+// message: "PATH: the file does not exist", "PATH: the file is not UTF-8 text",
+// "PATH: access is denied", or the detail of any other failure.
+std::string describe_file_error(const Error& error);
 // Reads a whole file as raw bytes (binary data): the same failures as
 // read_text_file, never NotUtf8.
-FileText read_file_bytes(const std::filesystem::path& path);
+Result<std::string> read_file_bytes(const std::filesystem::path& path);
 
 // The temporary sibling of `target`: "<name>.<pid>.<counter>.tmp" in the same
 // folder, with one process-wide counter starting at 0. Touches no file.
@@ -43,8 +46,9 @@ Status replace_file(const std::filesystem::path& target, std::string_view conten
                     Flush flush = Flush::kToDisk);
 
 // Renames a file that does not parse to "<name>.bad-<YYYYmmdd-HHMMSS>[-n]"
-// beside it, so that a later replace does not destroy what it held. Gives
-// the new path.
-Result<std::filesystem::path> set_aside(const std::filesystem::path& path);
+// beside it, the local time of `now`, so that a later replace does not
+// destroy what it held. Gives the new path.
+Result<std::filesystem::path> set_aside(const std::filesystem::path& path,
+                                        std::chrono::system_clock::time_point now);
 
 }  // namespace kiv::core

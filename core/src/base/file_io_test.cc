@@ -5,21 +5,14 @@
 
 #include <fstream>
 
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileIoTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fresh_test_dir();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-};
+using FileIoTest = testing::ScratchFolder;
 
 TEST_F(FileIoTest, TempPathsUseProcessIdAndOneCounter) {
   const fs::path a = temp_path_for("/x/stats.json");
@@ -39,9 +32,9 @@ TEST_F(FileIoTest, ReplaceCreatesFolderAndLeavesNoTemporary) {
   const fs::path target = dir_ / "a" / "b" / "learned.json";
   ASSERT_TRUE(replace_file(target, "one").ok());
   ASSERT_TRUE(replace_file(target, "two").ok());
-  FileText read = read_text_file(target);
+  Result<std::string> read = read_text_file(target);
   ASSERT_TRUE(read.ok());
-  EXPECT_EQ(read.text, "two");
+  EXPECT_EQ(*read, "two");
   EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
 }
 
@@ -53,32 +46,33 @@ TEST_F(FileIoTest, FailedReplaceKeepsTarget) {
 }
 
 TEST_F(FileIoTest, ReadErrorsAreToldApart) {
-  EXPECT_EQ(read_text_file(dir_ / "missing").error, ReadError::Missing);
+  EXPECT_TRUE(read_text_file(dir_ / "missing").failed_with(ErrorCode::Missing));
   fs::create_directories(dir_);
   std::ofstream(dir_ / "bad") << "\xff\xfe";
-  EXPECT_EQ(read_text_file(dir_ / "bad").error, ReadError::NotUtf8);
-  EXPECT_EQ(read_text_file(dir_).error, ReadError::Other);
+  EXPECT_TRUE(read_text_file(dir_ / "bad").failed_with(ErrorCode::NotUtf8));
+  EXPECT_TRUE(read_text_file(dir_).failed_with(ErrorCode::Io));
 }
 
 TEST_F(FileIoTest, BytesAreReadWholeWhateverTheyHold) {
   const std::string bytes("\xff\x00\xfe", 3);
   ASSERT_TRUE(replace_file(dir_ / "blob", bytes).ok());
-  const FileText read = read_file_bytes(dir_ / "blob");
+  const Result<std::string> read = read_file_bytes(dir_ / "blob");
   ASSERT_TRUE(read.ok());
-  EXPECT_EQ(read.text, bytes);
-  EXPECT_EQ(read_file_bytes(dir_ / "missing").error, ReadError::Missing);
-  EXPECT_EQ(read_file_bytes(dir_).error, ReadError::Other);
+  EXPECT_EQ(*read, bytes);
+  EXPECT_TRUE(read_file_bytes(dir_ / "missing").failed_with(ErrorCode::Missing));
+  EXPECT_TRUE(read_file_bytes(dir_).failed_with(ErrorCode::Io));
 }
 
 TEST_F(FileIoTest, SetAsideKeepsTheBytes) {
   fs::create_directories(dir_);
   std::ofstream(dir_ / "stats.json") << "{broken";
-  auto moved = set_aside(dir_ / "stats.json");
+  const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
+  auto moved = set_aside(dir_ / "stats.json", now);
   ASSERT_TRUE(moved.ok());
   EXPECT_FALSE(fs::exists(dir_ / "stats.json"));
-  EXPECT_EQ(read_text_file(*moved).text, "{broken");
+  EXPECT_EQ(read_text_file(*moved).value_or(""), "{broken");
   std::ofstream(dir_ / "stats.json") << "{again";
-  auto second = set_aside(dir_ / "stats.json");
+  auto second = set_aside(dir_ / "stats.json", now);
   ASSERT_TRUE(second.ok());
   EXPECT_NE(*second, *moved);
 }

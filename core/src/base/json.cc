@@ -36,8 +36,8 @@ const Value* Value::find(std::string_view key) const {
 }
 
 Error error_at(std::string_view message, Position pos) {
-  return Error{std::string(message) + " at line " + std::to_string(pos.line) + " column " +
-               std::to_string(pos.column)};
+  return Error::invalid(std::string(message) + " at line " + std::to_string(pos.line) + " column " +
+               std::to_string(pos.column));
 }
 
 std::string describe(const Value& v) {

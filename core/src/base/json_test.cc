@@ -26,7 +26,7 @@ TEST(JsonParse, RejectsWhatStrictJsonRejects) {
 
 TEST(JsonParse, ReadsValuesAndKeepsOrderAndDuplicates) {
   auto v = parse(" {\"b\":1,\"a\":[true,null,-2,3.5,\"x\"],\"b\":2} \r\n");
-  ASSERT_TRUE(v.ok()) << v.error().message;
+  ASSERT_TRUE(v.ok()) << v.error().detail;
   ASSERT_EQ(v->members.size(), 3u);
   EXPECT_EQ(v->members[0].first, "b");
   EXPECT_EQ(v->members[2].first, "b");
@@ -102,7 +102,7 @@ TEST(JsonParse, DeepNestingDoesNotRecurse) {
 TEST(JsonParse, ErrorsGiveLineAndColumn) {
   auto v = parse("{\n  \"a\": tru\n}");
   ASSERT_FALSE(v.ok());
-  EXPECT_NE(v.error().message.find("line 2"), std::string::npos) << v.error().message;
+  EXPECT_NE(v.error().detail.find("line 2"), std::string::npos) << v.error().detail;
 }
 
 TEST(JsonWrite, FloatForms) {
@@ -190,7 +190,7 @@ namespace {
 
 TEST(JsonRecord, ObjectAndArrayForms) {
   auto p = read_text<Probe>(R"({"x":{"deep":[[{}]]},"na\u006de":"n","count":3})");
-  ASSERT_TRUE(p.ok()) << p.error().message;
+  ASSERT_TRUE(p.ok()) << p.error().detail;
   EXPECT_EQ(p->name, "n");
   EXPECT_EQ(p->count, 3u);
   EXPECT_FALSE(p->note.has_value());
@@ -222,7 +222,7 @@ TEST(JsonRecord, Errors) {
   for (const auto& c : cases) {
     auto p = read_text<Probe>(c.text);
     ASSERT_FALSE(p.ok()) << c.text;
-    EXPECT_NE(p.error().message.find(c.fragment), std::string::npos) << c.text << " -> " << p.error().message;
+    EXPECT_NE(p.error().detail.find(c.fragment), std::string::npos) << c.text << " -> " << p.error().detail;
   }
 }
 
@@ -268,7 +268,7 @@ TEST(JsonRecord, DepthLimitIs127LevelsCountingTheRecord) {
   EXPECT_TRUE(read_text<Nest>("{\"any\":" + nested(126, "1") + "}").ok());
   auto too_deep = read_text<Nest>("{\"any\":" + nested(127) + "}");
   ASSERT_FALSE(too_deep.ok());
-  EXPECT_NE(too_deep.error().message.find("recursion limit"), std::string::npos);
+  EXPECT_NE(too_deep.error().detail.find("recursion limit"), std::string::npos);
   // Objects count like arrays, in the array form as well.
   std::string objects = "1";
   for (int i = 0; i < 125; ++i) objects = "{\"k\":" + objects + "}";
@@ -283,7 +283,7 @@ TEST(JsonRecord, DepthLimitIs127LevelsCountingTheRecord) {
 
 TEST(JsonRecord, GenericValuesAreMapsInKeyByteOrder) {
   auto n = read_text<Nest>(R"({"any":{"b":1,"\u09be":[{"z":0,"a":1}],"a":2,"b":3}})");
-  ASSERT_TRUE(n.ok()) << n.error().message;
+  ASSERT_TRUE(n.ok()) << n.error().detail;
   EXPECT_EQ(write_text(*n), "{\"shade\":\"light\",\"any\":{\"a\":2,\"b\":3,\"\xE0\xA6\xBE\":[{\"a\":1,\"z\":0}]},"
                             "\"lists\":[]}");
 }
@@ -307,12 +307,12 @@ TEST(JsonRecord, NamedValueForms) {
   for (const auto& c : cases) {
     auto n = read_text<Nest>(c.text);
     if (!c.fragment) {
-      ASSERT_TRUE(n.ok()) << c.text << ": " << n.error().message;
+      ASSERT_TRUE(n.ok()) << c.text << ": " << n.error().detail;
       EXPECT_EQ(n->shade, Shade::Dark);
       continue;
     }
     ASSERT_FALSE(n.ok()) << c.text;
-    EXPECT_NE(n.error().message.find(c.fragment), std::string::npos) << c.text << " -> " << n.error().message;
+    EXPECT_NE(n.error().detail.find(c.fragment), std::string::npos) << c.text << " -> " << n.error().detail;
   }
 }
 

@@ -5,13 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "core/src/base/c_string.h"
+#include "core/src/base/builtin.h"
 #include "core/src/base/json.h"
 #include "core/src/capi/args.h"
+#include "core/src/capi/c_string.h"
 #include "core/src/capi/handles.h"
-#include "core/src/records/c_string_json.h"
 #include "core/src/records/learning.h"
 #include "core/src/records/words.h"
 #include "core/src/suggest/engine_data.h"
@@ -32,9 +30,8 @@ std::vector<kiv::core::EnglishWord> english_words_or_empty(const char* json) {
   return kiv::core::read_english_words(text_arg(json)).value_or({});
 }
 
-kiv::core::SuggestOptions suggest_options(int32_t typing_mode, uint32_t max_suggestions,
-                                          int32_t remember_picks, int32_t english_words,
-                                          bool smart) {
+kiv::core::SuggestOptions options_arg(int32_t typing_mode, uint32_t max_suggestions,
+                                      int32_t remember_picks, int32_t english_words, bool smart) {
   return {max_suggestions, kiv::core::capi::typing_mode_arg(typing_mode), flag_arg(remember_picks),
           flag_arg(english_words), smart};
 }
@@ -45,10 +42,7 @@ extern "C" {
 
 KivEngine* kiv_engine_new(const char* picks_path) noexcept {
   return guarded("kiv_engine_new", [&] {
-    auto engine = kiv::core::Engine::create(kiv::core::capi::path_arg(picks_path),
-                                            kiv::core::builtin_engine_data());
-    if (!engine) kiv::core::capi::fault("kiv_engine_new", engine.error().message.c_str());
-    return new KivEngine{std::move(*engine)};
+    return new KivEngine{kiv::core::builtin_engine(kiv::core::capi::path_arg(picks_path))};
   });
 }
 
@@ -61,9 +55,9 @@ char* kiv_engine_suggestions_json(KivEngine* engine, const char* roman, int32_t 
                                   int32_t english_words) noexcept {
   return guarded("kiv_engine_suggestions_json", [&]() -> char* {
     if (engine == nullptr) return nullptr;
-    return kiv::core::suggestions_json(engine->engine->suggestions(
+    return kiv::core::into_c_string(kiv::core::write_suggestions(engine->engine->suggestions(
         text_arg(roman),
-        suggest_options(typing_mode, max_suggestions, remember_picks, english_words, true), {}));
+        options_arg(typing_mode, max_suggestions, remember_picks, english_words, true), {})));
   });
 }
 
@@ -73,11 +67,11 @@ char* kiv_engine_suggestions_in_json(KivEngine* engine, const char* roman, int32
                                      const char* words_before) noexcept {
   return guarded("kiv_engine_suggestions_in_json", [&]() -> char* {
     if (engine == nullptr) return nullptr;
-    return kiv::core::suggestions_json(engine->engine->suggestions(
+    return kiv::core::into_c_string(kiv::core::write_suggestions(engine->engine->suggestions(
         text_arg(roman),
-        suggest_options(typing_mode, max_suggestions, remember_picks, english_words,
-                        flag_arg(smart_suggestions)),
-        texts_or_empty(words_before)));
+        options_arg(typing_mode, max_suggestions, remember_picks, english_words,
+                    flag_arg(smart_suggestions)),
+        texts_or_empty(words_before))));
   });
 }
 
@@ -100,7 +94,7 @@ char* kiv_engine_bangla_meaning(KivEngine* engine, const char* word,
 char* kiv_engine_english_rows_json(KivEngine* engine) noexcept {
   return guarded("kiv_engine_english_rows_json", [&]() -> char* {
     if (engine == nullptr) return nullptr;
-    return kiv::core::english_rows_json(engine->engine->english_rows());
+    return kiv::core::into_c_string(kiv::core::write_english_rows(engine->engine->english_rows()));
   });
 }
 
@@ -109,9 +103,7 @@ char* kiv_engine_english_shipped_json(KivEngine* engine, const char* en) noexcep
     if (engine == nullptr) return nullptr;
     const auto shipped = engine->engine->english_shipped(text_arg(en));
     if (!shipped) return kiv::core::borrowed_to_c_string("null");
-    kiv::core::json::Writer writer;
-    kiv::core::write_english_word(*shipped, writer);
-    return kiv::core::into_c_string(writer.take());
+    return kiv::core::into_c_string(kiv::core::json::write_text(*shipped));
   });
 }
 
@@ -123,7 +115,7 @@ char* kiv_engine_english_upsert_json(KivEngine* engine, const char* edits_json,
     if (auto word = kiv::core::read_english_word(text_arg(word_json))) {
       kiv::core::EnglishWords::upsert(edits, engine->engine->english_shipped(word->en), *word);
     }
-    return kiv::core::english_words_json(edits);
+    return kiv::core::into_c_string(kiv::core::write_english_words(edits, kiv::core::json::Form::Compact));
   });
 }
 
@@ -146,11 +138,10 @@ bool kiv_engine_set_model_file(KivEngine* engine, const char* path) noexcept {
   return guarded("kiv_engine_set_model_file", [&] {
     if (engine == nullptr) return false;
     const auto file = kiv::core::capi::path_arg(path);
-    auto model = file ? kiv::core::Model::load_file(*file) : kiv::core::Model::builtin();
-    if (!model) {
-      if (!file) kiv::core::capi::fault("kiv_engine_set_model_file", model.error().message.c_str());
-      return false;
-    }
+    kiv::core::Result<kiv::core::Model> model =
+        file ? kiv::core::Model::load_file(*file)
+             : kiv::core::builtin_or_fault("language model", kiv::core::Model::builtin());
+    if (!model) return false;
     engine->engine->set_model(std::move(*model));
     return true;
   });
@@ -171,8 +162,8 @@ char* kiv_engine_learned_json(KivEngine* engine) noexcept {
   return guarded("kiv_engine_learned_json", [&]() -> char* {
     if (engine == nullptr) return nullptr;
     const kiv::core::Personal& personal = engine->engine->personal();
-    return kiv::core::json_value_c_string({{"newWords", personal.new_words().size()},
-                                           {"words", personal.snapshot().words.size()}});
+    return kiv::core::into_c_string(kiv::core::write_learned_counts(
+        {personal.new_words().size(), personal.snapshot().words.size()}));
   });
 }
 

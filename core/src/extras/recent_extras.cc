@@ -1,24 +1,16 @@
 #include "core/src/extras/recent_extras.h"
 
 #include <algorithm>
-#include <system_error>
-
-#include "core/src/base/file_io.h"
 
 namespace kiv::core {
 
-RecentStore load_recent_extras(const std::filesystem::path& folder) {
+RecentStore load_recent_extras(const std::filesystem::path& folder,
+                               std::shared_ptr<const FileStore> files) {
   RecentStore store;
-  store.path = folder / "recent-extras.json";
-  const FileText file = read_text_file(*store.path);
-  if (file.error == ReadError::Missing) return store;
-  if (file.ok()) {
-    if (Result<Recent> recent = read_recent(file.text); recent.ok()) {
-      store.recent = std::move(recent).value();
-      return store;
-    }
-  }
-  store.set_aside_before_save = true;
+  store.file.emplace(std::move(files), folder / "recent-extras.json");
+  Loaded<Recent> loaded = store.file->load<Recent>(read_recent);
+  store.recent = std::move(loaded.value);
+  store.state = loaded.state;
   return store;
 }
 
@@ -45,15 +37,21 @@ void recent_add_kaomoji(RecentStore& store, std::string_view kaomoji) {
 }
 
 void save_recent_extras(RecentStore& store) {
-  if (!store.path) return;
-  if (store.set_aside_before_save) {
-    std::error_code ec;
-    // What the damaged file held is kept beside it; if it cannot be moved,
-    // nothing overwrites it.
-    if (std::filesystem::exists(*store.path, ec) && !set_aside(*store.path).ok()) return;
-    store.set_aside_before_save = false;
+  if (!store.file) return;
+  if (store.state == FileState::Unreadable) {
+    Loaded<Recent> file = store.file->load<Recent>(read_recent);
+    if (file.state == FileState::Unreadable) return;
+    // The lists the load could not see go behind the picks made since.
+    for (auto it = store.recent.emoji.rbegin(); it != store.recent.emoji.rend(); ++it) {
+      recent_move_first(file.value.emoji, *it, kRecentEmojiLimit);
+    }
+    for (auto it = store.recent.kaomoji.rbegin(); it != store.recent.kaomoji.rend(); ++it) {
+      recent_move_first(file.value.kaomoji, *it, kRecentKaomojiLimit);
+    }
+    store.recent = std::move(file.value);
+    store.state = file.state;
   }
-  (void)replace_file(*store.path, write_recent(store.recent));
+  if (store.file->save(store.state, write_recent(store.recent)).ok()) store.state = FileState::Read;
 }
 
 }  // namespace kiv::core

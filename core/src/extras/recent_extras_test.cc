@@ -6,24 +6,21 @@
 #include <fstream>
 
 #include "core/src/base/file_io.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
 
 namespace fs = std::filesystem;
 
-class RecentExtras : public ::testing::Test {
+class RecentExtras : public testing::ScratchFolder {
  protected:
-  void SetUp() override {
-    dir_ = fresh_test_dir();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   void write(std::string_view text) {
     fs::create_directories(dir_);
     std::ofstream(dir_ / "recent-extras.json", std::ios::binary) << text;
   }
-  std::string file() { return read_text_file(dir_ / "recent-extras.json").text; }
+  std::string file() { return read_text_file(dir_ / "recent-extras.json").value_or(""); }
   std::vector<fs::path> set_aside_files() {
     std::vector<fs::path> found;
     for (const auto& e : fs::directory_iterator(dir_)) {
@@ -31,7 +28,6 @@ class RecentExtras : public ::testing::Test {
     }
     return found;
   }
-  fs::path dir_;
 };
 
 TEST(RecentMoveFirst, KeepsOneCopyAtTheFrontWithinTheLimit) {
@@ -92,6 +88,21 @@ TEST_F(RecentExtras, ADamagedFileIsSetAsideBeforeTheFirstSave) {
     recent_add_emoji(store, "🔥");
     EXPECT_EQ(set_aside_files().size(), 1u);
   }
+}
+
+TEST(RecentExtrasFiles, AnUnreadableFileIsKeptAndItsListsFollowThePicks) {
+  auto files = std::make_shared<FakeFileStore>();
+  const fs::path path = "/u/Kiv/recent-extras.json";
+  files->put(path, R"({"emoji":["🔥","😂"],"kaomoji":[]})");
+  files->fail(path, ErrorCode::AccessDenied);
+  RecentStore store = load_recent_extras("/u/Kiv", files);
+  recent_add_emoji(store, "😂");
+  EXPECT_EQ(files->text(path), R"({"emoji":["🔥","😂"],"kaomoji":[]})");
+  EXPECT_EQ(files->set_aside_count(), 0u);
+  files->recover(path);
+  recent_add_emoji(store, "👍");
+  EXPECT_EQ(store.recent.emoji, (std::vector<std::string>{"👍", "😂", "🔥"}));
+  EXPECT_EQ(read_recent(files->text(path).value_or("")).value_or({}).emoji, store.recent.emoji);
 }
 
 TEST(RecentExtrasWithoutFolder, KeepsTheListsInMemory) {

@@ -140,29 +140,33 @@ Result<std::unique_ptr<HistoryStore>> HistoryStore::open(
     }
     name = path->string();
   }
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(name.c_str(), &db, kOpenFlags, nullptr);
+  sqlite3* opened = nullptr;
+  // SQLite hands out a connection even when the open fails; it is closed
+  // either way.
+  int rc = sqlite3_open_v2(name.c_str(), &opened, kOpenFlags, nullptr);
+  Connection db(opened);
   if (rc == SQLITE_OK) {
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    rc = sqlite3_exec(db.get(), kSchema, nullptr, nullptr, nullptr);
   }
   if (rc != SQLITE_OK) {
-    std::string message = "Couldn't open the typing history database";
-    if (path) message += " " + path->string();
-    message += ": ";
-    message += db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close(db);
-    return Error{message};
+    std::string detail = "Couldn't open the typing history database";
+    if (path) detail += " " + path->string();
+    detail += ": ";
+    detail += db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+    return Error::io(std::move(detail));
   }
-  return std::unique_ptr<HistoryStore>(new HistoryStore(db));
+  return std::unique_ptr<HistoryStore>(new HistoryStore(std::move(db)));
 }
 
-HistoryStore::~HistoryStore() { sqlite3_close(db_); }
+void HistoryStore::CloseConnection::operator()(sqlite3* db) const { sqlite3_close(db); }
+
+HistoryStore::~HistoryStore() = default;
 
 int64_t HistoryStore::add(const HistoryEntry& entry) {
   std::lock_guard lock(mutex_);
-  Statement st(db_, kInsert);
+  Statement st(db_.get(), kInsert);
   st.real(1, entry.started)
       .real(2, entry.ended)
       .text(3, entry.app_id)
@@ -172,31 +176,31 @@ int64_t HistoryStore::add(const HistoryEntry& entry) {
   // a failed insert; a caller that deletes by the id given back must never
   // get one, so a failure gives 0, which no row has.
   if (!st.run()) return 0;
-  return sqlite3_last_insert_rowid(db_);
+  return sqlite3_last_insert_rowid(db_.get());
 }
 
 int64_t HistoryStore::count() {
   std::lock_guard lock(mutex_);
-  Statement st(db_, kCount);
+  Statement st(db_.get(), kCount);
   if (!st.ok() || sqlite3_step(st.get()) != SQLITE_ROW) return 0;
   return sqlite3_column_int64(st.get(), 0);
 }
 
 void HistoryStore::delete_entry(int64_t id) {
   std::lock_guard lock(mutex_);
-  Statement st(db_, kDeleteOne);
+  Statement st(db_.get(), kDeleteOne);
   (void)st.integer(1, id).run();
 }
 
 void HistoryStore::delete_all() {
   std::lock_guard lock(mutex_);
-  run_ignoring_failure(db_, kDeleteAll);
-  run_ignoring_failure(db_, kVacuum);
+  run_ignoring_failure(db_.get(), kDeleteAll);
+  run_ignoring_failure(db_.get(), kVacuum);
 }
 
 void HistoryStore::delete_older_than(double cutoff) {
   std::lock_guard lock(mutex_);
-  Statement st(db_, kDeleteOlder);
+  Statement st(db_.get(), kDeleteOlder);
   (void)st.real(1, cutoff).run();
 }
 
@@ -207,7 +211,7 @@ std::vector<HistoryEntry> HistoryStore::entries(std::string_view query, int64_t 
   // Bound without a copy, so it is declared before the statement that uses it.
   const std::string pattern = filtered ? history_search_pattern(trimmed) : std::string();
   std::lock_guard lock(mutex_);
-  Statement st(db_, filtered ? kListFiltered : kListAll);
+  Statement st(db_.get(), filtered ? kListFiltered : kListAll);
   if (filtered) {
     st.text(1, pattern).integer(2, limit).integer(3, offset);
   } else {

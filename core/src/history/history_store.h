@@ -55,10 +55,14 @@ class HistoryStore {
   std::vector<HistoryEntry> entries(std::string_view query, int64_t limit, int64_t offset);
 
  private:
-  explicit HistoryStore(sqlite3* db) : db_(db) {}
+  struct CloseConnection {
+    void operator()(sqlite3* db) const;
+  };
+  using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+  explicit HistoryStore(Connection db) : db_(std::move(db)) {}
 
   std::mutex mutex_;
-  sqlite3* db_;  // owned; used only under mutex_
+  Connection db_;  // used only under mutex_
 };
 
 }  // namespace kiv::core

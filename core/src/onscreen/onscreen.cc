@@ -2,15 +2,16 @@
 
 #include <string_view>
 
-#include "core/src/base/json.h"
 #include "core/src/base/utf.h"
+#include "core/src/keys/key_table.h"
 
 namespace kiv::core {
 
 namespace {
 
 // Signs that combine with the letter before them are shown on a dotted
-// circle.
+// circle. The vowel-sign range is taken whole, its unassigned code points
+// included; avagraha (U+09BD) and khanda ta (U+09CE) stand on their own.
 bool combines_with_preceding(char32_t c) {
   return (c >= 0x0981 && c <= 0x0983) || c == 0x09BC || (c >= 0x09BE && c <= 0x09CD) ||
          c == 0x09D7 || c == 0x09E2 || c == 0x09E3;
@@ -28,20 +29,26 @@ OnscreenKey character_key(std::string_view piece) {
   return key;
 }
 
-// One row of key texts separated by single spaces.
-std::vector<OnscreenKey> row(std::string_view pieces) {
+// A special key as the board shows it: labelled with its name in the key
+// table, typing nothing itself, named by its on-screen name.
+OnscreenKey special(KeyCode code, float width) {
+  const SpecialKey& key = *special_key_entry(code);
+  return {std::string(key.name), "", std::string(key.onscreen), width};
+}
+
+}  // namespace
+
+std::vector<OnscreenKey> parse_row(std::string_view row) {
   std::vector<OnscreenKey> keys;
   size_t start = 0;
-  while (true) {
-    const size_t space = pieces.find(' ', start);
-    keys.push_back(character_key(pieces.substr(start, space - start)));
-    if (space == std::string_view::npos) break;
+  while (start <= row.size()) {
+    size_t space = row.find(' ', start);
+    if (space == std::string_view::npos) space = row.size();
+    if (space > start) keys.push_back(character_key(row.substr(start, space - start)));
     start = space + 1;
   }
   return keys;
 }
-
-}  // namespace
 
 std::vector<OnscreenPage> onscreen_pages() {
   // ড় ঢ় য় are written as the letter and the nukta (U+09BC), and the two
@@ -49,63 +56,52 @@ std::vector<OnscreenPage> onscreen_pages() {
   return {
       {"consonants",
        "Consonants",
-       {row("ক খ গ ঘ ঙ য র ল"), row("চ ছ জ ঝ ঞ শ ষ স"),
-        row("ট ঠ ড ঢ ণ হ \u09A1\u09BC \u09A2\u09BC"), row("ত থ দ ধ ন \u09AF\u09BC ৎ ং"),
-        row("প ফ ব ভ ম ঃ ঁ ্")}},
+       {parse_row("ক খ গ ঘ ঙ য র ল"), parse_row("চ ছ জ ঝ ঞ শ ষ স"),
+        parse_row("ট ঠ ড ঢ ণ হ \u09A1\u09BC \u09A2\u09BC"), parse_row("ত থ দ ধ ন \u09AF\u09BC ৎ ং"),
+        parse_row("প ফ ব ভ ম ঃ ঁ ্")}},
       {"vowels",
        "Vowels and vowel signs",
-       {row("\u09BE \u09BF \u09C0 \u09C1 \u09C2 \u09C3 \u09C7 \u09C8 \u09CB \u09CC"),
-        row("অ আ ই ঈ উ ঊ ঋ এ ঐ ও ঔ")}},
+       {parse_row("\u09BE \u09BF \u09C0 \u09C1 \u09C2 \u09C3 \u09C7 \u09C8 \u09CB \u09CC"),
+        parse_row("অ আ ই ঈ উ ঊ ঋ এ ঐ ও ঔ")}},
       {"conjuncts",
        "Conjuncts",
-       {row("ক্ষ ঙ্ক ঙ্গ জ্ঞ ঞ্চ ঞ্ছ ঞ্জ"), row("ত্ত ষ্ণ হ্ম ণ্ড ্য ্র")}},
+       {parse_row("ক্ষ ঙ্ক ঙ্গ জ্ঞ ঞ্চ ঞ্ছ ঞ্জ"), parse_row("ত্ত ষ্ণ হ্ম ণ্ড ্য ্র")}},
       {"digits",
        "Digits and signs",
-       {row("০ ১ ২ ৩ ৪ ৫ ৬ ৭ ৮ ৯"), row("। ৳ ৰ ৱ \u200D \u200C")}},
-      {"extra", "Less used", {row("ঌ ় ঽ ৄ ৗ ৠ ৡ ৢ ৣ"), row("৲ ৴ ৵ ৶ ৷ ৸ ৹ ৺")}},
+       {parse_row("০ ১ ২ ৩ ৪ ৫ ৬ ৭ ৮ ৯"), parse_row("। ৳ ৰ ৱ \u200D \u200C")}},
+      {"extra", "Less used", {parse_row("ঌ ় ঽ ৄ ৗ ৠ ৡ ৢ ৣ"), parse_row("৲ ৴ ৵ ৶ ৷ ৸ ৹ ৺")}},
       {"keys",
        "Keys",
-       {{{"Tab", "", "tab", 1.5f},
-         {"Space", "", "space", 5.0f},
-         {"Backspace", "", "backspace", 2.0f},
-         {"Enter", "", "enter", 1.5f}}}},
+       {{special(kKeyTab, 1.5f), special(kKeySpace, 5.0f), special(kKeyBackspace, 2.0f),
+         special(kKeyEnter, 1.5f)}}},
   };
 }
 
 std::string onscreen_pages_json(const std::vector<OnscreenPage>& pages) {
-  json::Writer w;
-  w.begin_array();
-  for (const OnscreenPage& page : pages) {
-    w.begin_object();
-    w.key("id");
-    w.string(page.id);
-    w.key("title");
-    w.string(page.title);
-    w.key("rows");
-    w.begin_array();
-    for (const auto& keys : page.rows) {
-      w.begin_array();
-      for (const OnscreenKey& k : keys) {
-        w.begin_object();
-        w.key("label");
-        w.string(k.label);
-        w.key("text");
-        w.string(k.text);
-        if (k.key) {
-          w.key("key");
-          w.string(*k.key);
-        }
-        w.key("width");
-        w.number(static_cast<double>(k.width));
-        w.end_object();
-      }
-      w.end_array();
-    }
-    w.end_array();
-    w.end_object();
-  }
-  w.end_array();
-  return w.take();
+  return json::write_text(pages);
 }
 
 }  // namespace kiv::core
+
+namespace kiv::core::json {
+
+std::span<const FieldDef<OnscreenKey>> RecordTable<OnscreenKey>::fields() {
+  static const FieldDef<OnscreenKey> k[] = {
+      field<&OnscreenKey::label>("label"),
+      field<&OnscreenKey::text>("text"),
+      field<&OnscreenKey::key>("key", kOptional, [](const OnscreenKey& key) { return !key.key; }),
+      field<&OnscreenKey::width>("width"),
+  };
+  return k;
+}
+
+std::span<const FieldDef<OnscreenPage>> RecordTable<OnscreenPage>::fields() {
+  static const FieldDef<OnscreenPage> k[] = {
+      field<&OnscreenPage::id>("id"),
+      field<&OnscreenPage::title>("title"),
+      field<&OnscreenPage::rows>("rows"),
+  };
+  return k;
+}
+
+}  // namespace kiv::core::json

@@ -5,15 +5,21 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/src/base/json_fields.h"
 
 namespace kiv::core {
 
 struct OnscreenKey {
   std::string label;
   std::string text;
-  std::optional<std::string> key;  // a special key's name; none for characters
+  // A special key's on-screen name in the key table ("space"); none for
+  // characters.
+  std::optional<std::string> key;
   float width = 1.0f;              // in ordinary key widths
 
   bool operator==(const OnscreenKey&) const = default;
@@ -25,6 +31,13 @@ struct OnscreenPage {
   std::vector<std::vector<OnscreenKey>> rows;  // top to bottom, left to right
 };
 
+// One row of character keys from a text of pieces: only U+0020 separates
+// them (a tab or a no-break space stays inside its piece), and empty pieces
+// make no key. Each key types its piece; its label is "ZWNJ" or "ZWJ" for a
+// lone joiner, the piece on a dotted circle when its first code point is a
+// combining sign, and the piece itself otherwise.
+std::vector<OnscreenKey> parse_row(std::string_view row);
+
 // consonants, vowels, conjuncts, digits, extra, keys.
 std::vector<OnscreenPage> onscreen_pages();
 
@@ -32,3 +45,21 @@ std::vector<OnscreenPage> onscreen_pages();
 std::string onscreen_pages_json(const std::vector<OnscreenPage>& pages);
 
 }  // namespace kiv::core
+
+namespace kiv::core::json {
+
+template <>
+struct RecordTable<OnscreenKey> {
+  static constexpr std::string_view kName = "OnscreenKey";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<OnscreenKey>> fields();
+};
+
+template <>
+struct RecordTable<OnscreenPage> {
+  static constexpr std::string_view kName = "OnscreenPage";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<OnscreenPage>> fields();
+};
+
+}  // namespace kiv::core::json

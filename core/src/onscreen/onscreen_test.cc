@@ -16,6 +16,57 @@ const OnscreenKey* find_key(const OnscreenPage& page, std::string_view text) {
   return nullptr;
 }
 
+std::vector<std::string> texts(const std::vector<OnscreenKey>& keys) {
+  std::vector<std::string> out;
+  for (const OnscreenKey& k : keys) out.push_back(k.text);
+  return out;
+}
+
+TEST(ParseRow, OnlySpacesSeparateAndEmptyPiecesMakeNoKey) {
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(texts(parse_row("")), Texts{});
+  EXPECT_EQ(texts(parse_row(" ")), Texts{});
+  EXPECT_EQ(texts(parse_row("   ")), Texts{});
+  EXPECT_EQ(texts(parse_row(" \u0995  \u0996 ")), (Texts{"\u0995", "\u0996"}));
+  EXPECT_EQ(texts(parse_row("\u0995\t\u0996")), Texts{"\u0995\t\u0996"});
+  EXPECT_EQ(texts(parse_row("\u0995\u00A0\u0996 \u0997")), (Texts{"\u0995\u00A0\u0996", "\u0997"}));
+  for (const OnscreenKey& k : parse_row(" \u200C \u09BE  x ")) {
+    EXPECT_EQ(k.width, 1.0f);
+    EXPECT_FALSE(k.key);
+  }
+}
+
+TEST(ParseRow, LabelRule) {
+  struct Case {
+    std::string piece;
+    std::string label;
+  } cases[] = {
+      {"\u200C", "ZWNJ"},
+      {"\u200D", "ZWJ"},
+      {"\u200C\u0995", "\u200C\u0995"},  // a joiner that goes on is shown as it is
+      {"\u09BE", "\u25CC\u09BE"},
+      {"\u09CD\u09AF", "\u25CC\u09CD\u09AF"},
+      {"\u0981", "\u25CC\u0981"},
+      {"\u0983", "\u25CC\u0983"},
+      {"\u09C5", "\u25CC\u09C5"},  // unassigned, inside the vowel-sign range
+      {"\u09CA", "\u25CC\u09CA"},
+      {"\u09D7", "\u25CC\u09D7"},
+      {"\u09E3", "\u25CC\u09E3"},
+      {"\u09BD", "\u09BD"},
+      {"\u09CE", "\u09CE"},
+      {"\u09FE", "\u09FE"},
+      {"\u0300", "\u0300"},
+      {"\u09A1\u09BC", "\u09A1\u09BC"},  // only the first code point counts
+      {"\u0995\u09CD\u09B7", "\u0995\u09CD\u09B7"},
+  };
+  for (const Case& c : cases) {
+    const auto keys = parse_row(c.piece);
+    ASSERT_EQ(keys.size(), 1u) << c.piece;
+    EXPECT_EQ(keys[0].label, c.label) << c.piece;
+    EXPECT_EQ(keys[0].text, c.piece);
+  }
+}
+
 TEST(OnscreenPages, SixPagesInOrderWithTheirRows) {
   const auto pages = onscreen_pages();
   std::string ids;

@@ -1,10 +1,10 @@
 #include "core/src/phonetic/phonetic_parser.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 
+#include "core/src/base/builtin.h"
+#include "core/src/base/le_bytes.h"
 #include "core/src/base/unicode.h"
 #include "core/src/base/utf.h"
 #include "core/src/records/rule_file.h"
@@ -272,19 +272,12 @@ std::string parse_phonetic(const PhoneticParser& parser, std::string_view text) 
 }
 
 std::string_view phonetic_rules_document() {
-  const auto bytes = embedded::phonetic_rules();
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+  return as_chars(embedded::phonetic_rules());
 }
 
 const PhoneticParser& builtin_phonetic_parser() {
-  static const PhoneticParser parser = [] {
-    Result<PhoneticParser> built = parse_rule_file(phonetic_rules_document(), false);
-    if (!built) {
-      std::fprintf(stderr, "rules: %s\n", built.error().message.c_str());
-      std::abort();
-    }
-    return std::move(built).value();
-  }();
+  static const PhoneticParser parser =
+      builtin_or_fault("phonetic rules", parse_rule_file(phonetic_rules_document(), false));
   return parser;
 }
 

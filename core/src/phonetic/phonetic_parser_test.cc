@@ -15,7 +15,7 @@ PhoneticParser build(std::string_view patterns, bool pattern_mode = false,
                      std::string_view sets = R"("vowel":"a","consonant":"k","casesensitive":"k")") {
   const std::string text = "{\"patterns\":" + std::string(patterns) + "," + std::string(sets) + "}";
   auto parser = parse_rule_file(text, pattern_mode);
-  EXPECT_TRUE(parser.ok()) << text << ": " << parser.error().message;
+  EXPECT_TRUE(parser.ok()) << text << ": " << parser.error().detail;
   return std::move(parser).value();
 }
 
@@ -23,7 +23,7 @@ TEST(BuiltinDocument, HoldsTheWholeRuleSet) {
   const std::string_view text = phonetic_rules_document();
   EXPECT_EQ(text.size(), 25236u);
   auto file = read_rule_file(text);
-  ASSERT_TRUE(file.ok()) << file.error().message;
+  ASSERT_TRUE(file.ok()) << file.error().detail;
   EXPECT_EQ(file->vowel, "aeiou");
   EXPECT_EQ(file->consonant, "bcdfghjklmnpqrstvwxyz");
   EXPECT_EQ(file->casesensitive, "oiudgjnrstyz");
@@ -205,7 +205,7 @@ TEST(ParseRuleFile, RejectsABrokenDocumentWhole) {
       R"("vowel":"","consonant":"","casesensitive":""})",
       false);
   ASSERT_FALSE(bad.ok());
-  EXPECT_NE(bad.error().message.find("expected a sequence"), std::string::npos) << bad.error().message;
+  EXPECT_NE(bad.error().detail.find("expected a sequence"), std::string::npos) << bad.error().detail;
   EXPECT_FALSE(parse_rule_file("{\"patterns\":[]}", false).ok());
 }
 

@@ -53,9 +53,10 @@ class FileRegistryKey final : public RegistryKey {
   explicit FileRegistryKey(fs::path folder) : folder_(std::move(folder)) {}
 
   std::optional<RegistryValue> value(std::string_view name) const override {
-    const FileText file = read_file_bytes(folder_ / (escape_name(name) + std::string(kSuffix)));
+    const Result<std::string> file =
+        read_file_bytes(folder_ / (escape_name(name) + std::string(kSuffix)));
     if (!file.ok()) return std::nullopt;
-    return parse_value_file(file.text);
+    return parse_value_file(*file);
   }
 
   // A file that is not in the form above holds no value.
@@ -94,21 +95,24 @@ std::optional<fs::path> registry_value_path(const fs::path& root, std::string_vi
 }
 
 Result<std::unique_ptr<RegistryKey>> FileRegistryMirror::open_user_key(std::string_view path) const {
-  if (!root_) return Error{"no registry folder: neither XDG_CONFIG_HOME nor HOME is set"};
+  if (!root_) return Error::missing("no registry folder: neither XDG_CONFIG_HOME nor HOME is set");
   std::optional<fs::path> folder = key_folder(*root_, path);
-  if (!folder) return Error{"not a registry key path: " + std::string(path)};
+  if (!folder) return Error::invalid("not a registry key path: " + std::string(path));
   struct stat st {};
   if (::stat(folder->c_str(), &st) != 0) {
-    return Error{"could not open registry key " + std::string(path) + ": " + std::strerror(errno)};
+    const int err = errno;
+    Error error = file_error(*folder, err);
+    error.detail = "could not open registry key " + std::string(path) + ": " + std::strerror(err);
+    return error;
   }
-  if (!S_ISDIR(st.st_mode)) return Error{"registry key " + std::string(path) + " is not a folder"};
+  if (!S_ISDIR(st.st_mode)) return Error::io("registry key " + std::string(path) + " is not a folder");
   return std::unique_ptr<RegistryKey>(std::make_unique<FileRegistryKey>(std::move(*folder)));
 }
 
 Status write_registry_value(const fs::path& root, std::string_view key_path, std::string_view name,
                             const RegistryValue& value) {
   std::optional<fs::path> path = registry_value_path(root, key_path, name);
-  if (!path) return Error{"not a registry key path: " + std::string(key_path)};
+  if (!path) return Error::invalid("not a registry key path: " + std::string(key_path));
   std::string content(kHeader);
   content += std::to_string(value.type);
   content.push_back('\n');

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/src/base/file_io.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 class FileRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fresh_test_dir();
+    dir_ = testing::scratch_folder();
     root_ = dir_ / "HKCU";
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -32,15 +32,16 @@ TEST_F(FileRegistryTest, WrittenValuesReadBack) {
 
   FileRegistryMirror mirror(root_);
   auto key = mirror.open_user_key(kKey);
-  ASSERT_TRUE(key.ok()) << key.error().message;
+  ASSERT_TRUE(key.ok()) << key.error().detail;
   EXPECT_EQ(registry_text(*(*key)->value("settings.json")), "{}");
   EXPECT_EQ((*key)->value("settings.json.stamp"), registry_qword(1700000000123));
   EXPECT_EQ((*key)->value("Settings.json"), std::nullopt);
   EXPECT_EQ((*key)->value("english-words.json"), std::nullopt);
 
   // The documented layout: one file per value, its type on the first line.
-  const FileText file = read_text_file(root_ / "Software" / "Quorlen" / "Kiv" / "Shared" / "settings.json.value");
-  EXPECT_EQ(file.text, std::string("kiv-registry-value 1\n{\0}\0\0\0", 27));
+  const Result<std::string> file =
+      read_text_file(root_ / "Software" / "Quorlen" / "Kiv" / "Shared" / "settings.json.value");
+  EXPECT_EQ(file.value_or(""), std::string("kiv-registry-value 1\n{\0}\0\0\0", 27));
   EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "Software" / "Quorlen" / "Kiv" / "Shared"),
                           fs::directory_iterator()),
             2);

@@ -9,22 +9,30 @@ namespace kiv::core {
 
 namespace fs = std::filesystem;
 
-FileText PosixFileStore::read_text(const fs::path& path) const { return read_text_file(path); }
+Result<std::string> PosixFileStore::read_text(const fs::path& path) const {
+  return read_text_file(path);
+}
 
-FileStamp PosixFileStore::modified(const fs::path& path) const {
+Result<Stamp> PosixFileStore::modified(const fs::path& path) const {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    const int err = errno;
-    if (err == ENOENT || err == ENOTDIR) return {ReadError::Missing, {}};
-    if (err == EACCES || err == EPERM) return {ReadError::AccessDenied, {}};
-    return {ReadError::Other, {}};
-  }
+  if (::stat(path.c_str(), &st) != 0) return file_error(path, errno);
   // A time outside Stamp's range gives no stamp rather than a wrong one.
   constexpr int64_t kMaxSeconds = std::numeric_limits<int64_t>::max() / 1000000000 - 1;
   const int64_t seconds = st.st_mtim.tv_sec;
-  if (seconds > kMaxSeconds || seconds < -kMaxSeconds) return {ReadError::Other, {}};
-  return {ReadError::None,
-          Stamp(std::chrono::nanoseconds(seconds * 1000000000 + st.st_mtim.tv_nsec))};
+  if (seconds > kMaxSeconds || seconds < -kMaxSeconds) {
+    return Error::io(path.string() + ": a last-write time out of range");
+  }
+  return Stamp(std::chrono::nanoseconds(seconds * 1000000000 + st.st_mtim.tv_nsec));
 }
+
+Status PosixFileStore::replace(const fs::path& path, std::string_view content, Flush flush) const {
+  return replace_file(path, content, flush);
+}
+
+Result<fs::path> PosixFileStore::set_aside(const fs::path& path) const {
+  return kiv::core::set_aside(path, clock_->now());
+}
+
+std::shared_ptr<const FileStore> posix_file_store() { return std::make_shared<PosixFileStore>(); }
 
 }  // namespace kiv::core

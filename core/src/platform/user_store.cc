@@ -27,9 +27,9 @@ Result<std::unique_ptr<RegistryKey>> open_shared_key(const RegistryMirror& mirro
 
 std::optional<std::string> store_read(const FileStore& files, const RegistryMirror& mirror,
                                       const fs::path& path) {
-  FileText file = files.read_text(path);
-  if (file.ok()) return std::move(file.text);
-  if (file.error != ReadError::AccessDenied) return std::nullopt;
+  Result<std::string> file = files.read_text(path);
+  if (file.ok()) return std::move(file).value();
+  if (!file.failed_with(ErrorCode::AccessDenied)) return std::nullopt;
   std::optional<RegistryValue> value = mirror_value(mirror, path, "");
   if (!value) return std::nullopt;
   return registry_text(*value);
@@ -37,9 +37,9 @@ std::optional<std::string> store_read(const FileStore& files, const RegistryMirr
 
 std::optional<Stamp> store_stamp(const FileStore& files, const RegistryMirror& mirror,
                                  const fs::path& path) {
-  const FileStamp stamp = files.modified(path);
-  if (stamp.ok()) return stamp.stamp;
-  if (stamp.error != ReadError::AccessDenied) return std::nullopt;
+  const Result<Stamp> stamp = files.modified(path);
+  if (stamp.ok()) return *stamp;
+  if (!stamp.failed_with(ErrorCode::AccessDenied)) return std::nullopt;
   std::optional<RegistryValue> value = mirror_value(mirror, path, kStampSuffix);
   if (!value) return std::nullopt;
   return registry_stamp(*value);

@@ -7,10 +7,10 @@
 
 #include <fstream>
 
-#include "core/src/base/test_temp_dir.h"
-#include "core/src/platform/fake_file_store.h"
-#include "core/src/platform/fake_registry.h"
 #include "core/src/platform/file_registry.h"
+#include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/fake_registry.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
@@ -38,7 +38,7 @@ TEST(UserStore, OnlyRefusedAccessLeadsToTheMirror) {
   FakeRegistryMirror mirror;
   mirror.set(kKey, "settings.json", registry_sz("{\"mirror\":1}"));
   mirror.set(kKey, "settings.json.stamp", registry_qword(9));
-  for (ReadError error : {ReadError::Missing, ReadError::NotUtf8, ReadError::Other}) {
+  for (ErrorCode error : {ErrorCode::Missing, ErrorCode::NotUtf8, ErrorCode::Io}) {
     FakeFileStore files;
     files.fail(kSettings, error);
     EXPECT_EQ(store_read(files, mirror, kSettings), std::nullopt);
@@ -51,7 +51,7 @@ TEST(UserStore, OnlyRefusedAccessLeadsToTheMirror) {
   EXPECT_EQ(mirror.opens(), 0);
 
   FakeFileStore denied;
-  denied.fail(kSettings, ReadError::AccessDenied);
+  denied.fail(kSettings, ErrorCode::AccessDenied);
   EXPECT_EQ(store_read(denied, mirror, kSettings), "{\"mirror\":1}");
   EXPECT_EQ(store_stamp(denied, mirror, kSettings), at(9));
 }
@@ -60,7 +60,7 @@ TEST(UserStore, MirrorValuesThatCountAsAbsent) {
   FakeFileStore files;
   const fs::path dict = "/u/Kiv/user-dictionary.json";
   const fs::path words = "/u/Kiv/english-words.json";
-  for (const fs::path& p : {kSettings, dict, words, fs::path("/u/Kiv/")}) files.fail(p, ReadError::AccessDenied);
+  for (const fs::path& p : {kSettings, dict, words, fs::path("/u/Kiv/")}) files.fail(p, ErrorCode::AccessDenied);
   FakeRegistryMirror mirror;
   // The key is not there at all.
   EXPECT_EQ(store_read(files, mirror, kSettings), std::nullopt);
@@ -86,7 +86,7 @@ TEST(UserStore, MirrorValuesThatCountAsAbsent) {
 class UserStoreFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fresh_test_dir();
+    dir_ = testing::scratch_folder();
     fs::create_directories(dir_ / "Kiv");
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -105,7 +105,7 @@ TEST_F(UserStoreFiles, PosixStoreGivesTextAndModificationTime) {
   EXPECT_EQ(store_stamp(files, mirror, path), Stamp(std::chrono::nanoseconds(1700000000123456789)));
   EXPECT_EQ(store_read(files, mirror, dir_ / "Kiv" / "missing.json"), std::nullopt);
   EXPECT_EQ(store_stamp(files, mirror, dir_ / "Kiv" / "missing.json"), std::nullopt);
-  EXPECT_EQ(files.read_text(dir_ / "Kiv").error, ReadError::Other);
+  EXPECT_TRUE(files.read_text(dir_ / "Kiv").failed_with(ErrorCode::Io));
 }
 
 TEST_F(UserStoreFiles, DeniedFolderReadsTheFileBackedMirror) {
@@ -113,7 +113,7 @@ TEST_F(UserStoreFiles, DeniedFolderReadsTheFileBackedMirror) {
   ASSERT_TRUE(write_registry_value(root, kSharedKeyPath, "settings.json", registry_sz("{\"a\":\"আ\"}")).ok());
   ASSERT_TRUE(write_registry_value(root, kSharedKeyPath, "settings.json.stamp", registry_qword(42)).ok());
   FakeFileStore denied;
-  denied.fail(kSettings, ReadError::AccessDenied);
+  denied.fail(kSettings, ErrorCode::AccessDenied);
   FileRegistryMirror mirror(root);
   EXPECT_EQ(store_read(denied, mirror, kSettings), "{\"a\":\"আ\"}");
   EXPECT_EQ(store_stamp(denied, mirror, kSettings), at(42));

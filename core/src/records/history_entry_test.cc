@@ -5,16 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "core/src/base/c_string.h"
-
 namespace kiv::core {
 namespace {
 
-std::string written(const HistoryEntry& e) {
-  json::Writer w;
-  write_history_entry(e, w);
-  return w.take();
-}
+std::string written(const HistoryEntry& e) { return write_history_entry(e); }
 
 TEST(HistoryEntry, WritesSixKeysInOrderAndReadsBack) {
   const HistoryEntry e{-42, 1700000000.25, 1700000060.5, "notepad.exe", "Notepad", "আমি \"x\""};
@@ -23,24 +17,22 @@ TEST(HistoryEntry, WritesSixKeysInOrderAndReadsBack) {
             R"({"id":-42,"started":1700000000.25,"ended":1700000060.5,"appId":"notepad.exe",)"
             R"("appName":"Notepad","text":"আমি \"x\""})");
   auto back = read_history_entry(text);
-  ASSERT_TRUE(back.ok()) << back.error().message;
+  ASSERT_TRUE(back.ok()) << back.error().detail;
   EXPECT_EQ(*back, e);
 
-  char* c = history_entry_json(e);
-  EXPECT_EQ(std::string(c), text);
-  free_c_string(c);
+  EXPECT_EQ(write_history_entry(e), text);
 }
 
 TEST(HistoryEntry, ReadsMissingIdAsZeroAndIntegerTimes) {
   auto e = read_history_entry(
       R"({"started":100,"ended":101,"appId":"a","appName":"A","text":"t","other":[1]})");
-  ASSERT_TRUE(e.ok()) << e.error().message;
+  ASSERT_TRUE(e.ok()) << e.error().detail;
   EXPECT_EQ(e->id, 0);
   EXPECT_EQ(e->started, 100.0);
   EXPECT_NE(written(*e).find(R"("id":0,"started":100.0,)"), std::string::npos);
 
   auto arr = read_history_entry(R"([7,1,2,"a","A","t"])");
-  ASSERT_TRUE(arr.ok()) << arr.error().message;
+  ASSERT_TRUE(arr.ok()) << arr.error().detail;
   EXPECT_EQ(arr->id, 7);
   EXPECT_EQ(arr->text, "t");
 }
@@ -76,15 +68,15 @@ TEST(HistoryEntry, RejectedTexts) {
   for (const Case& c : cases) {
     auto e = read_history_entry(c.text);
     ASSERT_FALSE(e.ok()) << c.text;
-    EXPECT_NE(e.error().message.find(c.message_part), std::string::npos)
-        << c.text << " -> " << e.error().message;
+    EXPECT_NE(e.error().detail.find(c.message_part), std::string::npos)
+        << c.text << " -> " << e.error().detail;
   }
 }
 
 TEST(HistoryEntry, ListFailsWhenOneElementDoesNotRead) {
   auto good = read_history_entries(R"([[1,1,2,"a","A","t"],{"started":3,"ended":4,)"
                                    R"("appId":"b","appName":"B","text":"u"}])");
-  ASSERT_TRUE(good.ok()) << good.error().message;
+  ASSERT_TRUE(good.ok()) << good.error().detail;
   ASSERT_EQ(good->size(), 2u);
   EXPECT_EQ((*good)[1].app_id, "b");
   EXPECT_FALSE(read_history_entries(R"([[1,1,2,"a","A","t"],{"started":3}])").ok());
@@ -102,13 +94,13 @@ TEST(InsightsInput, AcceptedTexts) {
   for (const char* text : {R"({"entries":[]})", R"({"entries":[],"today":null})", "[[]]",
                            R"([[],{},null])"}) {
     auto in = read_insights_input(text);
-    ASSERT_TRUE(in.ok()) << text << ": " << in.error().message;
+    ASSERT_TRUE(in.ok()) << text << ": " << in.error().detail;
     EXPECT_EQ(*in, InsightsInput{}) << text;
   }
   auto full = read_insights_input(
       R"({"today":"2024-05-02","daily":{"2024-05-01":3,"2024-05-01":18446744073709551615},)"
       R"("entries":[[0,1,2,"a","A","t"]]})");
-  ASSERT_TRUE(full.ok()) << full.error().message;
+  ASSERT_TRUE(full.ok()) << full.error().detail;
   EXPECT_EQ(full->today, "2024-05-02");
   EXPECT_EQ(full->daily.at("2024-05-01"), 18446744073709551615u);  // the later value wins
   EXPECT_EQ(full->entries.size(), 1u);

@@ -7,7 +7,7 @@ namespace {
 
 TEST(Layout, MissingTextsReadEmptyAndWriteBackAsEmptyMembers) {
   auto layout = read_layout(R"({"id":"t","name":"Test","keys":{"K":{"normal":"ক"}}})");
-  ASSERT_TRUE(layout.ok()) << layout.error().message;
+  ASSERT_TRUE(layout.ok()) << layout.error().detail;
   EXPECT_EQ(layout->version, "");
   EXPECT_EQ(layout->developer, "");
   EXPECT_EQ(layout->comment, "");
@@ -19,7 +19,7 @@ TEST(Layout, MissingTextsReadEmptyAndWriteBackAsEmptyMembers) {
 TEST(Layout, KeysAreWrittenInByteOrderAndARepeatedKeyKeepsTheLaterValue) {
   auto layout = read_layout(
       R"({"id":"t","name":"T","keys":{"D":["d"],"OEM1":[],"K":["x"],"COMMA":[],"K":["ক","খ"],"P":[]}})");
-  ASSERT_TRUE(layout.ok()) << layout.error().message;
+  ASSERT_TRUE(layout.ok()) << layout.error().detail;
   const KeyStates& k = layout->keys.at("K");
   EXPECT_EQ(k, (KeyStates{"ক", "খ", std::nullopt, std::nullopt}));
   std::string order;
@@ -31,7 +31,7 @@ TEST(Layout, ArrayFormNeedsAllSixValues) {
   EXPECT_FALSE(read_layout(R"(["t","T","1","d","c"])").ok());
   EXPECT_FALSE(read_layout(R"(["t","T","1","d","c",{},7])").ok());
   auto six = read_layout(R"(["t","T","1","d","c",{"A":[null,"অ"]}])");
-  ASSERT_TRUE(six.ok()) << six.error().message;
+  ASSERT_TRUE(six.ok()) << six.error().detail;
   EXPECT_EQ(six->keys.at("A").shift, "অ");
   EXPECT_FALSE(six->keys.at("A").normal);
 }
@@ -55,7 +55,7 @@ TEST(Layout, RejectedTexts) {
 TEST(Layout, EmptyTextAndUnknownMembersAreKept) {
   auto layout = read_layout(
       R"({"id":"t","name":"T","extra":[1,{"x":2}],"keys":{"A":{"normal":"","x":1},"WEIRD":{}}})");
-  ASSERT_TRUE(layout.ok()) << layout.error().message;
+  ASSERT_TRUE(layout.ok()) << layout.error().detail;
   EXPECT_EQ(layout->keys.at("A").normal, "");
   EXPECT_TRUE(layout->keys.contains("WEIRD"));
 }

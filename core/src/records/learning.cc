@@ -1,39 +1,22 @@
 #include "core/src/records/learning.h"
 
-#include "core/src/base/file_io.h"
-
 namespace kiv::core {
 
 Result<Learned> read_learned(std::string_view text) { return json::read_text<Learned>(text); }
 
-Status write_learned(const std::filesystem::path& path, const Learned& learned) {
-  return replace_file(path, json::write_text(learned, json::Form::Pretty));
+std::string write_learned(const Learned& learned) {
+  return json::write_text(learned, json::Form::Pretty);
 }
 
-Shared read_shared(const std::filesystem::path& path) {
-  const FileText file = read_text_file(path);
-  if (file.error == ReadError::Missing || file.error == ReadError::AccessDenied ||
-      file.error == ReadError::Other) {
-    return Shared{};
-  }
-  if (file.ok()) {
-    Result<Shared> shared = json::read_text<Shared>(file.text);
-    if (shared.ok()) return std::move(shared).value();
-  }
-  // Not UTF-8 or not a Shared. If it cannot be moved, the next write
-  // replaces it all the same: the record only keeps a week from being sent
-  // twice.
-  (void)set_aside(path);
-  return Shared{};
-}
+Result<Shared> read_shared(std::string_view text) { return json::read_text<Shared>(text); }
 
-Status write_shared(const std::filesystem::path& path, const Shared& shared) {
-  return replace_file(path, json::write_text(shared, json::Form::Pretty));
-}
+std::string write_shared(const Shared& shared) { return json::write_text(shared, json::Form::Pretty); }
 
 Result<Report> read_report(std::string_view text) { return json::read_text<Report>(text); }
 
 std::string write_report(const Report& report) { return json::write_text(report); }
+
+std::string write_learned_counts(const LearnedCounts& counts) { return json::write_text(counts); }
 
 }  // namespace kiv::core
 
@@ -54,6 +37,14 @@ std::span<const FieldDef<Shared>> RecordTable<Shared>::fields() {
       field<&Shared::week>("week"),
       field<&Shared::words>("words"),
       field<&Shared::pairs>("pairs"),
+  };
+  return k;
+}
+
+std::span<const FieldDef<LearnedCounts>> RecordTable<LearnedCounts>::fields() {
+  static const FieldDef<LearnedCounts> k[] = {
+      field<&LearnedCounts::new_words>("newWords"),
+      field<&LearnedCounts::words>("words"),
   };
   return k;
 }

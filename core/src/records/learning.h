@@ -1,11 +1,10 @@
 // The learning records: the personal learning state (Learned, learned.json),
 // what the weekly learning report has already covered (Shared, shared.json)
-// and the report itself (Report). Several processes share the user folder,
-// so both files are always replaced whole through a temporary sibling.
+// and the report itself (Report), as texts. Their files are user files
+// (core/src/platform/user_file.h), kept by the suggestion engine.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,18 +48,26 @@ struct Report {
 // Inside one map a key given twice keeps its later count; a count outside
 // 0..4294967295 or not an integer rejects the whole text.
 Result<Learned> read_learned(std::string_view text);
-// Pretty-printed, through a temporary sibling; creates the folder first.
-Status write_learned(const std::filesystem::path& path, const Learned& learned);
+// The file form: pretty-printed.
+std::string write_learned(const Learned& learned);
 
-// Never fails: a missing, unreadable or damaged file reads as the empty
-// record. A file that exists but does not read is set aside first, so that
-// the next write does not destroy what it held.
-Shared read_shared(const std::filesystem::path& path);
-Status write_shared(const std::filesystem::path& path, const Shared& shared);
+Result<Shared> read_shared(std::string_view text);
+// The file form: pretty-printed.
+std::string write_shared(const Shared& shared);
 
 // Every key is required.
 Result<Report> read_report(std::string_view text);
 std::string write_report(const Report& report);
+
+// How much the personal store holds, for the companion program's page:
+// {"newWords":N,"words":N}.
+struct LearnedCounts {
+  uint64_t new_words = 0;  // words counted as new at least twice
+  uint64_t words = 0;
+
+  bool operator==(const LearnedCounts&) const = default;
+};
+std::string write_learned_counts(const LearnedCounts& counts);
 
 }  // namespace kiv::core
 
@@ -78,6 +85,13 @@ struct RecordTable<Shared> {
   static constexpr std::string_view kName = "Shared";
   static constexpr bool kStrictArray = false;
   static std::span<const FieldDef<Shared>> fields();
+};
+
+template <>
+struct RecordTable<LearnedCounts> {
+  static constexpr std::string_view kName = "LearnedCounts";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<LearnedCounts>> fields();
 };
 
 template <>

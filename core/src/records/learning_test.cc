@@ -5,26 +5,21 @@
 #include <fstream>
 
 #include "core/src/base/file_io.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
 
 namespace fs = std::filesystem;
 
-class LearningFiles : public ::testing::Test {
+class LearningFiles : public testing::ScratchFolder {
  protected:
-  void SetUp() override {
-    dir_ = fresh_test_dir();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   void put(const fs::path& path, std::string_view text) {
     std::ofstream(path, std::ios::binary) << text;
   }
   size_t files_in(const fs::path& dir) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
   }
-  fs::path dir_;
 };
 
 TEST(Learned, ReadForms) {
@@ -40,7 +35,7 @@ TEST(Learned, ReadForms) {
   };
   for (const auto& c : cases) {
     auto l = read_learned(c.text);
-    ASSERT_TRUE(l.ok()) << c.text << ": " << l.error().message;
+    ASSERT_TRUE(l.ok()) << c.text << ": " << l.error().detail;
     EXPECT_EQ(*l, c.expected) << c.text;
   }
   for (const char* bad : {R"({"words":{},"words":{}})", R"({"words":{"a":4294967296}})",
@@ -53,12 +48,12 @@ TEST(Learned, ReadForms) {
 TEST_F(LearningFiles, WriteLearnedCreatesTheFolderAndReadsBack) {
   const fs::path path = dir_ / "new" / "deeper" / "learned.json";
   Learned l{{{"আমি", 3}}, {}, {{"সে", 1}}, true};
-  ASSERT_TRUE(write_learned(path, l).ok());
+  ASSERT_TRUE(replace_file(path, write_learned(l)).ok());
   auto text = read_text_file(path);
   ASSERT_TRUE(text.ok());
-  EXPECT_EQ(text.text, "{\n  \"words\": {\n    \"আমি\": 3\n  },\n  \"pairs\": {},\n  \"newWords\": {\n"
+  EXPECT_EQ(text.value_or(""), "{\n  \"words\": {\n    \"আমি\": 3\n  },\n  \"pairs\": {},\n  \"newWords\": {\n"
                        "    \"সে\": 1\n  },\n  \"seeded\": true\n}");
-  auto back = read_learned(text.text);
+  auto back = read_learned(text.value_or(""));
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(*back, l);
   EXPECT_EQ(files_in(path.parent_path()), 1u);  // no temporary left behind
@@ -66,39 +61,12 @@ TEST_F(LearningFiles, WriteLearnedCreatesTheFolderAndReadsBack) {
 
 TEST_F(LearningFiles, WriteLearnedFailsWithoutTouchingTheTarget) {
   put(dir_ / "file", "x");
-  EXPECT_FALSE(write_learned(dir_ / "file" / "learned.json", Learned{}).ok());
+  EXPECT_FALSE(replace_file(dir_ / "file" / "learned.json", write_learned(Learned{})).ok());
   // A target that is a folder cannot be replaced; the folder stays.
   fs::create_directories(dir_ / "learned.json" / "inside");
-  EXPECT_FALSE(write_learned(dir_ / "learned.json", Learned{}).ok());
+  EXPECT_FALSE(replace_file(dir_ / "learned.json", write_learned(Learned{})).ok());
   EXPECT_TRUE(fs::is_directory(dir_ / "learned.json" / "inside"));
   EXPECT_EQ(files_in(dir_), 2u);
-}
-
-TEST_F(LearningFiles, ReadSharedNeverFails) {
-  EXPECT_EQ(read_shared(dir_ / "missing.json"), Shared{});
-  for (const char* damaged : {"", "[1]", "{\"week\":null}", "\xff"}) {
-    const fs::path path = dir_ / "shared.json";
-    put(path, damaged);
-    EXPECT_EQ(read_shared(path), Shared{}) << damaged;
-    // What it held is kept beside it, not left for the next write to destroy.
-    EXPECT_FALSE(fs::exists(path)) << damaged;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-}
-
-TEST_F(LearningFiles, SharedRoundTripAndRepeatedStrings) {
-  const fs::path path = dir_ / "shared.json";
-  put(path, R"({"week":"2024-W07","words":["ami","ami","tumi"],"pairs":[]})");
-  const Shared read = read_shared(path);
-  EXPECT_EQ(read, (Shared{"2024-W07", {"ami", "tumi"}, {}}));
-  Shared next{"2024-W08", {"সে"}, {"আমি\ttumi"}};
-  ASSERT_TRUE(write_shared(path, next).ok());
-  auto text = read_text_file(path);
-  EXPECT_EQ(text.text, "{\n  \"week\": \"2024-W08\",\n  \"words\": [\n    \"সে\"\n  ],\n  \"pairs\": [\n"
-                       "    \"আমি\\ttumi\"\n  ]\n}");
-  EXPECT_EQ(read_shared(path), next);
-  EXPECT_EQ(read_shared(dir_ / "other.json"), Shared{});
 }
 
 TEST(Report, AllKeysRequired) {
@@ -127,7 +95,7 @@ TEST(Report, AllKeysRequired) {
   for (const auto& c : cases) {
     auto rep = read_report(c.text);
     ASSERT_FALSE(rep.ok()) << c.text;
-    EXPECT_NE(rep.error().message.find(c.fragment), std::string::npos) << c.text << " -> " << rep.error().message;
+    EXPECT_NE(rep.error().detail.find(c.fragment), std::string::npos) << c.text << " -> " << rep.error().detail;
   }
 }
 

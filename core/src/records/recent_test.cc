@@ -21,7 +21,7 @@ TEST(Recent, AcceptedTexts) {
   };
   for (const Case& c : cases) {
     auto got = read_recent(c.text);
-    ASSERT_TRUE(got.ok()) << c.text << ": " << got.error().message;
+    ASSERT_TRUE(got.ok()) << c.text << ": " << got.error().detail;
     EXPECT_EQ(*got, c.want) << c.text;
   }
 }

@@ -19,8 +19,8 @@ TEST(RuleFile, ObjectAndStrictArrayFormsReadAlike) {
       R"([[["k","x",[[[["suffix","!exact","`","yes"]],"y"]]],["a","b",null]],"a","k",""])";
   auto a = read_rule_file(object);
   auto b = read_rule_file(array);
-  ASSERT_TRUE(a.ok()) << a.error().message;
-  ASSERT_TRUE(b.ok()) << b.error().message;
+  ASSERT_TRUE(a.ok()) << a.error().detail;
+  ASSERT_TRUE(b.ok()) << b.error().detail;
   EXPECT_EQ(*a, *b);
   ASSERT_EQ(a->patterns.size(), 2u);
   EXPECT_EQ(a->patterns[0].rules->at(0).matches.at(0).negative, "yes");
@@ -32,7 +32,7 @@ TEST(RuleFile, OptionalFieldsTakeNullOrStayAway) {
       R"([{"find":"k","replace":"x","rules":null},)"
       R"({"find":"a","replace":"b","rules":[{"matches":[],"replace":"c"},)"
       R"({"matches":[{"type":"prefix","scope":"exact","value":null,"negative":null}],"replace":"d"}]}])"));
-  ASSERT_TRUE(r.ok()) << r.error().message;
+  ASSERT_TRUE(r.ok()) << r.error().detail;
   EXPECT_FALSE(r->patterns[0].rules.has_value());
   EXPECT_TRUE(r->patterns[1].rules->at(0).matches.empty());
   EXPECT_FALSE(r->patterns[1].rules->at(1).matches[0].value.has_value());
@@ -61,8 +61,8 @@ TEST(RuleFile, BadDocumentsNameWhatIsWrong) {
   for (const Case& c : cases) {
     auto r = read_rule_file(c.text);
     ASSERT_FALSE(r.ok()) << c.text;
-    EXPECT_NE(r.error().message.find(c.message_part), std::string::npos)
-        << c.text << " gave: " << r.error().message;
+    EXPECT_NE(r.error().detail.find(c.message_part), std::string::npos)
+        << c.text << " gave: " << r.error().detail;
   }
 }
 

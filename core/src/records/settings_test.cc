@@ -72,7 +72,7 @@ TEST(Settings, AcceptedTexts) {
   };
   for (const auto& c : cases) {
     auto s = read_settings(c.text);
-    ASSERT_TRUE(s.ok()) << c.text << ": " << s.error().message;
+    ASSERT_TRUE(s.ok()) << c.text << ": " << s.error().detail;
     c.check(*s);
   }
 }
@@ -103,8 +103,8 @@ TEST(Settings, RejectedTexts) {
   for (const auto& c : cases) {
     auto s = read_settings(c.text);
     ASSERT_FALSE(s.ok()) << c.text;
-    EXPECT_NE(s.error().message.find(c.fragment), std::string::npos) << c.text << " -> " << s.error().message;
-    EXPECT_NE(s.error().message.find(" at line "), std::string::npos) << s.error().message;
+    EXPECT_NE(s.error().detail.find(c.fragment), std::string::npos) << c.text << " -> " << s.error().detail;
+    EXPECT_NE(s.error().detail.find(" at line "), std::string::npos) << s.error().detail;
     EXPECT_EQ(read_settings_or_default(c.text), default_settings());
   }
 }

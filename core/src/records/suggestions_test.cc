@@ -4,8 +4,6 @@
 
 #include <memory>
 
-#include "core/src/base/c_string.h"
-
 namespace kiv::core {
 namespace {
 
@@ -27,8 +25,8 @@ TEST(Suggestions, NotStandardIsWrittenOnlyWhenNotEmpty) {
   EXPECT_EQ(text,
             R"({"roman":"ami","candidates":["আমি","আমী","অমি"],"selectedIndex":2,"phonetic":"আমি",)"
             R"("notStandard":[1,3]})");
-  std::unique_ptr<char, void (*)(char*)> c(suggestions_json(s), free_c_string);
-  EXPECT_EQ(std::string(c.get()), text);
+  EXPECT_EQ(write_candidate_list(s),
+            R"({"candidates":["আমি","আমী","অমি"],"phonetic":"আমি","roman":"ami","selectedIndex":2})");
 }
 
 TEST(Suggestions, AcceptedForms) {
@@ -43,7 +41,7 @@ TEST(Suggestions, AcceptedForms) {
   };
   for (const auto& c : cases) {
     auto s = read_suggestions(c.text);
-    ASSERT_TRUE(s.ok()) << c.text << ": " << s.error().message;
+    ASSERT_TRUE(s.ok()) << c.text << ": " << s.error().detail;
     EXPECT_EQ(s->roman, "ami");
     EXPECT_EQ(s->candidates, std::vector<std::string>{"আমি"});
     EXPECT_EQ(s->not_standard, c.not_standard);
@@ -76,7 +74,7 @@ TEST(Suggestions, RejectedForms) {
   for (const auto& c : cases) {
     auto s = read_suggestions(c.text);
     ASSERT_FALSE(s.ok()) << c.text;
-    EXPECT_NE(s.error().message.find(c.fragment), std::string::npos) << c.text << " -> " << s.error().message;
+    EXPECT_NE(s.error().detail.find(c.fragment), std::string::npos) << c.text << " -> " << s.error().detail;
   }
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/src/platform/fake_file_store.h"
-#include "core/src/platform/fake_registry.h"
 #include "core/src/platform/user_store.h"
-#include "core/src/session/test_support.h"
+#include "core/src/testing/fake_clock.h"
+#include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/fake_registry.h"
+#include "core/src/testing/fixture_engine.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
@@ -14,14 +16,14 @@ namespace fs = std::filesystem;
 
 Stamp at(int64_t seconds) { return Stamp(std::chrono::seconds(seconds)); }
 
-class ContextTest : public testing::TestFolder {
+class ContextTest : public testing::ScratchFolder {
  protected:
   std::shared_ptr<Context> make() {
     ContextOptions options;
     options.folder = dir_;
     options.files = files_;
     options.mirror = mirror_;
-    options.clock = [this] { return now_; };
+    options.clock = clock_;
     auto context = Context::create(testing::fixture_engine_data(), options);
     EXPECT_TRUE(context.ok());
     return std::move(context).value();
@@ -33,7 +35,7 @@ class ContextTest : public testing::TestFolder {
 
   std::shared_ptr<FakeFileStore> files_ = std::make_shared<FakeFileStore>();
   std::shared_ptr<FakeRegistryMirror> mirror_ = std::make_shared<FakeRegistryMirror>();
-  double now_ = 1.7e9;
+  std::shared_ptr<testing::FakeWallClock> clock_ = std::make_shared<testing::FakeWallClock>(1.7e9);
 };
 
 TEST_F(ContextTest, SettingsFollowTheirFileAtEachReload) {
@@ -67,7 +69,7 @@ TEST_F(ContextTest, RefusedAccessReadsTheRegistryMirror) {
   mirror_->set(key, "user-dictionary.json", registry_sz(R"([{"roman":"zq","text":"তিন"}])"));
   mirror_->set(key, "user-dictionary.json.stamp", registry_qword(1000));
   for (auto name : {"settings.json", "user-dictionary.json", "english-words.json"}) {
-    files_->fail(file(name), ReadError::AccessDenied);
+    files_->fail(file(name), ErrorCode::AccessDenied);
   }
   auto context = make();
   EXPECT_EQ(context->settings().max_suggestions, 4u);
@@ -100,10 +102,10 @@ TEST_F(ContextTest, AnEntryClosedByTheNextApplicationIsCheckedAgainstTheExcluded
 TEST_F(ContextTest, TickClosesAnEntryOnlyAfterTheIdleLimit) {
   auto context = make();
   context->record_typed("আমি", "notepad.exe", "Notepad");
-  now_ += 60.0;
+  clock_->advance(std::chrono::seconds(60));
   context->tick();
   EXPECT_EQ(context->history()->count(), 0);
-  now_ += 0.001;
+  clock_->advance(std::chrono::milliseconds(1));
   context->tick();
   EXPECT_EQ(context->history()->count(), 1);
 }
@@ -112,7 +114,7 @@ TEST_F(ContextTest, SeedsLearnedWordsFromTheHistoryOnce) {
   {
     auto store = HistoryStore::open(file("history.sqlite"));
     ASSERT_TRUE(store.ok());
-    (*store)->add(HistoryEntry{0, now_ - 20, now_ - 10, "a", "A", "আমি বাংলা গান গাই"});
+    (*store)->add(HistoryEntry{0, 1.7e9 - 20, 1.7e9 - 10, "a", "A", "আমি বাংলা গান গাই"});
   }
   {
     auto context = make();

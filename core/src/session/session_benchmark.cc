@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/src/base/builtin.h"
 #include "core/src/session/session.h"
 
 namespace {
@@ -64,13 +65,8 @@ int main(int argc, char** argv) {
 
   kiv::core::ContextOptions options;
   options.folder = folder / "Kiv";
-  auto context = kiv::core::Context::create(kiv::core::builtin_engine_data(), options);
-  if (!context.ok()) {
-    std::fprintf(stderr, "The built-in document %s could not be read.\n",
-                 context.error().message.c_str());
-    return 1;
-  }
-  kiv::core::Session session(std::move(context).value());
+  kiv::core::Session session(kiv::core::builtin_or_fault(
+      "engine documents", kiv::core::Context::create(kiv::core::builtin_engine_data(), options)));
 
   std::mt19937 random(42);
   std::uniform_int_distribution<size_t> pick(0, std::size(kWords) - 1);

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "core/src/base/file_io.h"
 #include "core/src/base/utf.h"
+#include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 namespace {
@@ -41,7 +41,7 @@ size_t count_bangla_words(std::string_view text) {
       continue;
     }
     in_piece = true;
-    if (c >= 0x0980 && c <= 0x09FF) bangla = true;
+    if (is_bangla_block(c)) bangla = true;
   }
   if (in_piece && bangla) ++words;
   return words;
@@ -57,14 +57,12 @@ std::string local_date(double unix_seconds) {
 }
 
 Stats read_stats(const std::filesystem::path& folder) {
-  FileText file = read_text_file(folder / kStatsFile);
-  if (!file.ok()) return Stats{};
-  Result<Stats> stats = read_stats_text(file.text);
-  return stats.ok() ? std::move(stats).value() : Stats{};
+  return UserFile(posix_file_store(), folder / kStatsFile).load<Stats>(read_stats_text).value;
 }
 
-TypingStats::TypingStats(std::filesystem::path folder)
-    : path_(std::move(folder) / kStatsFile), known_(read_stats(path_.parent_path())) {}
+TypingStats::TypingStats(std::filesystem::path folder, std::shared_ptr<const FileStore> files)
+    : file_(std::move(files), std::move(folder) / kStatsFile),
+      known_(file_.load<Stats>(read_stats_text).value) {}
 
 void TypingStats::record_commit(std::string_view text,
                                 const std::optional<CommitRecord>& last_commit,
@@ -100,19 +98,12 @@ void TypingStats::write() {
     unsaved = unsaved_;
   }
 
-  Stats total;
-  FileText file = read_text_file(path_);
-  if (file.ok()) {
-    if (Result<Stats> on_disk = read_stats_text(file.text); on_disk.ok()) {
-      total = std::move(on_disk).value();
-    } else if (!set_aside(path_).ok()) {
-      return;  // never replace a file that could not be kept
-    }
-  } else if (file.error != ReadError::Missing) {
-    if (!set_aside(path_).ok()) return;
-  }
+  // A file that cannot be read now (a sharing violation) still holds the
+  // totals: it is left alone and the counts wait for the next commit.
+  Loaded<Stats> file = file_.load<Stats>(read_stats_text);
+  Stats total = std::move(file.value);
   add(total, unsaved);
-  if (!replace_file(path_, write_stats_text(total), Flush::kNoWait).ok()) return;
+  if (!file_.save(file.state, write_stats_text(total), Flush::kNoWait).ok()) return;
 
   std::lock_guard lock(mutex_);
   subtract(unsaved_, unsaved);

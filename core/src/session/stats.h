@@ -3,9 +3,11 @@
 // Several processes share one user folder (every application that types
 // through the keyboard loads its own engine), so the file, not any one
 // process, holds the totals: each write reads the file again and adds the
-// counts this process made since its last successful write. A file that
-// exists but does not read is set aside before it is replaced, and a failed
-// write keeps the unsaved counts for the next commit.
+// counts this process made since its last successful write. The file
+// follows the user-file rules (user_file.h): one that does not parse is set
+// aside before it is replaced, one that cannot be read (access denied) is
+// left as it is, and a write that fails or does not happen keeps the unsaved
+// counts for the next commit.
 //
 // Any thread may call it. The statistics lock guards the counts and is held
 // only while counting and copying; the file is read and replaced under a
@@ -14,11 +16,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/src/platform/file_store.h"
+#include "core/src/platform/user_file.h"
 #include "core/src/records/commit_record.h"
 #include "core/src/records/stats.h"
 
@@ -38,7 +43,8 @@ Stats read_stats(const std::filesystem::path& folder);
 class TypingStats {
  public:
   // Reads stats.json of the folder once.
-  explicit TypingStats(std::filesystem::path folder);
+  explicit TypingStats(std::filesystem::path folder,
+                       std::shared_ptr<const FileStore> files = posix_file_store());
 
   // Counts one commit against the composer's last commit and writes the
   // file, whether or not a count changed.
@@ -51,7 +57,7 @@ class TypingStats {
  private:
   void write();
 
-  std::filesystem::path path_;
+  const UserFile file_;
   mutable std::mutex mutex_;  // the statistics lock: known_ and unsaved_
   Stats known_;               // the file's counts at the last read or write, plus unsaved_
   Stats unsaved_;             // counts made here and not yet in the file

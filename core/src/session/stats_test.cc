@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/src/session/test_support.h"
+#include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/fixture_engine.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
@@ -17,7 +19,7 @@ TEST(BanglaWords, CountsPiecesHoldingABanglaCharacter) {
   EXPECT_EQ(count_bangla_words(""), 0u);
 }
 
-class StatsTest : public testing::TestFolder {};
+class StatsTest : public testing::ScratchFolder {};
 
 TEST_F(StatsTest, CountsWordsPicksAndFixes) {
   const fs::path folder = dir_ / "new" / "Kiv";  // created by the first commit
@@ -63,6 +65,29 @@ TEST_F(StatsTest, SetsABrokenFileAsideBeforeReplacingIt) {
       EXPECT_EQ(testing::read(entry.path()), broken);
     }
   }
+}
+
+TEST(StatsFiles, AnUnreadableFileKeepsItsTotalsAndTheCountsWait) {
+  // A sharing violation or refused access: the file is neither set aside
+  // nor replaced, and the counts made meanwhile are added once it reads.
+  auto files = std::make_shared<FakeFileStore>();
+  const fs::path folder = "/u/Kiv";
+  const std::string totals = R"({"daily":{"2025-03-01":5},"picks":2})";
+  files->put(folder / "stats.json", totals);
+  TypingStats stats(folder, files);
+  files->fail(folder / "stats.json", ErrorCode::AccessDenied);
+  stats.record_commit("আমি", std::nullopt, "2025-03-01");
+  stats.record_commit("তুমি", CommitRecord{"তুমি", "x", true}, "2025-03-01");
+  EXPECT_EQ(files->text(folder / "stats.json"), totals);
+  EXPECT_EQ(files->set_aside_count(), 0u);
+  EXPECT_EQ(stats.snapshot().daily.at("2025-03-01"), 7u);
+
+  files->recover(folder / "stats.json");
+  stats.record_commit("ভাত", std::nullopt, "2025-03-01");
+  const Stats on_disk = read_stats_text(files->text(folder / "stats.json").value_or("")).value_or({});
+  EXPECT_EQ(on_disk.daily.at("2025-03-01"), 8u);
+  EXPECT_EQ(on_disk.picks, 3u);
+  EXPECT_EQ(files->set_aside_count(), 0u);
 }
 
 TEST_F(StatsTest, AFailedWriteKeepsTheCountsForTheNextCommit) {

@@ -11,8 +11,9 @@
 
 namespace kiv::core {
 
-Result<std::shared_ptr<const SpellEngine>> builtin_spell_engine();
+// Built data that does not read ends the process (builtin_fault).
+std::shared_ptr<const SpellEngine> builtin_spell_engine();
 // The built-in suffixes and spelling fixes over another dictionary.
-Result<std::shared_ptr<const SpellEngine>> builtin_spell_engine_with(Dictionary dictionary);
+std::shared_ptr<const SpellEngine> builtin_spell_engine_with(Dictionary dictionary);
 
 }  // namespace kiv::core

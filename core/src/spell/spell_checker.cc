@@ -76,12 +76,15 @@ std::vector<SpellIssue> spell_tokenize(std::string_view text) {
   return tokens;
 }
 
-SpellChecker::SpellChecker(std::shared_ptr<const SpellEngine> engine, SpellRules rules)
-    : rules_(std::move(rules)), engine_(std::move(engine)) {}
+SpellChecker::SpellChecker(std::shared_ptr<const SpellEngine> engine, SpellRules rules,
+                           std::shared_ptr<const FileStore> files)
+    : rules_(std::move(rules)), engine_(std::move(engine)), files_(std::move(files)) {}
 
 std::unique_ptr<SpellChecker> SpellChecker::build(std::shared_ptr<const SpellEngine> engine,
-                                                  SpellRules rules) {
-  std::unique_ptr<SpellChecker> checker(new SpellChecker(std::move(engine), std::move(rules)));
+                                                  SpellRules rules,
+                                                  std::shared_ptr<const FileStore> files) {
+  std::unique_ptr<SpellChecker> checker(
+      new SpellChecker(std::move(engine), std::move(rules), std::move(files)));
   const Dictionary& dictionary = checker->engine_->dictionary();
   for (std::uint32_t t = 0; t < dictionary.table_count(); ++t) {
     const std::string name(dictionary.table_name(t));

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "core/src/base/result.h"
+#include "core/src/platform/file_store.h"
+#include "core/src/platform/user_file.h"
 #include "core/src/records/spell_options.h"
 #include "core/src/spell/spell_engine.h"
 #include "core/src/spell/spell_rules.h"
@@ -49,8 +51,10 @@ class SpellChecker {
  public:
   // Word groups of every dictionary table, the Bangla suffixes of the
   // engine's suffix map; no user words and no words file yet.
-  static std::unique_ptr<SpellChecker> build(std::shared_ptr<const SpellEngine> engine,
-                                             SpellRules rules = builtin_spell_rules());
+  // The words file is read and written through `files`.
+  static std::unique_ptr<SpellChecker> build(
+      std::shared_ptr<const SpellEngine> engine, SpellRules rules = builtin_spell_rules(),
+      std::shared_ptr<const FileStore> files = posix_file_store());
 
   // The rejected words of the text, in text order.
   std::vector<SpellIssue> check(std::string_view text, const SpellOptions& options) const;
@@ -75,16 +79,16 @@ class SpellChecker {
 
  private:
   using WordGroup = std::unordered_set<std::string_view>;
-  // What the last load learnt of the words file, for the next save.
-  enum class FileState { Fine, Unparsable, Unreadable };
 
-  SpellChecker(std::shared_ptr<const SpellEngine> engine, SpellRules rules);
+  SpellChecker(std::shared_ptr<const SpellEngine> engine, SpellRules rules,
+               std::shared_ptr<const FileStore> files);
   const WordGroup* group_of(std::string_view word) const;
   bool known_split(std::string_view stem) const;
   void save_words();  // with words_lock_ held for writing
 
   const SpellRules rules_;
   std::shared_ptr<const SpellEngine> engine_;
+  const std::shared_ptr<const FileStore> files_;
   // Word groups by dictionary table, and each initial letter's group.
   std::vector<std::pair<std::string, WordGroup>> groups_;
   std::array<const WordGroup*, 0x09DF - 0x0985 + 1> letter_groups_{};
@@ -94,8 +98,9 @@ class SpellChecker {
 
   mutable std::shared_mutex words_lock_;
   std::set<std::string, std::less<>> user_words_;
-  std::optional<std::filesystem::path> words_path_;
-  FileState words_file_ = FileState::Fine;
+  std::optional<UserFile> words_file_;
+  // What the words file was last found to be, for the next save.
+  FileState words_state_ = FileState::Missing;
 };
 
 // Joins a stem and a Bangla suffix as written: ং and ৎ before a suffix turn

@@ -1,19 +1,18 @@
 #include "core/src/spell/spell_rules.h"
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "core/src/base/builtin.h"
 #include "core/src/base/json.h"
+#include "core/src/base/le_bytes.h"
 #include "core/src/base/unicode.h"
 #include "core/src/base/utf.h"
+#include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 
 namespace {
 
-constexpr char32_t kHasanta = 0x09CD;
 
-Error rule_error(std::string_view what) { return Error{"spell rules: " + std::string(what)}; }
+Error rule_error(std::string_view what) { return Error::invalid("spell rules: " + std::string(what)); }
 
 // Rejects a member given twice and returns the members by key.
 Result<std::map<std::string, const json::Value*>> members(const json::Value& object,
@@ -57,7 +56,7 @@ bool is_ascii_alnum(char32_t c) { return is_ascii_letter(c) || (c >= '0' && c <=
 
 Result<SpellRules> read_spell_rules(std::string_view text) {
   auto doc = json::parse(text);
-  if (!doc) return rule_error(doc.error().message);
+  if (!doc) return rule_error(doc.error().detail);
   if (!doc->is_object()) return rule_error("the document is not an object");
   auto top = members(*doc, "the document");
   if (!top) return top.take_error();
@@ -108,15 +107,8 @@ Result<SpellRules> read_spell_rules(std::string_view text) {
 }
 
 const SpellRules& builtin_spell_rules() {
-  static const SpellRules rules = [] {
-    const auto bytes = embedded::spell_regex_json();
-    auto read = read_spell_rules({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-    if (!read) {
-      std::fprintf(stderr, "spell-regex.json: %s\n", read.error().message.c_str());
-      std::abort();
-    }
-    return std::move(*read);
-  }();
+  static const SpellRules rules =
+      builtin_or_fault("spelling patterns", read_spell_rules(as_chars(embedded::spell_regex_json())));
   return rules;
 }
 
@@ -228,7 +220,7 @@ Result<std::string> build_pattern(const SpellRules& rules, std::string_view key)
           break;
         }
       }
-      if (fit == nullptr) return Error{"single-letter rule"};
+      if (fit == nullptr) return Error::invalid("single-letter rule");
       if (opens_word && fit->piece == "o") {
         pattern += rules.o_first;
       } else if (opens_word && fit->piece == "r") {

@@ -1,72 +1,53 @@
-// The user's spelling words and their file, a JSON array of strings.
-//
-// A file that exists but does not parse is set aside before the first save
-// replaces it, and a file that could not be read for another reason is not
-// replaced until it has been read, so a save never destroys words that a
-// load could not see.
+// The user's spelling words and their file, a JSON array of strings, kept
+// by the user-file rules (core/src/platform/user_file.h): a file that does
+// not parse is set aside before the first save replaces it, and one that
+// could not be read is not replaced until it has been read, so a save never
+// destroys words that a load could not see.
 #include <algorithm>
 #include <mutex>
 
-#include "core/src/base/file_io.h"
-#include "core/src/base/json.h"
+#include "core/src/base/json_fields.h"
 #include "core/src/spell/spell_checker.h"
 
 namespace kiv::core {
 
 namespace {
 
-struct WordsFile {
-  enum class State { Read, Missing, Unparsable, Unreadable };
-  State state = State::Missing;
-  std::set<std::string, std::less<>> words;
-};
+using Words = std::set<std::string, std::less<>>;
 
-WordsFile read_words_file(const std::filesystem::path& path) {
-  WordsFile out;
-  if (path.empty()) return out;
-  const FileText file = read_text_file(path);
-  if (file.error == ReadError::Missing) return out;
-  if (file.error == ReadError::NotUtf8) {
-    out.state = WordsFile::State::Unparsable;
-    return out;
+Result<Words> parse_words(std::string_view text) {
+  auto doc = json::parse(text);
+  if (!doc) return doc.take_error();
+  if (!doc->is_array()) return Error::invalid("the spelling words are not a list");
+  Words words;
+  for (const json::Value& v : doc->items) {
+    if (!v.is_string()) return Error::invalid("a spelling word is not a string");
+    words.insert(normalize_nukta(v.string));
   }
-  if (!file.ok()) {
-    out.state = WordsFile::State::Unreadable;
-    return out;
-  }
-  auto doc = json::parse(file.text);
-  const bool strings = doc && doc->is_array() &&
-                       std::all_of(doc->items.begin(), doc->items.end(),
-                                   [](const json::Value& v) { return v.is_string(); });
-  if (!strings) {
-    out.state = WordsFile::State::Unparsable;
-    return out;
-  }
-  for (const json::Value& v : doc->items) out.words.insert(normalize_nukta(v.string));
-  out.state = WordsFile::State::Read;
-  return out;
+  return words;
 }
 
-std::string words_text(const std::set<std::string, std::less<>>& words) {
-  json::Writer writer(json::Form::Pretty);
-  writer.begin_array();
-  for (const std::string& w : words) writer.string(w);
-  writer.end_array();
-  return writer.take();
+Loaded<Words> read_words_file(const std::optional<UserFile>& file) {
+  if (!file) return {};
+  return file->load<Words>(parse_words);
+}
+
+std::string words_text(const Words& words) {
+  return json::write_text(std::vector<std::string>(words.begin(), words.end()), json::Form::Pretty);
 }
 
 }  // namespace
 
 void SpellChecker::load_words(const std::filesystem::path& path) {
-  WordsFile file = read_words_file(path);
+  // An empty path names no file: saving it would write into the working
+  // folder.
+  std::optional<UserFile> file;
+  if (!path.empty()) file.emplace(files_, path);
+  Loaded<Words> words = read_words_file(file);
   std::unique_lock lock(words_lock_);
-  user_words_ = std::move(file.words);
-  words_path_ = path;
-  switch (file.state) {
-    case WordsFile::State::Unparsable: words_file_ = FileState::Unparsable; break;
-    case WordsFile::State::Unreadable: words_file_ = FileState::Unreadable; break;
-    default: words_file_ = FileState::Fine; break;
-  }
+  user_words_ = std::move(words.value);
+  words_file_ = std::move(file);
+  words_state_ = words.state;
 }
 
 void SpellChecker::add_word(std::string_view word) {
@@ -88,27 +69,16 @@ std::vector<std::string> SpellChecker::user_words() const {
 }
 
 void SpellChecker::save_words() {
-  // An empty path names no file: saving it would write into the working folder.
-  if (!words_path_ || words_path_->empty()) return;
-  const std::filesystem::path& path = *words_path_;
-  if (words_file_ == FileState::Unreadable) {
+  if (!words_file_) return;
+  if (words_state_ == FileState::Unreadable) {
     // The words the load could not see are still in the file: take them in
     // once it reads, and leave it alone while it does not.
-    WordsFile file = read_words_file(path);
-    if (file.state == WordsFile::State::Unreadable) return;
-    user_words_.merge(file.words);
-    words_file_ = file.state == WordsFile::State::Unparsable ? FileState::Unparsable : FileState::Fine;
+    Loaded<Words> file = read_words_file(words_file_);
+    if (file.state == FileState::Unreadable) return;
+    user_words_.merge(file.value);
+    words_state_ = file.state;
   }
-  if (words_file_ == FileState::Unparsable) {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-      if (!set_aside(path)) return;
-    } else if (ec) {
-      return;
-    }
-    words_file_ = FileState::Fine;
-  }
-  (void)replace_file(path, words_text(user_words_));
+  if (words_file_->save(words_state_, words_text(user_words_)).ok()) words_state_ = FileState::Read;
 }
 
 }  // namespace kiv::core

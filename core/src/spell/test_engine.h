@@ -9,28 +9,28 @@
 #include <gtest/gtest.h>
 
 #include "core/src/base/file_io.h"
-#include "core/src/langdata/fixture_data.h"
 #include "core/src/spell/spell_checker.h"
+#include "core/src/testing/fixture_data.h"
 #include "core/src/text/lines.h"
 
 namespace kiv::core::testing {
 
 inline std::vector<std::string> fixture_words() {
-  const FileText file = read_text_file(KIV_TESTDATA_DIR "/words.txt");
+  const Result<std::string> file = read_text_file(KIV_TESTDATA_DIR "/words.txt");
   EXPECT_TRUE(file.ok());
   std::vector<std::string> words;
-  for_each_line(file.text, [&](std::string_view line) {
+  for_each_line(file.value_or(""), [&](std::string_view line) {
     if (!line.empty() && line[0] != '#') words.emplace_back(line);
   });
   return words;
 }
 
-inline std::shared_ptr<const SpellEngine> fixture_engine() {
+inline std::shared_ptr<const SpellEngine> fixture_spell_engine() {
   static const std::vector<std::uint8_t> blob = [] {
     auto model = fixture::model();
     EXPECT_TRUE(model.ok());
     auto bytes = write_dictionary(fixture_words(), *model);
-    EXPECT_TRUE(bytes.ok()) << bytes.error().message;
+    EXPECT_TRUE(bytes.ok()) << bytes.error().detail;
     return std::move(*bytes);
   }();
   auto dictionary = Dictionary::view(blob);
@@ -40,6 +40,6 @@ inline std::shared_ptr<const SpellEngine> fixture_engine() {
                                             parse_spelling_fixes("বাড়ী\tবাড়ি\n"));
 }
 
-inline std::unique_ptr<SpellChecker> fixture_checker() { return SpellChecker::build(fixture_engine()); }
+inline std::unique_ptr<SpellChecker> fixture_checker() { return SpellChecker::build(fixture_spell_engine()); }
 
 }  // namespace kiv::core::testing

@@ -3,12 +3,15 @@
 // in small fixtures of the same forms.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "core/src/base/result.h"
-#include "core/src/model/model.h"
-#include "core/src/prebuilt/dictionary.h"
+#include "core/src/langdata/dictionary.h"
+#include "core/src/langdata/model.h"
 
 namespace kiv::core {
 
@@ -24,7 +27,13 @@ struct EngineData {
   std::function<Result<Model>()> model;
 };
 
-// The data built into the program.
+// The data built into the program. A built-in blob that does not view ends
+// the process (builtin_fault).
 EngineData builtin_engine_data();
+
+class Engine;
+// An engine over the built-in data with the picks file at `picks_path` (see
+// Engine::create); a built-in document that does not parse ends the process.
+std::shared_ptr<Engine> builtin_engine(std::optional<std::filesystem::path> picks_path = {});
 
 }  // namespace kiv::core

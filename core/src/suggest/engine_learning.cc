@@ -9,6 +9,14 @@
 #include "core/src/text/bangla_text.h"
 
 namespace kiv::core {
+namespace {
+
+// shared.json lies beside learned.json, in the same store.
+UserFile shared_file_beside(const UserFile& learned) {
+  return shared_file(learned.path().parent_path(), learned.files());
+}
+
+}  // namespace
 
 void Engine::commit(std::string_view committed, std::string_view roman) {
   const RomanAffixes parts = split_affixes(roman);
@@ -84,16 +92,17 @@ void Engine::seed_learning(const std::vector<std::string>& texts) {
 std::optional<Report> Engine::learning_report(std::string_view install_id, std::string_view platform,
                                               std::string_view version) {
   personal_->flush();
-  const auto& path = personal_->path();
-  if (!path) return std::nullopt;
+  const std::optional<UserFile>& learned = personal_->file();
+  if (!learned) return std::nullopt;
   const std::shared_ptr<const Model> model = current_model();
-  return build_report(path->parent_path(), personal_->snapshot(), model.get(), install_id, platform,
-                      version);
+  return build_report(shared_file_beside(*learned), personal_->snapshot(), model.get(), install_id,
+                      platform, version, clock_->now());
 }
 
 void Engine::learning_sent(const Report& report) {
-  const auto& path = personal_->path();
-  if (path) write_shared(path->parent_path(), report);
+  if (const std::optional<UserFile>& learned = personal_->file()) {
+    write_shared(shared_file_beside(*learned), report);
+  }
 }
 
 }  // namespace kiv::core

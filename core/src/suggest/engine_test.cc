@@ -10,7 +10,7 @@ namespace {
 using testing::fixture_engine_data;
 using testing::make_engine;
 
-class EngineFiles : public testing::TestFolder {};
+class EngineFiles : public testing::ScratchFolder {};
 
 TEST_F(EngineFiles, LearnedFileLiesBesideThePicksFile) {
   namespace fs = std::filesystem;
@@ -56,7 +56,7 @@ TEST(EngineCreate, ABrokenDocumentIsNamed) {
     data.*c.document = c.text;
     auto engine = Engine::create(std::nullopt, data);
     ASSERT_FALSE(engine.ok()) << c.name;
-    EXPECT_EQ(engine.error().message, c.name);
+    EXPECT_EQ(engine.error().detail, c.name);
   }
 }
 

@@ -56,7 +56,7 @@ EnglishWords::~EnglishWords() = default;
 
 Result<EnglishWords> EnglishWords::load(std::string_view document) {
   Result<std::vector<EnglishWord>> list = read_english_words(document);
-  if (!list) return Error{"english-words.json: " + list.error().message};
+  if (!list) return Error::invalid("english-words.json: " + list.error().detail);
   auto data = std::make_unique<Data>();
   for (const EnglishWord& entry : *list) {
     EnglishWord w = normalize_english_word(entry);

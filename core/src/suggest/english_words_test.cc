@@ -62,7 +62,7 @@ TEST(EnglishWords, LoadNormalisesAndGivesShippedRowsInOrder) {
 TEST(EnglishWords, DamagedDocumentNamesTheList) {
   Result<EnglishWords> words = EnglishWords::load(R"([{"en": "able", "bn": "এবল"}])");
   ASSERT_FALSE(words.ok());
-  EXPECT_EQ(words.error().message.rfind("english-words.json", 0), 0u);
+  EXPECT_EQ(words.error().detail.rfind("english-words.json", 0), 0u);
 }
 
 TEST(EnglishWords, Normalisation) {
@@ -162,7 +162,7 @@ TEST(EnglishWords, ShippedLooksUpTheNormalisedKey) {
 
 TEST(EnglishWords, BuiltInListLoads) {
   Result<EnglishWords> words = EnglishWords::load_builtin();
-  ASSERT_TRUE(words.ok()) << words.error().message;
+  ASSERT_TRUE(words.ok()) << words.error().detail;
   EXPECT_GT(words->shipped_size(), 0u);
 }
 

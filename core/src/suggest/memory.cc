@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/src/base/file_io.h"
 #include "core/src/base/json_fields.h"
 
 namespace kiv::core {
@@ -13,31 +12,26 @@ namespace {
 
 // What the picks file holds right now.
 struct PicksFile {
-  std::optional<std::string> text;  // none when the file is missing
-  std::optional<Memory::Map> map;   // none when it exists but does not parse
+  FileState state = FileState::Missing;
+  std::optional<std::string> text;  // the file's text when Read
+  Memory::Map map;                  // its picks when Read
 };
 
 // `known` is a text already known to parse: a file that still holds it is
 // not parsed again, and its map is left empty.
-PicksFile read_picks_file(const fs::path& path, const std::optional<std::string>* known = nullptr) {
-  PicksFile out;
-  FileText file = read_text_file(path);
-  if (file.error == ReadError::Missing) {
-    out.map.emplace();
-    return out;
+PicksFile read_picks_file(const UserFile& file, const std::optional<std::string>* known = nullptr) {
+  UserText read = file.read();
+  PicksFile out{read.state, std::nullopt, {}};
+  if (read.state != FileState::Read) return out;
+  if (!known || *known != read.text) {
+    Result<Memory::Map> parsed = json::read_text<Memory::Map>(read.text);
+    if (!parsed) {
+      out.state = FileState::Damaged;
+      return out;
+    }
+    out.map = std::move(parsed).value();
   }
-  if (!file.ok()) {
-    // Unreadable or not UTF-8: its text cannot be kept or compared.
-    out.text.emplace();
-    return out;
-  }
-  if (known && *known == file.text) {
-    out.map.emplace();
-  } else {
-    Result<Memory::Map> parsed = json::read_text<Memory::Map>(file.text);
-    if (parsed) out.map = std::move(parsed).value();
-  }
-  out.text = std::move(file.text);
+  out.text = std::move(read.text);
   return out;
 }
 
@@ -47,15 +41,22 @@ std::string write_picks(const Memory::Map& map) {
   return json::write_text(map, json::Form::Compact);
 }
 
-Memory::Memory(std::optional<fs::path> path) : path_(std::move(path)) {
-  if (!path_) return;
-  PicksFile file = read_picks_file(*path_);
-  if (file.map) map_ = std::move(*file.map);
-  synced_ok_ = file.map.has_value();
-  synced_ = std::move(file.text);
+Memory::Memory(std::optional<fs::path> path, std::shared_ptr<const FileStore> files)
+    : file_(path ? std::optional<UserFile>(UserFile(std::move(files), std::move(*path)))
+                 : std::nullopt) {
+  if (!file_) return;
+  PicksFile file = read_picks_file(*file_);
+  map_ = std::move(file.map);
+  synced_ok_ = file.state == FileState::Read || file.state == FileState::Missing;
+  // A damaged or unreadable file stands as "", which no file that parses
+  // holds, so the first save takes in whatever it holds by then.
+  if (file.state == FileState::Read) synced_ = std::move(file.text);
+  else if (file.state != FileState::Missing) synced_.emplace();
 }
 
-Memory Memory::load(std::optional<fs::path> path) { return Memory(std::move(path)); }
+Memory Memory::load(std::optional<fs::path> path, std::shared_ptr<const FileStore> files) {
+  return Memory(std::move(path), std::move(files));
+}
 
 std::optional<std::string> Memory::get(std::string_view roman) const {
   std::lock_guard lock(mutex_);
@@ -68,7 +69,7 @@ void Memory::remember(std::string_view roman, std::string_view bangla) {
   {
     std::lock_guard lock(mutex_);
     map_.insert_or_assign(std::string(roman), std::string(bangla));
-    if (!path_) return;
+    if (!file_) return;
     pending_.insert_or_assign(std::string(roman), std::string(bangla));
   }
   save();
@@ -78,7 +79,7 @@ void Memory::clear() {
   {
     std::lock_guard lock(mutex_);
     map_.clear();
-    if (!path_) return;
+    if (!file_) return;
     pending_.clear();
     replace_whole_ = true;
     ++clears_;
@@ -105,13 +106,16 @@ void Memory::save() {
     save_again_ = false;
     lock.unlock();
     // Only the saving thread touches synced_ and synced_ok_.
-    PicksFile file = read_picks_file(*path_, synced_ok_ ? &synced_ : nullptr);
+    PicksFile file = read_picks_file(*file_, synced_ok_ ? &synced_ : nullptr);
     lock.lock();
 
-    const bool damaged = !file.map.has_value();
+    // A file that cannot be read now is left alone; the pending picks wait
+    // for the next save.
+    if (file.state == FileState::Unreadable) break;
+    const bool damaged = file.state == FileState::Damaged;
     if (!replace_whole_ && !damaged && file.text != synced_) {
       // Someone else replaced the file: start from what it holds now.
-      Map merged = std::move(*file.map);
+      Map merged = std::move(file.map);
       for (const auto& [roman, bangla] : pending_) merged.insert_or_assign(roman, bangla);
       map_ = std::move(merged);
     }
@@ -123,8 +127,7 @@ void Memory::save() {
 
     // A damaged file is kept beside the new one; if it cannot be moved
     // away, nothing replaces it.
-    bool ok = !damaged || set_aside(*path_).ok();
-    ok = ok && replace_file(*path_, text, Flush::kNoWait).ok();
+    const bool ok = file_->save(file.state, text, Flush::kNoWait).ok();
 
     lock.lock();
     if (ok) {

@@ -10,8 +10,9 @@
 // companion program's clear writes "{}"): the save then starts from the
 // file's current picks and adds only the picks made here since the last
 // save, so a clear elsewhere is never undone and another engine's picks are
-// not lost. A file that exists but does not parse is set aside before it is
-// replaced.
+// not lost. The file follows the user-file rules (user_file.h): one that
+// does not parse is set aside before it is replaced, one that cannot be read
+// is left alone and the picks made meanwhile wait for the next save.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/src/platform/file_store.h"
+#include "core/src/platform/user_file.h"
+
 namespace kiv::core {
 
 class Memory {
@@ -30,8 +34,9 @@ class Memory {
 
   // Reads the picks file when there is one; a missing, unreadable or invalid
   // file gives an empty map. Nothing is reported.
-  static Memory load(std::optional<std::filesystem::path> path);
-  explicit Memory(std::optional<std::filesystem::path> path);
+  static Memory load(std::optional<std::filesystem::path> path,
+                     std::shared_ptr<const FileStore> files = posix_file_store());
+  Memory(std::optional<std::filesystem::path> path, std::shared_ptr<const FileStore> files);
 
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
@@ -44,18 +49,21 @@ class Memory {
   void clear();
   uint64_t count() const;
 
-  const std::optional<std::filesystem::path>& path() const { return path_; }
+  const std::optional<UserFile>& file() const { return file_; }
+  std::optional<std::filesystem::path> path() const {
+    return file_ ? std::optional(file_->path()) : std::nullopt;
+  }
 
  private:
   void save();
 
-  const std::optional<std::filesystem::path> path_;
+  const std::optional<UserFile> file_;
   mutable std::mutex mutex_;
   Map map_;
   // Picks made here since the last save began.
   Map pending_;
   // The file's text as this Memory last read or wrote it; none when the
-  // file was missing.
+  // file was missing, "" when it did not read.
   std::optional<std::string> synced_;
   bool synced_ok_ = false;  // synced_ parses, so a file still holding it is not parsed again
   // Set by clear until a save succeeds: the next save writes this map as it

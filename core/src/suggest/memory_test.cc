@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "core/src/base/json_fields.h"
-#include "core/src/suggest/test_folder.h"
+#include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
 
 namespace fs = std::filesystem;
-using MemoryTest = testing::TestFolder;
+using MemoryTest = testing::ScratchFolder;
 using testing::read;
 using testing::set_aside_count;
 using testing::write;
@@ -128,6 +129,21 @@ TEST_F(MemoryTest, FailedSaveIsRetriedWithEveryPick) {
 
 // Saves of one Memory never overlap: a pick made while another thread
 // writes is saved by that thread's next round.
+TEST(MemoryFiles, AnUnreadableFileIsLeftAloneAndThePicksWait) {
+  auto files = std::make_shared<FakeFileStore>();
+  const fs::path path = "/u/Kiv/selections.json";
+  files->put(path, R"({"tumi":"তুমি"})");
+  Memory memory = Memory::load(path, files);
+  files->fail(path, ErrorCode::AccessDenied);
+  memory.remember("ami", "আমি");
+  EXPECT_EQ(files->text(path), R"({"tumi":"তুমি"})");
+  EXPECT_EQ(files->set_aside_count(), 0u);
+  files->recover(path);
+  memory.remember("se", "সে");
+  EXPECT_EQ(json::read_text<Memory::Map>(files->text(path).value_or("")).value_or({}),
+            (Memory::Map{{"tumi", "তুমি"}, {"ami", "আমি"}, {"se", "সে"}}));
+}
+
 TEST_F(MemoryTest, PicksFromManyThreadsAllReachTheFile) {
   const fs::path path = dir_ / "selections.json";
   Memory memory = Memory::load(path);

@@ -4,7 +4,6 @@
 #include <limits>
 #include <mutex>
 
-#include "core/src/base/file_io.h"
 #include "core/src/records/learning.h"
 
 namespace kiv::core {
@@ -39,34 +38,7 @@ void count_word(Learned& l, const std::optional<std::string_view>& previous, con
   if (is_new) add_count(l.new_words, word, 1);
 }
 
-enum class FileState { Missing, Read, Damaged, Unreadable };
-
-struct LearnedFile {
-  FileState state = FileState::Missing;
-  Learned record;
-};
-
-LearnedFile read_learned_file(const fs::path& path) {
-  LearnedFile out;
-  FileText file = read_text_file(path);
-  if (file.error == ReadError::Missing) return out;
-  if (file.error == ReadError::NotUtf8) {
-    out.state = FileState::Damaged;
-    return out;
-  }
-  if (!file.ok()) {
-    out.state = FileState::Unreadable;
-    return out;
-  }
-  Result<Learned> parsed = read_learned(file.text);
-  if (!parsed) {
-    out.state = FileState::Damaged;
-    return out;
-  }
-  out.state = FileState::Read;
-  out.record = std::move(parsed).value();
-  return out;
-}
+Loaded<Learned> load_learned(const UserFile& file) { return file.load<Learned>(read_learned); }
 
 }  // namespace
 
@@ -94,16 +66,18 @@ void prune_counts(Counts& counts, size_t limit) {
   std::erase_if(counts, [&](const auto& entry) { return entry.second <= boundary; });
 }
 
-Personal::Personal(std::optional<fs::path> path)
-    : path_(std::move(path)), data_(std::make_unique<Data>()) {
-  if (!path_) return;
-  LearnedFile file = read_learned_file(*path_);
-  if (file.state == FileState::Read) data_->state = std::move(file.record);
+Personal::Personal(std::optional<fs::path> path, std::shared_ptr<const FileStore> files)
+    : file_(path ? std::optional<UserFile>(UserFile(std::move(files), std::move(*path)))
+                 : std::nullopt),
+      data_(std::make_unique<Data>()) {
+  if (file_) data_->state = load_learned(*file_).value;
 }
 
 Personal::~Personal() = default;
 
-Personal Personal::load(std::optional<fs::path> path) { return Personal(std::move(path)); }
+Personal Personal::load(std::optional<fs::path> path, std::shared_ptr<const FileStore> files) {
+  return Personal(std::move(path), std::move(files));
+}
 
 void Personal::learn(std::optional<std::string_view> previous, std::string_view word, bool known) {
   bool flush_now = false;
@@ -119,7 +93,7 @@ void Personal::learn(std::optional<std::string_view> previous, std::string_view 
 }
 
 void Personal::flush() {
-  if (!path_) return;
+  if (!file_) return;
   std::lock_guard lock(data_->mutex);
   flush_locked();
 }
@@ -132,16 +106,15 @@ void Personal::flush_locked() {
   if (is_empty(d.pending) && !d.replace_whole) return;
   const auto back_off = [&] { d.changes = 0; };
 
-  LearnedFile file = read_learned_file(*path_);
+  Loaded<Learned> file = load_learned(*file_);
   if (file.state == FileState::Unreadable) return back_off();
-  // A damaged file is kept beside the new one, and this process's view
-  // takes its place.
-  if (file.state == FileState::Damaged && !set_aside(*path_).ok()) return back_off();
+  // A damaged file is kept beside the new one (the save sets it aside), and
+  // this process's view takes its place.
   Learned merged;
   if (d.replace_whole || file.state == FileState::Damaged) {
     merged = d.state;
   } else {
-    merged = std::move(file.record);
+    merged = std::move(file.value);
     for (const auto& [k, n] : d.pending.words) add_count(merged.words, k, n);
     for (const auto& [k, n] : d.pending.pairs) add_count(merged.pairs, k, n);
     for (const auto& [k, n] : d.pending.new_words) add_count(merged.new_words, k, n);
@@ -150,7 +123,7 @@ void Personal::flush_locked() {
   prune_counts(merged.words, kMaxEntries);
   prune_counts(merged.pairs, kMaxEntries);
   prune_counts(merged.new_words, kMaxEntries);
-  if (!write_learned(*path_, merged).ok()) return back_off();
+  if (!file_->save(file.state, write_learned(merged)).ok()) return back_off();
   d.state = std::move(merged);
   d.pending = Learned{};
   d.changes = 0;
@@ -164,10 +137,10 @@ void Personal::clear() {
   d.state.seeded = true;
   d.pending = Learned{};
   d.changes = 0;
-  if (!path_) return;
+  if (!file_) return;
+  // Until the clear is written, the next save writes the whole state.
   d.replace_whole = true;
-  if (read_learned_file(*path_).state == FileState::Damaged && !set_aside(*path_).ok()) return;
-  if (write_learned(*path_, d.state).ok()) d.replace_whole = false;
+  if (file_->save(load_learned(*file_).state, write_learned(d.state)).ok()) d.replace_whole = false;
 }
 
 void Personal::seed(const std::vector<std::vector<std::string>>& runs,

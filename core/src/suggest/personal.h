@@ -8,8 +8,9 @@
 // file and adds only what this store learned since its last save, so counts
 // are summed across processes. A save that fails keeps every count in
 // memory and waits for the next save point instead of retrying on every
-// word. A file that exists but does not parse is set aside before it is
-// replaced.
+// word. The file follows the user-file rules (user_file.h): one that does
+// not parse is set aside before it is replaced, one that cannot be read is
+// left alone and the counts wait in memory.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,9 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/src/platform/file_store.h"
+#include "core/src/platform/user_file.h"
 
 namespace kiv::core {
 
@@ -36,8 +40,9 @@ class Personal {
 
   // Reads learned.json when there is a path; a missing, unreadable or
   // invalid file gives an empty store. Nothing is reported.
-  static Personal load(std::optional<std::filesystem::path> path);
-  explicit Personal(std::optional<std::filesystem::path> path);
+  static Personal load(std::optional<std::filesystem::path> path,
+                       std::shared_ptr<const FileStore> files = posix_file_store());
+  Personal(std::optional<std::filesystem::path> path, std::shared_ptr<const FileStore> files);
 
   Personal(const Personal&) = delete;
   Personal& operator=(const Personal&) = delete;
@@ -68,14 +73,17 @@ class Personal {
   // by text.
   std::vector<std::pair<std::string, uint32_t>> next_words(std::string_view word, size_t n) const;
 
-  // The path of learned.json, or none when the store lives in memory only.
-  const std::optional<std::filesystem::path>& path() const { return path_; }
+  // learned.json, or none when the store lives in memory only.
+  const std::optional<UserFile>& file() const { return file_; }
+  std::optional<std::filesystem::path> path() const {
+    return file_ ? std::optional(file_->path()) : std::nullopt;
+  }
 
  private:
   struct Data;
   void flush_locked();
 
-  const std::optional<std::filesystem::path> path_;
+  const std::optional<UserFile> file_;
   std::unique_ptr<Data> data_;
 };
 

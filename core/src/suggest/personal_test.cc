@@ -7,13 +7,13 @@
 
 #include "core/src/base/file_io.h"
 #include "core/src/records/learning.h"
-#include "core/src/suggest/test_folder.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
 
 namespace fs = std::filesystem;
-using PersonalTest = testing::TestFolder;
+using PersonalTest = testing::ScratchFolder;
 using testing::read;
 using testing::set_aside_count;
 using testing::write;
@@ -104,7 +104,7 @@ TEST_F(PersonalTest, SaveCutsEachMapToTheLimit) {
     big.new_words["n" + std::to_string(i)] = 7;
   }
   big.words["w0"] = 5;
-  ASSERT_TRUE(write_learned(path, big).ok());
+  ASSERT_TRUE(replace_file(path, write_learned(big)).ok());
   Personal store = Personal::load(path);
   store.learn(std::nullopt, "w0", true);  // 6: still the lowest
   store.flush();

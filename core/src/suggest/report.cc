@@ -5,12 +5,12 @@
 #include <random>
 #include <unordered_set>
 
-#include "core/src/base/file_io.h"
 #include "core/src/base/json_fields.h"
 #include "core/src/base/utf.h"
-#include "core/src/model/model.h"
+#include "core/src/langdata/model.h"
 #include "core/src/records/learning.h"
 #include "core/src/suggest/siphash.h"
+#include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 
@@ -34,10 +34,10 @@ std::vector<std::pair<std::string, uint32_t>> sorted(
 
 }  // namespace
 
-std::string current_iso_week() {
-  const std::time_t now = std::time(nullptr);
+std::string iso_week(std::chrono::system_clock::time_point now) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm tm{};
-  ::localtime_r(&now, &tm);
+  ::localtime_r(&seconds, &tm);
   char text[32];
   const size_t n = std::strftime(text, sizeof text, "%G-W%V", &tm);
   return std::string(text, n);
@@ -47,7 +47,7 @@ bool is_reportable_word(std::string_view text) {
   const std::u32string chars = utf8_to_utf32(text);
   if (chars.size() < 2 || chars.size() > 20) return false;
   return std::all_of(chars.begin(), chars.end(), [](char32_t c) {
-    const bool bangla = c >= 0x0980 && c <= 0x09FF && !(c >= 0x09E6 && c <= 0x09EF);
+    const bool bangla = is_bangla_letter(c);
     return bangla || c == 0x200C;
   });
 }
@@ -78,23 +78,26 @@ ReportVocabulary report_vocabulary(const Model& model) {
       }};
 }
 
-std::optional<Report> build_report(const fs::path& folder, const Learned& learned, const Model* model,
-                                   std::string_view install_id, std::string_view platform,
-                                   std::string_view version) {
+std::optional<Report> build_report(const UserFile& shared_record, const Learned& learned,
+                                   const Model* model, std::string_view install_id,
+                                   std::string_view platform, std::string_view version,
+                                   std::chrono::system_clock::time_point now) {
   if (!model) {
-    return build_report(folder, learned, nullptr, random_report_key(), install_id, platform, version);
+    return build_report(shared_record, learned, nullptr, random_report_key(), install_id, platform,
+                        version, now);
   }
   const ReportVocabulary vocabulary = report_vocabulary(*model);
-  return build_report(folder, learned, &vocabulary, random_report_key(), install_id, platform,
-                      version);
+  return build_report(shared_record, learned, &vocabulary, random_report_key(), install_id, platform,
+                      version, now);
 }
 
-std::optional<Report> build_report(const fs::path& folder, const Learned& learned,
+std::optional<Report> build_report(const UserFile& shared_record, const Learned& learned,
                                    const ReportVocabulary* vocabulary, const ReportKey& key,
                                    std::string_view install_id, std::string_view platform,
-                                   std::string_view version) {
-  const Shared shared = read_shared(folder / kSharedFile);
-  const std::string week = current_iso_week();
+                                   std::string_view version,
+                                   std::chrono::system_clock::time_point now) {
+  const Shared shared = read_shared_file(shared_record);
+  const std::string week = iso_week(now);
   if (week == shared.week) return std::nullopt;
 
   const auto word_id = [&](std::string_view w) -> std::optional<uint32_t> {
@@ -146,13 +149,23 @@ std::optional<Report> build_report(const fs::path& folder, const Learned& learne
   return report;
 }
 
-void write_shared(const fs::path& folder, const Report& report) {
-  const fs::path path = folder / kSharedFile;
-  Shared shared = read_shared(path);
+UserFile shared_file(const fs::path& folder, std::shared_ptr<const FileStore> files) {
+  return UserFile(std::move(files), folder / kSharedFile);
+}
+
+Shared read_shared_file(const UserFile& shared) {
+  Loaded<Shared> loaded = shared.load<Shared>(read_shared);
+  if (loaded.state == FileState::Damaged) (void)shared.files()->set_aside(shared.path());
+  return std::move(loaded.value);
+}
+
+void write_shared(const UserFile& shared_record, const Report& report) {
+  Loaded<Shared> loaded = shared_record.load<Shared>(read_shared);
+  Shared& shared = loaded.value;
   shared.week = report.week;
   for (const std::string& word : report.words) shared.words.insert(word);
   for (const auto& [first, second] : report.pairs) shared.pairs.insert(first + " " + second);
-  (void)write_shared(path, shared);
+  (void)shared_record.save(loaded.state, write_shared(shared));
 }
 
 }  // namespace kiv::core

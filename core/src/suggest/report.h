@@ -6,25 +6,33 @@
 // The engine never talks to the network: its caller sends the report and
 // hands it back to write_shared on success. These functions hold no engine
 // lock; they work on a copy of the learned state and of the model handle.
-// shared.json is read and written without a lock.
+// shared.json is a user file (user_file.h), read and written without a lock;
+// a damaged one is set aside as soon as it is read, since it only keeps a
+// week from being reported twice.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/src/platform/file_store.h"
+#include "core/src/platform/user_file.h"
+
 namespace kiv::core {
 
 struct Learned;
 struct Report;
+struct Shared;
 class Model;
 
-// The local date's ISO week, "%G-W%V" (2025-W03).
-std::string current_iso_week();
+// The ISO week of the local date of `now`, "%G-W%V" (2025-W03).
+std::string iso_week(std::chrono::system_clock::time_point now);
 // 2 to 20 characters, each a Bangla letter or sign (no digit) or U+200C.
 bool is_reportable_word(std::string_view text);
 
@@ -49,19 +57,28 @@ struct ReportVocabulary {
 };
 ReportVocabulary report_vocabulary(const Model& model);
 
-// The report for the user folder `folder`, or none when a report was
-// already sent this week or nothing qualifies. Without a model no word is
-// held back as known.
-std::optional<Report> build_report(const std::filesystem::path& folder, const Learned& learned,
+// shared.json of a user folder.
+UserFile shared_file(const std::filesystem::path& folder,
+                     std::shared_ptr<const FileStore> files = posix_file_store());
+// What the file holds; an empty record when it is missing, unreadable or
+// damaged.
+Shared read_shared_file(const UserFile& shared);
+
+// The report, or none when a report was already sent this week (by
+// `shared`) or nothing qualifies. Without a model no word is held back as
+// known.
+std::optional<Report> build_report(const UserFile& shared, const Learned& learned,
                                    const Model* model, std::string_view install_id,
-                                   std::string_view platform, std::string_view version);
-std::optional<Report> build_report(const std::filesystem::path& folder, const Learned& learned,
+                                   std::string_view platform, std::string_view version,
+                                   std::chrono::system_clock::time_point now);
+std::optional<Report> build_report(const UserFile& shared, const Learned& learned,
                                    const ReportVocabulary* vocabulary, const ReportKey& key,
                                    std::string_view install_id, std::string_view platform,
-                                   std::string_view version);
+                                   std::string_view version,
+                                   std::chrono::system_clock::time_point now);
 
-// Records a sent report in folder/shared.json: its week, and its words and
-// pairs added to everything sent before. Failures are silent.
-void write_shared(const std::filesystem::path& folder, const Report& report);
+// Records a sent report in shared.json: its week, and its words and pairs
+// added to everything sent before. Failures are silent.
+void write_shared(const UserFile& shared, const Report& report);
 
 }  // namespace kiv::core

@@ -125,12 +125,7 @@ int main(int argc, char** argv) {
 
   const size_t before = heap_bytes();
   const auto made = std::chrono::steady_clock::now();
-  auto created = Engine::create(std::nullopt, kiv::core::builtin_engine_data());
-  if (!created.ok()) {
-    std::cerr << "The built-in document " << created.error().message << " could not be read.\n";
-    return 1;
-  }
-  std::shared_ptr<Engine> engine = *created;
+  std::shared_ptr<Engine> engine = kiv::core::builtin_engine();
   const double build_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - made).count();
   const size_t at_start = heap_bytes();

@@ -8,9 +8,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "core/data/tools/langbuild/report.h"
 #include "core/src/records/settings.h"
 #include "core/src/suggest/engine.h"
+#include "tools/langbuild/report.h"
 
 int main(int argc, char** argv) {
   const std::string path = argc > 1 ? argv[1] : KIV_QUALITY_WORDS;
@@ -23,22 +23,15 @@ int main(int argc, char** argv) {
   text << in.rdbuf();
   auto cases = kiv::data::parse_quality_cases(text.str());
   if (!cases.ok()) {
-    std::cerr << "The quality list " << path << " does not read: " << cases.error().message << "\n";
+    std::cerr << "The quality list " << path << " does not read: " << cases.error().detail << "\n";
     return 1;
   }
-  auto engine = kiv::core::Engine::create(std::nullopt, kiv::core::builtin_engine_data());
-  if (!engine.ok()) {
-    std::cerr << "The built-in document " << engine.error().message << " could not be read.\n";
-    return 1;
-  }
-  const kiv::core::Settings defaults = kiv::core::default_settings();
-  kiv::core::SuggestOptions options;
+  const std::shared_ptr<kiv::core::Engine> engine = kiv::core::builtin_engine();
+  // The default settings with the composer's nine suggestions.
+  kiv::core::SuggestOptions options = kiv::core::suggest_options(kiv::core::default_settings());
   options.max_suggestions = 9;
-  options.typing_mode = defaults.typing_mode;
-  options.english_words = defaults.english_words;
-  options.smart_suggestions = defaults.smart_suggestions;
   const kiv::data::Ranker rank = [&](const std::string& roman) {
-    return (*engine)->suggestions(roman, options, {"<s>"}).candidates;
+    return engine->suggestions(roman, options, {"<s>"}).candidates;
   };
   const kiv::data::Quality q = kiv::data::measure_quality(*cases, rank);
   std::printf("%zu spellings: first %.1f%%, within the first three %.1f%%\n", q.cases,

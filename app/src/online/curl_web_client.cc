@@ -1,0 +1,212 @@
+#include "app/src/online/curl_web_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/src/online/hops.h"
+#include "core/src/base/utf.h"
+
+namespace kiv::app {
+namespace {
+
+struct UrlDeleter {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+struct EasyDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+std::optional<std::string> url_part(CURLU* url, CURLUPart part, unsigned flags = 0) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, flags) != CURLUE_OK) return std::nullopt;
+  std::string out(text);
+  curl_free(text);
+  return out;
+}
+
+// What the callbacks of one transfer see and decide.
+struct Transfer {
+  CURL* easy = nullptr;
+  BodySink* sink = nullptr;
+  std::string location;
+  HopResult::Kind head = HopResult::Kind::kTransport;  // the head's verdict so far
+  int status = 0;
+  bool sink_refused = false;
+};
+
+bool starts_with_ci(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         core::ascii_lowercase(text.substr(0, prefix.size())) == prefix;
+}
+
+std::string_view trim_header_value(std::string_view v) {
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ')) v.remove_suffix(1);
+  return v;
+}
+
+// Called per header line. At the blank line that ends a head the status is
+// judged: an error status or a redirect stops the transfer there, so its
+// body is never waited for.
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  const std::string_view line(data, size * count);
+  if (starts_with_ci(line, "http/")) {
+    t.location.clear();
+  } else if (starts_with_ci(line, "location:")) {
+    t.location = std::string(trim_header_value(line.substr(9)));
+  } else if (line == "\r\n" || line == "\n") {
+    long code = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+    if (code < 200) return line.size();  // an interim head; the real one follows
+    t.status = static_cast<int>(code);
+    if (code >= 400) {
+      t.head = HopResult::Kind::kErrorStatus;
+      return 0;
+    }
+    if (code >= 300 && !t.location.empty()) {
+      t.head = HopResult::Kind::kRedirect;
+      return 0;
+    }
+    t.head = HopResult::Kind::kDone;
+  }
+  return line.size();
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  if (!t.sink->write(std::string_view(data, size * count))) {
+    t.sink_refused = true;
+    return 0;
+  }
+  return size * count;
+}
+
+class CurlHops final : public HopTransport {
+ public:
+  CurlHops(const std::string& trust_pem, std::chrono::milliseconds connect_cap)
+      : trust_pem_(trust_pem), connect_cap_(connect_cap) {}
+
+  std::optional<UrlParts> parse(const std::string& address) override {
+    UrlHandle url(curl_url());
+    // The address is used exactly as built: "//" and "." segments stay.
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_PATH_AS_IS) !=
+                    CURLUE_OK) {
+      return std::nullopt;
+    }
+    UrlParts parts;
+    parts.scheme = core::ascii_lowercase(url_part(url.get(), CURLUPART_SCHEME).value_or(""));
+    parts.host = core::ascii_lowercase(url_part(url.get(), CURLUPART_HOST).value_or(""));
+    const std::string port = url_part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).value_or("0");
+    parts.port = static_cast<uint16_t>(std::strtoul(port.c_str(), nullptr, 10));
+    return parts;
+  }
+
+  std::optional<std::string> resolve(const std::string& base,
+                                     const std::string& location) override {
+    UrlHandle url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_URL, location.c_str(), 0) != CURLUE_OK) {
+      return std::nullopt;
+    }
+    return url_part(url.get(), CURLUPART_URL);
+  }
+
+  HopResult transfer(const Hop& hop, BodySink& sink) override {
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    UrlHandle url(curl_url());
+    if (!easy || !url ||
+        curl_url_set(url.get(), CURLUPART_URL, hop.address.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK) {
+      return {HopResult::Kind::kTransport, 0, {}, "the request could not be set up"};
+    }
+    CURL* c = easy.get();
+    Transfer t;
+    t.easy = c;
+    t.sink = &sink;
+
+    std::unique_ptr<curl_slist, ListDeleter> headers;
+    auto add_header = [&](const std::string& line) {
+      headers.reset(curl_slist_append(headers.release(), line.c_str()));
+    };
+    if (hop.authorization) add_header("Authorization: " + *hop.authorization);
+    // Without a type of our own libcurl would name a form for a POST body.
+    add_header("Content-Type:" + (hop.content_type ? " " + *hop.content_type : std::string()));
+    add_header("Expect:");  // no waiting for "100 Continue" before the body
+
+    curl_blob trust{const_cast<char*>(trust_pem_.data()), trust_pem_.size(), CURL_BLOB_NOCOPY};
+    const long remaining = static_cast<long>(hop.remaining.count());
+    const long connect = std::min<long>(remaining, static_cast<long>(connect_cap_.count()));
+
+    curl_easy_setopt(c, CURLOPT_CURLU, url.get());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROXY, "");  // none, and none from the environment
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, remaining);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connect);
+    curl_easy_setopt(c, CURLOPT_CAINFO, static_cast<char*>(nullptr));
+    curl_easy_setopt(c, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+    curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &trust);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    if (hop.method == WebMethod::kPost) {
+      const std::string& body = hop.body ? *hop.body : empty_;
+      curl_easy_setopt(c, CURLOPT_POST, 1L);
+      curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    } else {
+      curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    }
+
+    const CURLcode code = curl_easy_perform(c);
+    switch (t.head) {
+      case HopResult::Kind::kErrorStatus:
+        return {HopResult::Kind::kErrorStatus, t.status, {}, {}};
+      case HopResult::Kind::kRedirect:
+        return {HopResult::Kind::kRedirect, t.status, t.location, {}};
+      case HopResult::Kind::kDone:
+        if (code == CURLE_OK) return {HopResult::Kind::kDone, t.status, {}, {}};
+        return {HopResult::Kind::kBodyFailed, t.status, {},
+                t.sink_refused ? "the reply was refused" : curl_easy_strerror(code)};
+      default:
+        return {HopResult::Kind::kTransport, 0, {},
+                code == CURLE_OK ? "the reply had no head" : curl_easy_strerror(code)};
+    }
+  }
+
+ private:
+  const std::string& trust_pem_;
+  std::chrono::milliseconds connect_cap_;
+  const std::string empty_;
+};
+
+}  // namespace
+
+CurlWebClient::CurlWebClient(std::string trust_pem, std::chrono::milliseconds connect_cap)
+    : trust_pem_(std::move(trust_pem)), connect_cap_(connect_cap) {
+  // Reference-counted and thread-safe in the libcurl the build requires.
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+}
+
+CurlWebClient::~CurlWebClient() { curl_global_cleanup(); }
+
+WebOutcome CurlWebClient::send(const WebRequest& request, BodySink& sink) {
+  SystemClock clock;
+  CurlHops hops(trust_pem_, connect_cap_);
+  return send_by_hops(request, hops, sink, clock);
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,326 @@
+#include "app/src/online/win32/winhttp_web_client.h"
+
+// clang-format off
+#include <windows.h>
+#include <wincrypt.h>
+#include <winhttp.h>
+#include <shlwapi.h>
+// clang-format on
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "app/src/online/hops.h"
+#include "core/src/base/utf.h"
+
+namespace kiv::app {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+std::wstring wide(std::string_view utf8) {
+  const std::u16string units = core::utf8_to_utf16(utf8);
+  return std::wstring(units.begin(), units.end());
+}
+
+std::string narrow(std::wstring_view text) {
+  return core::utf16_to_utf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
+
+struct InternetHandle {
+  HINTERNET h = nullptr;
+  explicit InternetHandle(HINTERNET handle) : h(handle) {}
+  ~InternetHandle() {
+    if (h != nullptr) WinHttpCloseHandle(h);
+  }
+  InternetHandle(const InternetHandle&) = delete;
+  InternetHandle& operator=(const InternetHandle&) = delete;
+};
+
+DWORD clamp_ms(milliseconds ms) {
+  return static_cast<DWORD>(std::clamp<int64_t>(ms.count(), 1, 0x7FFFFFFF));
+}
+
+}  // namespace
+
+// The built-in roots and a chain engine that trusts them alone.
+struct WinHttpWebClient::Trust {
+  HCERTSTORE roots = nullptr;
+  HCERTCHAINENGINE engine = nullptr;
+
+  explicit Trust(std::string_view pem) {
+    roots = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+    static constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
+    static constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
+    for (size_t at = pem.find(kBegin); at != std::string_view::npos && roots != nullptr;
+         at = pem.find(kBegin, at + kBegin.size())) {
+      const size_t end = pem.find(kEnd, at);
+      if (end == std::string_view::npos) break;
+      const std::string block(pem.substr(at, end + kEnd.size() - at));
+      DWORD size = 0;
+      if (!CryptStringToBinaryA(block.data(), static_cast<DWORD>(block.size()),
+                                CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr)) {
+        continue;
+      }
+      std::vector<BYTE> der(size);
+      if (CryptStringToBinaryA(block.data(), static_cast<DWORD>(block.size()),
+                               CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr, nullptr)) {
+        CertAddEncodedCertificateToStore(roots, X509_ASN_ENCODING, der.data(), size,
+                                         CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+      }
+    }
+    if (roots == nullptr) return;
+    CERT_CHAIN_ENGINE_CONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hExclusiveRoot = roots;
+    if (!CertCreateCertificateChainEngine(&config, &engine)) engine = nullptr;
+  }
+
+  ~Trust() {
+    if (engine != nullptr) CertFreeCertificateChainEngine(engine);
+    if (roots != nullptr) CertCloseStore(roots, 0);
+  }
+
+  // Whether the server's certificate chains to one of our roots and names
+  // `host`.
+  bool accepts(PCCERT_CONTEXT server, const std::wstring& host) const {
+    if (engine == nullptr || server == nullptr) return false;
+    CERT_CHAIN_PARA para{};
+    para.cbSize = sizeof(para);
+    PCCERT_CHAIN_CONTEXT chain = nullptr;
+    if (!CertGetCertificateChain(engine, server, nullptr, server->hCertStore, &para, 0, nullptr,
+                                 &chain)) {
+      return false;
+    }
+    SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
+    ssl.cbSize = sizeof(ssl);
+    ssl.dwAuthType = AUTHTYPE_SERVER;
+    ssl.pwszServerName = const_cast<wchar_t*>(host.c_str());
+    CERT_CHAIN_POLICY_PARA policy{};
+    policy.cbSize = sizeof(policy);
+    policy.pvExtraPolicyPara = &ssl;
+    CERT_CHAIN_POLICY_STATUS status{};
+    status.cbSize = sizeof(status);
+    const bool ok = CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy,
+                                                     &status) &&
+                    status.dwError == 0;
+    CertFreeCertificateChain(chain);
+    return ok;
+  }
+};
+
+namespace {
+
+// What the status callback of one https request needs.
+struct CallbackContext {
+  bool (*accepts)(const void* trust, PCCERT_CONTEXT server, const std::wstring& host) = nullptr;
+  const void* trust = nullptr;
+  std::wstring host;
+  std::atomic<bool> refused{false};
+};
+
+// Runs just before the request goes out on a connection whose TLS handshake
+// is done: the place to refuse a server before it sees a header or a body.
+void CALLBACK on_status(HINTERNET request, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
+  if (status != WINHTTP_CALLBACK_STATUS_SENDING_REQUEST || context == 0) return;
+  auto* ctx = reinterpret_cast<CallbackContext*>(context);
+  PCCERT_CONTEXT server = nullptr;
+  DWORD size = sizeof(server);
+  const bool have = WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size);
+  const bool ok = have && ctx->accepts(ctx->trust, server, ctx->host);
+  if (server != nullptr) CertFreeCertificateContext(server);
+  if (!ok) {
+    ctx->refused = true;
+    WinHttpCloseHandle(request);  // aborts the send; nothing goes out
+  }
+}
+
+class WinHttpHops final : public HopTransport {
+ public:
+  WinHttpHops(const void* trust, bool (*accepts)(const void*, PCCERT_CONTEXT, const std::wstring&),
+              milliseconds connect_cap)
+      : trust_(trust), accepts_(accepts), connect_cap_(connect_cap) {}
+
+  std::optional<UrlParts> parse(const std::string& address) override {
+    Cracked c;
+    if (!crack(address, c)) return std::nullopt;
+    return c.parts;
+  }
+
+  std::optional<std::string> resolve(const std::string& base,
+                                     const std::string& location) override {
+    const std::wstring b = wide(base);
+    const std::wstring l = wide(location);
+    std::vector<wchar_t> out(4096);
+    DWORD size = static_cast<DWORD>(out.size());
+    HRESULT hr = UrlCombineW(b.c_str(), l.c_str(), out.data(), &size, 0);
+    if (hr == E_POINTER) {
+      out.resize(size + 1);
+      size = static_cast<DWORD>(out.size());
+      hr = UrlCombineW(b.c_str(), l.c_str(), out.data(), &size, 0);
+    }
+    if (FAILED(hr)) return std::nullopt;
+    return narrow(std::wstring_view(out.data(), size));
+  }
+
+  HopResult transfer(const Hop& hop, BodySink& sink) override {
+    const auto deadline = steady_clock::now() + hop.remaining;
+    Cracked url;
+    if (!crack(hop.address, url)) return failed("the address is not a web address");
+    const bool secure = url.parts.scheme == "https";
+
+    InternetHandle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                       WINHTTP_NO_PROXY_BYPASS, 0));
+    if (session.h == nullptr) return failed("the request could not be set up");
+    const DWORD all = clamp_ms(hop.remaining);
+    WinHttpSetTimeouts(session.h, static_cast<int>(all),
+                       static_cast<int>(clamp_ms(std::min(hop.remaining, connect_cap_))),
+                       static_cast<int>(all), static_cast<int>(all));
+    DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_GZIP;
+    WinHttpSetOption(session.h, WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof(decompression));
+    DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    WinHttpSetOption(session.h, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof(redirects));
+
+    InternetHandle connection(WinHttpConnect(session.h, url.host.c_str(), url.parts.port, 0));
+    if (connection.h == nullptr) return failed("the site could not be reached");
+    const DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
+                        (secure ? WINHTTP_FLAG_SECURE : 0);
+    InternetHandle request(WinHttpOpenRequest(
+        connection.h, hop.method == WebMethod::kPost ? L"POST" : L"GET", url.object.c_str(),
+        nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+    if (request.h == nullptr) return failed("the request could not be set up");
+
+    CallbackContext ctx;
+    ctx.accepts = accepts_;
+    ctx.trust = trust_;
+    ctx.host = url.host;
+    if (secure) {
+      // Any root passes WinHTTP's own check; ours follows in on_status.
+      DWORD security = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
+      WinHttpSetOption(request.h, WINHTTP_OPTION_SECURITY_FLAGS, &security, sizeof(security));
+      DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&ctx);
+      WinHttpSetOption(request.h, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context));
+      WinHttpSetStatusCallback(request.h, on_status, WINHTTP_CALLBACK_FLAG_SEND_REQUEST, 0);
+    }
+
+    std::wstring headers;
+    if (hop.authorization) headers += L"Authorization: " + wide(*hop.authorization) + L"\r\n";
+    if (hop.content_type) headers += L"Content-Type: " + wide(*hop.content_type) + L"\r\n";
+    const std::string body = hop.body.value_or(std::string());
+    const BOOL sent = WinHttpSendRequest(
+        request.h, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+        static_cast<DWORD>(headers.size()),
+        body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data()),
+        static_cast<DWORD>(body.size()), static_cast<DWORD>(body.size()), 0);
+    if (ctx.refused) {
+      request.h = nullptr;  // already closed by the callback
+      return failed("the site's certificate is not trusted");
+    }
+    if (!sent || !WinHttpReceiveResponse(request.h, nullptr)) {
+      return failed(GetLastError() == ERROR_WINHTTP_TIMEOUT ? "the time ran out"
+                                                            : "the site could not be reached");
+    }
+
+    DWORD status = 0;
+    DWORD size = sizeof(status);
+    if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
+                             WINHTTP_NO_HEADER_INDEX)) {
+      return failed("the reply had no status");
+    }
+    const int code = static_cast<int>(status);
+    if (code >= 400) return {HopResult::Kind::kErrorStatus, code, {}, {}};
+    if (code >= 300) {
+      if (std::optional<std::wstring> location = query_text(request.h, WINHTTP_QUERY_LOCATION)) {
+        return {HopResult::Kind::kRedirect, code, narrow(*location), {}};
+      }
+    }
+
+    std::vector<char> buffer(64 * 1024);
+    while (true) {
+      const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
+      if (left.count() <= 0) return {HopResult::Kind::kBodyFailed, code, {}, "the time ran out"};
+      DWORD receive = clamp_ms(left);
+      WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receive, sizeof(receive));
+      DWORD read = 0;
+      if (!WinHttpReadData(request.h, buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
+        return {HopResult::Kind::kBodyFailed, code, {}, "the reply broke off"};
+      }
+      if (read == 0) return {HopResult::Kind::kDone, code, {}, {}};
+      if (!sink.write(std::string_view(buffer.data(), read))) {
+        return {HopResult::Kind::kBodyFailed, code, {}, "the reply was refused"};
+      }
+    }
+  }
+
+ private:
+  struct Cracked {
+    UrlParts parts;
+    std::wstring host;
+    std::wstring object;  // path and query, as written
+  };
+
+  static HopResult failed(const char* detail) { return {HopResult::Kind::kTransport, 0, {}, detail}; }
+
+  static bool crack(const std::string& address, Cracked& out) {
+    const std::wstring text = wide(address);
+    URL_COMPONENTS c{};
+    c.dwStructSize = sizeof(c);
+    c.dwSchemeLength = static_cast<DWORD>(-1);
+    c.dwHostNameLength = static_cast<DWORD>(-1);
+    c.dwUrlPathLength = static_cast<DWORD>(-1);
+    c.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (text.empty() || !WinHttpCrackUrl(text.c_str(), static_cast<DWORD>(text.size()), 0, &c)) {
+      return false;
+    }
+    out.parts.scheme = core::ascii_lowercase(narrow({c.lpszScheme, c.dwSchemeLength}));
+    out.host.assign(c.lpszHostName, c.dwHostNameLength);
+    out.parts.host = core::ascii_lowercase(narrow(out.host));
+    out.parts.port = c.nPort;
+    out.object.assign(c.lpszUrlPath, c.dwUrlPathLength);
+    out.object.append(c.lpszExtraInfo, c.dwExtraInfoLength);
+    if (out.object.empty()) out.object = L"/";
+    return true;
+  }
+
+  static std::optional<std::wstring> query_text(HINTERNET request, DWORD what) {
+    DWORD size = 0;
+    WinHttpQueryHeaders(request, what, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                        &size, WINHTTP_NO_HEADER_INDEX);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return std::nullopt;
+    std::wstring text(size / sizeof(wchar_t), L'\0');
+    if (!WinHttpQueryHeaders(request, what, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
+                             WINHTTP_NO_HEADER_INDEX)) {
+      return std::nullopt;
+    }
+    text.resize(size / sizeof(wchar_t));
+    return text;
+  }
+
+  const void* trust_;
+  bool (*accepts_)(const void*, PCCERT_CONTEXT, const std::wstring&);
+  milliseconds connect_cap_;
+};
+
+}  // namespace
+
+WinHttpWebClient::WinHttpWebClient(std::string_view trust_pem, milliseconds connect_cap)
+    : trust_(std::make_unique<Trust>(trust_pem)), connect_cap_(connect_cap) {}
+
+WinHttpWebClient::~WinHttpWebClient() = default;
+
+WebOutcome WinHttpWebClient::send(const WebRequest& request, BodySink& sink) {
+  SystemClock clock;
+  WinHttpHops hops(
+      trust_.get(),
+      [](const void* trust, PCCERT_CONTEXT server, const std::wstring& host) {
+        return static_cast<const Trust*>(trust)->accepts(server, host);
+      },
+      connect_cap_);
+  return send_by_hops(request, hops, sink, clock);
+}
+
+}  // namespace kiv::app

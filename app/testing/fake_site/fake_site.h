@@ -1,0 +1,69 @@
+// The fake site for C++ tests: FakeSite starts fake_site.mjs on 127.0.0.1
+// with a certificate made for the test, tells its addresses and drives its
+// scenarios; FakeSiteTest gives a test suite one site, emptied before each
+// test and always stopped at the end (also if the test process dies: the
+// site ends with its parent).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace kiv::app::testing {
+
+class FakeSite {
+ public:
+  // Makes a self-signed certificate for 127.0.0.1 in `folder` with openssl
+  // and starts the site; none (and a test failure) when either fails.
+  static std::unique_ptr<FakeSite> start(const std::filesystem::path& folder);
+  ~FakeSite();
+  FakeSite(const FakeSite&) = delete;
+  FakeSite& operator=(const FakeSite&) = delete;
+
+  // "http://127.0.0.1:PORT" and "https://127.0.0.1:PORT", no trailing slash.
+  std::string http_base() const;
+  std::string https_base() const;
+  int http_port() const { return http_port_; }
+  // The certificate the https server shows, to add to a client's roots.
+  const std::string& certificate_pem() const { return certificate_pem_; }
+
+  // Sets how the site answers one path (see README.md for the keys).
+  void set_scenario(const nlohmann::json& scenario);
+  // Every request since the last reset, oldest first: scheme, method,
+  // target, headers (names in lower case), body, bodyBase64.
+  nlohmann::json requests() const;
+  // TCP connections accepted since the last reset.
+  int connections() const;
+  void reset();
+
+ private:
+  FakeSite() = default;
+  nlohmann::json control(const std::string& method, const std::string& target,
+                         const std::string& body) const;
+
+  pid_t pid_ = -1;
+  int stdin_fd_ = -1;
+  int http_port_ = 0;
+  int https_port_ = 0;
+  std::string certificate_pem_;
+};
+
+// A suite whose tests share one fake site.
+class FakeSiteTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+
+  static FakeSite& site();
+
+ private:
+  static std::unique_ptr<FakeSite> site_;
+};
+
+}  // namespace kiv::app::testing

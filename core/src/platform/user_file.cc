@@ -1,0 +1,26 @@
+#include "core/src/platform/user_file.h"
+
+namespace kiv::core {
+
+UserText UserFile::read() const {
+  Result<std::string> text = files_->read_text(path_);
+  if (text.ok()) return {FileState::Read, std::move(text).value()};
+  switch (text.error().code) {
+    case ErrorCode::Missing: return {FileState::Missing, {}};
+    case ErrorCode::NotUtf8: return {FileState::Damaged, {}};
+    default: return {FileState::Unreadable, {}};
+  }
+}
+
+Status UserFile::save(FileState found, std::string_view content, Flush flush) const {
+  if (found == FileState::Unreadable) {
+    return Error::access_denied(path_.string() + ": not replaced, it could not be read");
+  }
+  if (found == FileState::Damaged) {
+    Result<std::filesystem::path> aside = files_->set_aside(path_);
+    if (!aside.ok() && !aside.failed_with(ErrorCode::Missing)) return aside.take_error();
+  }
+  return files_->replace(path_, content, flush);
+}
+
+}  // namespace kiv::core

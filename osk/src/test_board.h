@@ -1,0 +1,20 @@
+// For tests: the built-in board, laid out, at a chosen scale.
+#pragma once
+
+#include <utility>
+
+#include "osk/src/layout.h"
+#include "osk/src/state.h"
+
+namespace kiv::osk {
+
+inline OskState built_in_board(float scale = 1.0f) {
+  OskState state;
+  layout_board(core::onscreen_pages(), state);
+  state.scale = scale;
+  return state;
+}
+
+inline void install_built_in_board(OskStateCell& cell, float scale) { cell.install(built_in_board(scale)); }
+
+}  // namespace kiv::osk
