@@ -12,13 +12,9 @@
 #include <iostream>
 #include <system_error>
 
-#include "app/src/account/account.h"
 #include "app/src/account/account_services.h"
-#include "app/src/announce/broadcast_feed.h"
+#include "app/src/account/online_parts.h"
 #include "app/src/commands/task_runtime.h"
-#include "app/src/online/clock.h"
-#include "app/src/online/timeouts.h"
-#include "app/src/online/trust.h"
 #include "app/src/shell/desktop.h"
 #include "app/src/shell/line_shell.h"
 #include "app/src/startup/program_args.h"
@@ -26,14 +22,6 @@
 #include "app/src/startup/settings_window.h"
 #include "app/src/state/registry_writer.h"
 #include "app/src/state/window_services.h"
-
-#ifdef _WIN32
-#include "app/src/online/win32/mutex_named_locks.h"
-#include "app/src/online/win32/winhttp_web_client.h"
-#else
-#include "app/src/online/curl_web_client.h"
-#include "app/src/online/flock_named_locks.h"
-#endif
 
 namespace {
 
@@ -43,20 +31,9 @@ using namespace kiv::app;
   const kiv::core::EnvLookup env = kiv::core::process_environment();
   const std::unique_ptr<RegistryWriter> registry = system_registry_writer(env);
   const std::filesystem::path data_folder = kiv::core::user_folder(env);
-  SystemClock clock;
-  const Timeouts timeouts;
-#ifdef _WIN32
-  WinHttpWebClient web(builtin_trust_pem(), timeouts.connect_cap);
-  MutexNamedLocks locks(data_folder);
-#else
-  CurlWebClient web(std::string(builtin_trust_pem()), timeouts.connect_cap);
-  FlockNamedLocks locks(default_lock_folders(env), data_folder, clock);
-#endif
-  SystemRandom random;
-  Account account(web, clock, timeouts, random, data_folder, env);
-  BroadcastFeed broadcasts(web, locks, clock, timeouts, data_folder, env);
+  OnlineParts online(env, data_folder);
   OfflineServices fonts;
-  AccountServices services(account, fonts);
+  AccountServices services(online.account, fonts);
   TaskRuntime runtime;
 
   WindowStartup startup;
@@ -74,9 +51,7 @@ using namespace kiv::app;
     SetupInputs inputs;
     inputs.data_folder = data_folder;
     inputs.services.registry = registry.get();
-    inputs.services.clock = &clock;
-    inputs.services.account = &account;
-    inputs.services.broadcasts = &broadcasts;
+    online.lend_to(inputs.services);
     return inputs;
   };
   startup.services = &services;
