@@ -156,6 +156,9 @@ TEST_F(StripTest, WhisperKeepsTheStripInItsBubble) {
   EXPECT_LE(last_tab.rect.right(), bubble.rect.right());
   EXPECT_GE(emoji.rect.y, bubble.rect.y);
   EXPECT_FALSE(emoji.entrance);
+  // Drawn over the bubble, which comes later on layer 0.
+  EXPECT_GT(item_of(items, "x:div0").layer, bubble.layer);
+  EXPECT_GT(item_of(items, "x:div").layer, bubble.layer);
   EXPECT_GT(item_of(items, "x:peek").rect.y, bubble.rect.bottom());
 }
 

@@ -91,8 +91,13 @@ void build_whisper(StyleBuild& b) {
   }
   const float E = x - 4;
   if (strip) {
+    // The bubble comes after the dividers in the scene and would cover them
+    // on their layer: they sit one layer up, under the texts.
     s.items.push_back(shape_item("x:div0", {E + 3, y0 + (Hm - 22) / 2, 2, 22},
-                                 {s.color(4), std::nullopt, 0, std::nullopt}, rounded(1), 0));
+                                 {s.color(4), std::nullopt, 0, std::nullopt}, rounded(1), 1));
+    for (StripCell& cell : strip->cells) {
+      if (cell.key == "x:div") cell.layer = 1;
+    }
     place_text_runs(std::move(*strip), s.items, E + 9, y0, Hm, std::nullopt);
   }
   push_bubble(s, {C + 6, yb, Wc, Hm + 10}, callout(0.9f * F, 12, 0.9f * F + 4, false), s.color(3),
