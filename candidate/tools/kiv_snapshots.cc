@@ -12,6 +12,7 @@
 
 #include "candidate/src/headless_window_system.h"
 #include "candidate/src/popup_windows.h"
+#include "candidate/tools/sample_art.h"
 #include "candidate/tools/snapshot_cases.h"
 #include "core/src/base/file_io.h"
 #include "ui/src/cairo/cairo_glyph_renderer.h"
@@ -37,31 +38,6 @@ bool save(const fs::path& path, const ui::ImageFrame& frame) {
     return false;
   }
   return true;
-}
-
-// Our own sticker, 200 x 100 pixels, for the strip's picture cell.
-bool write_sticker(ui::TextEngine& text, const fs::path& path) {
-  ui::CairoRenderer r;
-  if (!r.begin_frame(200, 100, 1)) return false;
-  r.fill_rounded_rect({4, 4, 192, 92}, 24, ui::rgb_hex(0xE5574B));
-  ui::Path heart;
-  heart.move_to({40, 40});
-  heart.quad_to({40, 22}, {56, 22});
-  heart.quad_to({70, 22}, {70, 38});
-  heart.quad_to({70, 22}, {84, 22});
-  heart.quad_to({100, 22}, {100, 40});
-  heart.quad_to({100, 58}, {70, 78});
-  heart.quad_to({40, 58}, {40, 40});
-  heart.close();
-  r.fill_path(heart, ui::rgb_hex(0xFFFFFF));
-  if (const auto laid = text.layout("ভালো", {ui::kBanglaFamily, 700, 30})) {
-    r.draw_text(*laid->layout, {110, 50 - laid->height / 2}, ui::rgb_hex(0xFFFFFF));
-  }
-  if (!r.end_frame()) return false;
-  const ui::PixelView px = r.pixels();
-  std::error_code ignored;
-  fs::create_directories(path.parent_path(), ignored);
-  return save(path, {200, 100, {px.data, px.data + 200 * 100 * 4}});
 }
 
 // Scene layouts need no glyphs.
@@ -106,7 +82,11 @@ int run(const fs::path& out) {
     std::fprintf(stderr, "kiv-snapshots: %s: %s\n", out.c_str(), error.message().c_str());
     return 1;
   }
-  bool ok = write_sticker(**text, out / "art" / "sticker-love.png");
+  bool ok = true;
+  if (auto status = write_sample_sticker(**text, out / "art" / "sticker-love.png"); !status.ok()) {
+    std::fprintf(stderr, "kiv-snapshots: %s\n", status.error().detail.c_str());
+    ok = false;
+  }
   ui::CairoGlyphRenderer glyph_renderer(std::move(*glyph_text), out);
   ui::SyncGlyphSource glyphs(glyph_renderer);
   int written = 0;
