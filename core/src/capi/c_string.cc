@@ -1,8 +1,10 @@
-#include "core/src/base/c_string.h"
+#include "core/src/capi/c_string.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "core/src/base/json_fields.h"
 
 namespace kiv::core {
 
@@ -18,5 +20,9 @@ char* into_c_string(std::string text) {
 char* borrowed_to_c_string(std::string_view text) { return into_c_string(std::string(text)); }
 
 void free_c_string(char* s) { std::free(s); }
+
+char* strings_json(std::span<const std::string> texts) {
+  return into_c_string(json::write_text(std::vector<std::string>(texts.begin(), texts.end())));
+}
 
 }  // namespace kiv::core

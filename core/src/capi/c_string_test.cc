@@ -1,4 +1,4 @@
-#include "core/src/records/c_string_json.h"
+#include "core/src/capi/c_string.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/src/base/c_string.h"
 #include "core/src/base/json.h"
 
 namespace kiv::core {
@@ -25,8 +24,8 @@ TEST(CStringJson, StringsAndValues) {
   EXPECT_EQ(take(strings_json(texts)), R"(["আমি","a\"b","nul\u0000in","/"])");
 
   nlohmann::json v = {{"z", {1, 2.5, nullptr}}, {"a", {{"y", true}, {"b", "x"}}}};
-  EXPECT_EQ(take(json_value_c_string(v)), R"({"a":{"b":"x","y":true},"z":[1,2.5,null]})");
-  EXPECT_EQ(take(json_value_c_string(nlohmann::json::object())), "{}");
+  EXPECT_EQ(take(into_c_string(json::write(v))), R"({"a":{"b":"x","y":true},"z":[1,2.5,null]})");
+  EXPECT_EQ(take(into_c_string(json::write(nlohmann::json::object()))), "{}");
 }
 
 TEST(CStringJson, NulReadFromJsonIsGoneFromTheCString) {
