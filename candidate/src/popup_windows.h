@@ -46,6 +46,9 @@ struct PopupConfig {
 class PopupWindows final : public WindowEvents {
  public:
   explicit PopupWindows(PopupConfig config);
+  // Hides both windows at once and gives back their module units. The
+  // window system goes next, before its thread handles another message.
+  ~PopupWindows() override { hide_all_now(); }
   PopupWindows(const PopupWindows&) = delete;
   PopupWindows& operator=(const PopupWindows&) = delete;
 

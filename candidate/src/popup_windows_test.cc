@@ -307,6 +307,55 @@ TEST_F(PopupTest, NoWindowMeansNothingHappens) {
   EXPECT_EQ(ws_.module_holds(), 0);
 }
 
+// Lays out like the fake engine until told to fail.
+class BreakableTextEngine final : public ui::TextEngine {
+ public:
+  std::optional<ui::LaidOutText> layout(std::string_view text, const ui::Font& font) override {
+    if (broken) return std::nullopt;
+    return fake_.layout(text, font);
+  }
+  bool broken = false;
+
+ private:
+  ui::FakeTextEngine fake_;
+};
+
+TEST_F(PopupTest, AListThatCannotBeLaidOutLeavesWhatWasShown) {
+  BreakableTextEngine text;
+  PopupConfig c = config(stopwatch_);
+  PopupConfig broken_config{ws_, text, glyphs_, c.make_renderer, clock_, stopwatch_, "/nonexistent",
+                            c.system_dark, {}, {}};
+  PopupWindows popups(std::move(broken_config));
+  const auto show_list = [&](std::vector<std::string> words) {
+    popups.show_candidates(list("a", std::move(words)), nullptr, {100, 200, 102, 220}, 18, "light", "",
+                           "", recorder());
+  };
+  show_list({"ক"});
+  const WindowId id = ws_.window_of(Popup::kCandidates);
+  ws_.advance_to(1);
+  const int presents = ws_.window(id)->presents;
+  text.broken = true;
+  show_list({"খ", "গ"});
+  EXPECT_EQ(ws_.window(id)->title, "ক");
+  EXPECT_EQ(ws_.window(id)->presents, presents);
+  EXPECT_TRUE(ws_.window(id)->shown);
+  {
+    auto w = popups.slot(Popup::kCandidates).borrow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(testing::find_item((*w)->anim.scene->items, "row:ক"));
+  }
+}
+
+TEST_F(PopupTest, GoingAwayHidesAndGivesTheModuleBack) {
+  {
+    PopupWindows popups(config(stopwatch_));
+    popups.show_candidates(list("a", {"ক"}), nullptr, {100, 200, 102, 220}, 18, "light", "", "", recorder());
+    EXPECT_EQ(ws_.module_holds(), 1);
+  }
+  EXPECT_EQ(ws_.module_holds(), 0);
+  EXPECT_EQ(ws_.window(ws_.window_of(Popup::kCandidates))->timer_ms, 0u);
+}
+
 TEST_F(PopupTest, GlyphWarmUpOnceWithTheStrip) {
   const PanelContent strip;
   show(list("ami", {"আমি"}));
