@@ -25,7 +25,7 @@ struct PanelContent {
   // suggestions.
   std::string key_text;
   // The emoji, stickers, GIFs and kaomoji of the word, and the word.
-  core::ExtrasForWord lists;
+  core::ExtrasForWord extras;
   size_t selected_cell = 0;          // in the open panel tab
   std::uint8_t tab = kPanelClosed;   // 0 Emoji .. 4 Clipboard
 

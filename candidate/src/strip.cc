@@ -88,7 +88,7 @@ ui::IconContent tab_icon(Style& s, std::uint8_t kind, ui::Color a, ui::Color b) 
 }
 
 StripRow strip_cells(Style& s, const PanelContent& strip, size_t first_number) {
-  const core::ExtrasForWord& lists = strip.lists;
+  const core::ExtrasForWord& lists = strip.extras;
   const size_t e = lists.emoji.size();
   const size_t tabs_from = e + lists.stickers.size() + lists.gifs.size();
   const auto focused_on = [&strip](size_t index) {
@@ -120,10 +120,10 @@ StripRow strip_cells(Style& s, const PanelContent& strip, size_t first_number) {
 }
 
 StripRow picture_cells(const PanelContent& strip, ArtShelf& art) {
-  const size_t e = strip.lists.emoji.size();
+  const size_t e = strip.extras.emoji.size();
   StripRow row;
   size_t i = 0;
-  for (const core::ExtrasItem& item : core::extras_strip_items(strip.lists)) {
+  for (const core::ExtrasItem& item : core::extras_strip_items(strip.extras)) {
     const std::string file =
         item.kind == core::ExtrasKind::Sticker ? sticker_file(item.text) : gif_file(item.text);
     const bool selected = strip.strip_selection && *strip.strip_selection == e + i;
@@ -179,7 +179,7 @@ float place_peek_row(Style& s, float X, float& cursor, ui::Entrance entrance, St
 
 // The highlight on the strip item that has the keyboard focus.
 std::optional<ui::Highlight> strip_highlight(const StyleBuild& b, const PanelContent& strip) {
-  const std::vector<core::ExtrasItem> items = core::extras_strip(strip.lists);
+  const std::vector<core::ExtrasItem> items = core::extras_strip(strip.extras);
   const size_t k = *strip.strip_selection;
   if (k >= items.size()) return std::nullopt;
   const core::ExtrasItem& item = items[k];
@@ -189,7 +189,7 @@ std::optional<ui::Highlight> strip_highlight(const StyleBuild& b, const PanelCon
       return ui::Highlight{"x:e:" + item.text, {accent, std::nullopt, 0, std::nullopt},
                            {ShapeOutline::kPill, false, 0, 0, 0}, std::nullopt};
     case core::ExtrasKind::Tab: {
-      const size_t tabs_from = strip.lists.emoji.size() + strip.lists.stickers.size() + strip.lists.gifs.size();
+      const size_t tabs_from = strip.extras.emoji.size() + strip.extras.stickers.size() + strip.extras.gifs.size();
       return ui::Highlight{"x:t:" + std::to_string(k - tabs_from), {accent, std::nullopt, 0, std::nullopt},
                            {ShapeOutline::kRounded, false, 9, 0, 0}, std::nullopt};
     }
@@ -214,7 +214,7 @@ void add_tray(StyleBuild& b) {
   const ui::Entrance entrance{0.06, b.in.above ? -6.0f : 6.0f};
   std::optional<StripRow> strip_row, pictures;
   if (b.in.style != StyleTag::kWhisper) strip_row = strip_cells(s, strip, b.count());
-  if (!strip.lists.stickers.empty() || !strip.lists.gifs.empty()) pictures = picture_cells(strip, b.art);
+  if (!strip.extras.stickers.empty() || !strip.extras.gifs.empty()) pictures = picture_cells(strip, b.art);
   float T = 0;
   if (strip_row) T += strip_row->height + 8 + 6;
   if (pictures) T += pictures->height + 10 + 6;

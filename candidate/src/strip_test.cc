@@ -55,9 +55,9 @@ class StripTest : public core::testing::ScratchFolder {
 PanelContent extras(std::vector<std::string> emoji, std::vector<std::string> stickers = {},
                     std::vector<std::string> gifs = {}) {
   PanelContent p;
-  p.lists.emoji = std::move(emoji);
-  p.lists.stickers = std::move(stickers);
-  p.lists.gifs = std::move(gifs);
+  p.extras.emoji = std::move(emoji);
+  p.extras.stickers = std::move(stickers);
+  p.extras.gifs = std::move(gifs);
   return p;
 }
 

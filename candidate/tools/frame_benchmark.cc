@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
   moved.selected_index = 1;
   PanelContent strip;
   strip.key_text = "bangla";
-  strip.lists.emoji = {"🇧🇩", "❤️", "🎉"};
-  strip.lists.stickers = {"love"};
+  strip.extras.emoji = {"🇧🇩", "❤️", "🎉"};
+  strip.extras.stickers = {"love"};
   const ui::PixelRect caret{400, 300, 402, 322};
 
   std::printf("%-10s %5s  %-28s %9s %9s %9s\n", "style", "scale", "", "median", "p99", "worst");

@@ -22,9 +22,9 @@ core::Suggestions list(std::string roman, std::vector<std::string> candidates, s
 std::vector<SnapshotCase> snapshot_cases() {
   PanelContent love;
   love.key_text = "valobasi";
-  love.lists.emoji = {"❤️", "😍", "🥰"};
-  love.lists.stickers = {"love"};
-  love.lists.word = "ভালোবাসি";
+  love.extras.emoji = {"❤️", "😍", "🥰"};
+  love.extras.stickers = {"love"};
+  love.extras.word = "ভালোবাসি";
   const core::Suggestions valobasi =
       list("valobasi", {"ভালোবাসি", "ভালবাসি", "ভালোবাসা", "ভালোবাসে"}, 0, {1});
   return {

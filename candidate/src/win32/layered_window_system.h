@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -28,11 +28,14 @@ inline constexpr UINT kGlyphsReadyMessage = WM_APP + 3;
 
 class LayeredWindowSystem final : public WindowSystem {
  public:
-  // `instance`: the library's module, which registers the class;
-  // `live_objects`: the library's count of live objects, which a shown or
-  // fading window holds one unit of.
-  LayeredWindowSystem(HINSTANCE instance, std::atomic<long>& live_objects)
-      : instance_(instance), live_objects_(live_objects) {}
+  // `instance`: the library's module, which registers the class. A shown
+  // or fading window holds one unit of the library's live objects, taken
+  // with `add_live_object` and given back with `remove_live_object`.
+  LayeredWindowSystem(HINSTANCE instance, std::function<void()> add_live_object,
+                      std::function<void()> remove_live_object)
+      : instance_(instance),
+        add_live_object_(std::move(add_live_object)),
+        remove_live_object_(std::move(remove_live_object)) {}
   ~LayeredWindowSystem() override;
   LayeredWindowSystem(const LayeredWindowSystem&) = delete;
   LayeredWindowSystem& operator=(const LayeredWindowSystem&) = delete;
@@ -51,12 +54,12 @@ class LayeredWindowSystem final : public WindowSystem {
   void present(WindowId window, ui::Renderer& surface, ui::PixelPoint position,
                std::uint8_t alpha) override;
   void post(WindowId window, AppMessage message, std::uint64_t wparam) override;
-  void hold_module() override { live_objects_.fetch_add(1); }
-  void release_module() override { live_objects_.fetch_sub(1); }
+  void hold_module() override { add_live_object_(); }
+  void release_module() override { remove_live_object_(); }
 
  private:
   HINSTANCE instance_;
-  std::atomic<long>& live_objects_;
+  std::function<void()> add_live_object_, remove_live_object_;
   std::map<WindowId, HWND> windows_;
   // For a renderer without a DIB of its own: its pixels are copied here.
   std::map<WindowId, std::unique_ptr<ui::DibSurface>> copies_;
