@@ -195,6 +195,11 @@ void PopupWindows::hide_window_now(CandidateWindow& w) {
   if (w.canvas) w.canvas->forget_failed_glyphs();
 }
 
+bool PopupWindows::candidate_window_shown() {
+  auto w = candidates_.borrow();
+  return w && shown(**w);
+}
+
 void PopupWindows::refresh_extras_panel(bool force_placement) {
   if (auto w = panel_.borrow()) refresh_extras_panel(**w, now(), force_placement);
 }

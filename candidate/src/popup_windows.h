@@ -64,6 +64,9 @@ class PopupWindows final : public WindowEvents {
   void hide_all_now();
   // Lays the open extras panel out again and updates it.
   void refresh_extras_panel(bool force_placement);
+  // The candidate window exists, is visible and is not fading out (false
+  // while its state is in use).
+  bool candidate_window_shown();
 
   // The window procedure.
   void on_timer(Popup popup) override;

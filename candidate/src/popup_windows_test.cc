@@ -253,9 +253,12 @@ TEST_F(PopupTest, RowCentreQuery) {
 }
 
 TEST_F(PopupTest, HideFadesOnceAndTheSecondHideKeepsTheStart) {
+  EXPECT_FALSE(popups_.candidate_window_shown());
   show(list("ami", {"আমি"}));
   ws_.advance_to(1);
+  EXPECT_TRUE(popups_.candidate_window_shown());
   popups_.hide_candidates();
+  EXPECT_FALSE(popups_.candidate_window_shown());  // fading out
   EXPECT_EQ(on_screen().timer_ms, kAnimatingMs);
   ws_.advance_to(1.1);
   popups_.hide_candidates();
