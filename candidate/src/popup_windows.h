@@ -39,7 +39,8 @@ struct PopupConfig {
   std::filesystem::path install_dir;  // holds the art folder
   std::function<bool()> system_dark;  // the system's app theme, for "system"
   PanelLayouter panel_layout;          // the extras panel's layout
-  // Warms the emoji renderer up, at the first show with the extras strip.
+  // Warms the emoji renderer up; called at the first show with the extras
+  // strip (the renderer itself warms up once per process).
   std::function<void(WindowId)> glyph_warm_up;
 };
 
