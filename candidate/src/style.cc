@@ -49,19 +49,6 @@ ui::Font word_font(float F) { return {ui::kBanglaFamily, 400, F}; }
 ui::Font number_font(float F) { return {ui::kLatinFamily, 700, std::max(0.6f * F, 10.0f)}; }
 ui::Font roman_font(float F) { return {ui::kLatinFamily, 500, std::max(0.58f * F, 10.0f)}; }
 
-ui::TextRun text_run(const ui::LaidOutText& t, ui::Color a, ui::Color b, float x, float y) {
-  ui::TextRun run;
-  run.layout = t.layout;
-  run.width = t.width;
-  run.height = t.height;
-  run.baseline = t.baseline;
-  run.color_a = a;
-  run.color_b = b;
-  run.x = x;
-  run.y = y;
-  return run;
-}
-
 ui::LaidOutText number_badge(Style& s, size_t index) {
   return s.lay_out(std::to_string(index + 1), number_font(s.F));
 }

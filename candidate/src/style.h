@@ -91,8 +91,7 @@ inline constexpr ui::Color kWhiteNumber{1, 1, 1, 0.85f};
 // The larger of two values, ignoring one that is not a number.
 inline float max_number(float a, float b) { return a != a ? b : (b != b ? a : (a < b ? b : a)); }
 
-// A run of a laid-out text at (x, y) in colours a (normal) and b (selected).
-ui::TextRun text_run(const ui::LaidOutText& t, ui::Color a, ui::Color b, float x, float y);
+using ui::text_run;
 
 // The digits of index + 1 in the candidate-number font.
 ui::LaidOutText number_badge(Style& s, size_t index);
