@@ -271,6 +271,10 @@ void X11WindowSystem::post(WindowId window, AppMessage message, std::uint64_t wp
 
 int X11WindowSystem::next_timeout_ms() {
   if (XPending(impl_->display) > 0) return 0;
+  return timer_timeout_ms();
+}
+
+int X11WindowSystem::timer_timeout_ms() const {
   double earliest = std::numeric_limits<double>::infinity();
   for (const auto& [id, w] : windows_) {
     if (w->timer_ms) earliest = std::min(earliest, w->due);

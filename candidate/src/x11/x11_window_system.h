@@ -42,8 +42,11 @@ class X11WindowSystem final : public WindowSystem {
 
   // The descriptors to wait on: the X connection and the posts' pipe.
   std::vector<int> fds() const;
-  // Milliseconds until the next timer falls due (0: one is due); -1 for none.
+  // How long the loop may wait: 0 while events are queued, else
+  // timer_timeout_ms().
   int next_timeout_ms();
+  // Milliseconds until the next timer falls due (0: one is due); -1 for none.
+  int timer_timeout_ms() const;
   // Handles the X events, the posted messages and the due timers.
   void dispatch();
   int module_holds() const { return holds_; }

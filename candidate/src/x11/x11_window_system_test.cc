@@ -204,27 +204,20 @@ TEST_F(X11WindowTest, PostsAndTimersRunInTheLoop) {
   popups_->show_candidates(view, nullptr, {100, 200, 102, 220}, 18, "dark", "cards", "", nullptr);
   const WindowId id = windows_->window_of(Popup::kCandidates);
   ASSERT_NE(id, kNoWindow);
-  EXPECT_EQ(windows_->next_timeout_ms(), 10);
+  EXPECT_EQ(windows_->timer_timeout_ms(), 10);
   clock_.set(0.5);
+  EXPECT_EQ(windows_->timer_timeout_ms(), 0);
   EXPECT_EQ(windows_->next_timeout_ms(), 0);
-  // Idle now: the crown keeps a slower timer. (Events of the server, such
-  // as the window's exposure, may still come in.)
-  const auto settled = [&] {
-    return wait_until([&] {
-      windows_->dispatch();
-      return windows_->next_timeout_ms() != 0;
-    });
-  };
-  ASSERT_TRUE(settled());
-  EXPECT_EQ(windows_->next_timeout_ms(), 31);
+  windows_->dispatch();  // idle now: the crown keeps a slower timer
+  EXPECT_EQ(windows_->timer_timeout_ms(), 31);
 
   // A glyph notice from another thread wakes the loop and brings back the
   // 10 ms timer.
   std::thread([&] { windows_->post(id, AppMessage::kGlyphsReady, 0); }).join();
   pollfd wake{windows_->fds()[1], POLLIN, 0};
   EXPECT_EQ(poll(&wake, 1, 1000), 1);
-  ASSERT_TRUE(settled());
-  EXPECT_EQ(windows_->next_timeout_ms(), 10);
+  windows_->dispatch();
+  EXPECT_EQ(windows_->timer_timeout_ms(), 10);
 }
 
 }  // namespace
