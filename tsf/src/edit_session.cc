@@ -49,7 +49,7 @@ HResult EditSession::DoEditSession(EditCookie cookie) {
     std::optional<EditAction> action = std::exchange(action_, std::nullopt);
     if (!action) return kSOk;
     ServiceState& state = *state_;
-    DocumentContext& document = *document_.get();
+    DocumentContext& document = *document_;
     if (const auto* update = std::get_if<UpdateAction>(&*action)) {
       return run_update(state, document, cookie, *update);
     }
@@ -72,9 +72,9 @@ HResult request_edit_session(Module& module, const std::shared_ptr<ServiceState>
   HResult session_result = kSOk;
   HResult hr = document.request_edit_session(client, static_cast<ComEditSession*>(session.get()),
                                              flags, &session_result);
-  if ((failed(hr) || failed(session_result)) && (flags & kEditSync) != 0) {
-    // The same session again: an action a failed synchronous run already
-    // took does not run twice.
+  // Asking again after the action ran and failed would run nothing and
+  // report success: only a lock that was refused is asked for again.
+  if ((failed(hr) || failed(session_result)) && (flags & kEditSync) != 0 && !session->ran()) {
     session_result = kSOk;
     hr = document.request_edit_session(client, static_cast<ComEditSession*>(session.get()),
                                        flags & ~kEditSync, &session_result);

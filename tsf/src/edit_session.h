@@ -57,6 +57,8 @@ class EditSession final : public ComObject<ComEditSession> {
   // Runs the action the first time; later calls find the slot empty and do
   // nothing.
   HResult KIV_COM_CALL DoEditSession(EditCookie cookie) override;
+  // Whether a DoEditSession took the action.
+  bool ran() const { return !action_.has_value(); }
 
  private:
   EditSession(Module& module, std::shared_ptr<ServiceState> state,
@@ -71,8 +73,9 @@ class EditSession final : public ComObject<ComEditSession> {
 };
 
 // Asks `document` for a session running `action` under the state's client
-// id. A refused synchronous request is asked once more without the
-// synchronous flag; a queued request counts as success.
+// id. A synchronous request the document refused before the action ran is
+// asked once more without the synchronous flag; an action that ran and
+// failed reports its failure. A queued request counts as success.
 HResult request_edit_session(Module& module, const std::shared_ptr<ServiceState>& state,
                              DocumentContext& document, EditAction action, uint32_t flags);
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/src/base/test_temp_dir.h"
 #include "core/src/platform/fake_registry.h"
 #include "core/src/session/test_support.h"
 
@@ -160,6 +161,42 @@ TestModule::TestModule(std::filesystem::path folder) {
     ++clock->sleeps;
   };
   module = std::make_unique<Module>(std::move(platform));
+}
+
+ServiceFixture::ServiceFixture()
+    : dir_(core::fresh_test_dir()),
+      fakes_(dir_),
+      service_(ComRef<TextService>::adopt(TextService::create(*fakes_.module))),
+      manager_(ComRef<SimThreadManager>::adopt(SimThreadManager::create())) {}
+
+ServiceFixture::~ServiceFixture() {
+  // Breaks the reference the state holds to the service's own sink.
+  if (service_) (void)service_->Deactivate();
+}
+
+HResult ServiceFixture::activate() {
+  return service_->ActivateEx(static_cast<ThreadManager*>(manager_.get()), 7, 0);
+}
+
+HResult ServiceFixture::test_key_result(uint16_t vk, ComUnknown* context, Bool* eaten) {
+  return service_->OnTestKeyDown(context, vk, 0, eaten);
+}
+
+bool ServiceFixture::test_key(uint16_t vk, std::vector<uint16_t> down,
+                              std::vector<uint16_t> toggled) {
+  fakes_.keyboard->keys = KeyboardSnapshot{};
+  for (uint16_t key : down) fakes_.keyboard->keys.press(key);
+  for (uint16_t key : toggled) fakes_.keyboard->keys.toggle_on(key);
+  Bool eaten = 0;
+  EXPECT_EQ(test_key_result(vk, manager_->document(), &eaten), kSOk);
+  return eaten != 0;
+}
+
+core::Session& ServiceFixture::session() {
+  auto state = fields();
+  core::Session* session = engine_session(*fakes_.module, *state);
+  if (session == nullptr) ADD_FAILURE() << "the engine is not warm";
+  return *session;
 }
 
 }  // namespace kiv::tsf::testing

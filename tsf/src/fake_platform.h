@@ -13,8 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tsf/src/module.h"
 #include "tsf/src/service_hooks.h"
+#include "tsf/src/sim_document.h"
+#include "tsf/src/sim_thread_manager.h"
+#include "tsf/src/text_service.h"
 
 namespace kiv::tsf::testing {
 
@@ -129,6 +134,28 @@ struct TestModule {
   std::shared_ptr<int> contexts_built = std::make_shared<int>(0);
   // Runs the warm-up now.
   void warm_up() { threads->run_all(); }
+};
+
+// A text service on the fakes, with the simulated thread manager and its
+// document.
+class ServiceFixture : public ::testing::Test {
+ protected:
+  ServiceFixture();
+  ~ServiceFixture() override;
+
+  HResult activate();
+  // OnTestKeyDown with the keys in `down` held (and `toggled` on); the
+  // document is the manager's unless `context` says otherwise.
+  bool test_key(uint16_t vk, std::vector<uint16_t> down = {}, std::vector<uint16_t> toggled = {});
+  HResult test_key_result(uint16_t vk, ComUnknown* context, Bool* eaten);
+  // The session, once the engine is warm; a test failure otherwise.
+  core::Session& session();
+  StateBorrow<ServiceFields> fields() { return service_->state()->write(); }
+
+  std::filesystem::path dir_;
+  TestModule fakes_;
+  ComRef<TextService> service_;
+  ComRef<SimThreadManager> manager_;
 };
 
 // The interface `iid` of an object, or null.
