@@ -50,8 +50,33 @@ function(kiv_test name)
       PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
 
+# kiv_program(NAME SOURCES ... [DEPS ...]) builds one of the project's
+# programs (a tool, a host, a bench program that is no Google Benchmark).
+function(kiv_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${KIV_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# kiv_cli_test(NAME COMMAND program args... [PASS regex] [WILL_FAIL]) runs a
+# program of the build as a test, with the build's scratch folder in
+# KIV_TEST_TMP; PASS is a regular expression its output must match,
+# WILL_FAIL passes when the program exits with a failure.
+function(kiv_cli_test name)
+  cmake_parse_arguments(ARG "WILL_FAIL" "PASS" "COMMAND" ${ARGN})
+  add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  if(DEFINED ARG_PASS)
+    set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${ARG_PASS}")
+  endif()
+  if(ARG_WILL_FAIL)
+    set_tests_properties(${name} PROPERTIES WILL_FAIL TRUE)
+  endif()
+endfunction()
+
 # kiv_benchmark(NAME SOURCES ... [DEPS ...]) builds a Google Benchmark program
-# (never run as a test).
+# (never run as a test). Benchmark programs are named kiv_<folder>_benchmark.
 function(kiv_benchmark name)
   if(NOT KIV_BENCHMARKS)
     return()
@@ -113,4 +138,25 @@ std::span<const std::uint8_t> ${function}() {
   configure_file("${cc}.in" "${cc}" COPYONLY)
   set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${abs}")
   target_sources(${target} PRIVATE "${asm}" "${cc}")
+endfunction()
+
+# kiv_language_data(OUT_DIR INPUT_DIR): builds the four blobs of the inputs
+# in INPUT_DIR into OUT_DIR with kivdata, and sets KIV_LANGUAGE_DATA_FILES
+# in the caller's scope to their paths.
+function(kiv_language_data out_dir input_dir)
+  set(inputs)
+  foreach(name vocab.tsv bigrams.tsv trigrams.tsv roman.tsv dictionary.txt)
+    list(APPEND inputs "${input_dir}/${name}")
+  endforeach()
+  set(outputs)
+  foreach(name kivlm1.bin kivwidx2.bin kivdict2.bin kivfuz2.bin)
+    list(APPEND outputs "${out_dir}/${name}")
+  endforeach()
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND kivdata build "${input_dir}" "${out_dir}"
+    DEPENDS kivdata ${inputs}
+    COMMENT "Building language data from ${input_dir}"
+    VERBATIM)
+  set(KIV_LANGUAGE_DATA_FILES ${outputs} PARENT_SCOPE)
 endfunction()

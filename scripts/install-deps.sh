@@ -16,9 +16,17 @@ packages=(
   evolution-common pidgin-data libgweather-4-common nautilus-data gnome-control-center-data
   gedit-common
   tzdata
+  # Drawing on Linux: cairo, pango with HarfBuzz, PNG and GIF decoding, and
+  # the fonts the pop-up windows use.
+  libcairo2-dev libpango1.0-dev libharfbuzz-dev libpng-dev libgif-dev libfontconfig-dev
+  fonts-noto-core fonts-noto-color-emoji
   # The companion program's web client and its fake site in the tests (the
   # fake site runs on the machine's Node 20, not Debian's older node).
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
+  # The on-screen keyboard's Linux window and its tests: X11 with XTest and
+  # RandR, Bangla and Latin faces beside Noto, Xvfb, xdotool.
+  libx11-dev libxtst-dev libxrandr-dev fonts-lohit-beng-bengali fonts-dejavu-core
+  xvfb xdotool imagemagick x11-xserver-utils
 )
 
 SUDO=""

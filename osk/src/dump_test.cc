@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/base/file_io.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 #include "osk/src/fake_platform.h"
 #include "osk/src/layout.h"
 #include "osk/src/test_board.h"
@@ -91,7 +91,7 @@ class RealFiles : public FakePlatform {
 };
 
 TEST(Dump, WrittenInPlaceWithoutMakingFolders) {
-  const std::filesystem::path dir = core::fresh_test_dir();
+  const std::filesystem::path dir = core::testing::scratch_folder();
   OskStateCell cell;
   install_built_in_board(cell, 1.0f);
   RealFiles p;

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/src/base/file_io.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 #include "osk/src/fake_platform.h"
 
 namespace kiv::osk {
@@ -152,7 +152,7 @@ class RealFiles : public FakePlatform {
 };
 
 TEST(PositionFile, SavedThroughATemporarySibling) {
-  const std::filesystem::path dir = core::fresh_test_dir();
+  const std::filesystem::path dir = core::testing::scratch_folder();
   RealFiles p;
   p.env["APPDATA"] = dir.string();
   p.corner = {12, 34};

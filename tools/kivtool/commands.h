@@ -31,5 +31,6 @@ int insights(Args args, Io io);
 int spell(Args args, Io io);
 int suggest(Args args, Io io);
 int type(Args args, Io io);
+int dictate(Args args, Io io);
 
 }  // namespace kiv::tool

@@ -46,11 +46,7 @@ bool option_value(Args args, size_t& i, T& out, Io io) {
 }
 
 void write_entries(const std::vector<core::HistoryEntry>& entries, std::ostream& out) {
-  core::json::Writer w;
-  w.begin_array();
-  for (const core::HistoryEntry& e : entries) core::write_history_entry(e, w);
-  w.end_array();
-  out << w.text() << "\n";
+  out << core::write_history_entries(entries) << "\n";
 }
 
 int list(core::HistoryStore& store, Args args, bool search, Io io) {

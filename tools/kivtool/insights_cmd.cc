@@ -1,9 +1,6 @@
 // kivtool insights FILE: the insights report of an insights input.
 #include <ostream>
 
-#include <nlohmann/json.hpp>
-
-#include "core/src/base/json.h"
 #include "core/src/insights/insights.h"
 #include "tools/kivtool/commands.h"
 
@@ -23,7 +20,7 @@ int insights(Args args, Io io) {
            << ".\n";
     return 1;
   }
-  io.out << core::json::write(core::insights_report_json(core::insights_report(*input))) << "\n";
+  io.out << core::write_insights_report(core::insights_report(*input)) << "\n";
   return 0;
 }
 

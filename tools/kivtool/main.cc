@@ -37,6 +37,8 @@ constexpr Command kCommands[] = {
      kiv::tool::suggest},
     {"type", "type [--folder DIR] [--layout ID] KEYS...  type keys into a session, print each step",
      kiv::tool::type},
+    {"dictate", "dictate WORKER                   run one dictation, print its events (Enter: stop)",
+     kiv::tool::dictate},
 };
 
 void usage(std::ostream& out) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 #include "tsf/src/fake_platform.h"
 #include "tsf/src/text_service.h"
 
@@ -27,7 +27,7 @@ TEST(GuidTest, FormatsAndParsesTheBracedForm) {
 
 class ComObjectTest : public ::testing::Test {
  protected:
-  ComObjectTest() : fakes_(core::fresh_test_dir()) {}
+  ComObjectTest() : fakes_(core::testing::scratch_folder()) {}
   void SetUp() override { service_ = ComRef<TextService>::adopt(TextService::create(*fakes_.module)); }
 
   ComUnknown* identity() { return service_->identity(); }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 #include "tsf/src/fake_platform.h"
 #include "tsf/src/registration.h"
 
@@ -13,7 +13,7 @@ using testing::query;
 
 class EntryPointsTest : public ::testing::Test {
  protected:
-  EntryPointsTest() : fakes_(core::fresh_test_dir()) {}
+  EntryPointsTest() : fakes_(core::testing::scratch_folder()) {}
   Module& module() { return *fakes_.module; }
 
   ComRef<ComClassFactory> factory() {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "core/src/base/test_temp_dir.h"
-#include "core/src/platform/fake_registry.h"
-#include "core/src/session/test_support.h"
+#include "core/src/testing/scratch_folder.h"
+#include "core/src/testing/fake_registry.h"
+#include "core/src/testing/fixture_engine.h"
 
 namespace kiv::tsf::testing {
 
@@ -164,7 +164,7 @@ TestModule::TestModule(std::filesystem::path folder) {
 }
 
 ServiceFixture::ServiceFixture()
-    : dir_(core::fresh_test_dir()),
+    : dir_(core::testing::scratch_folder()),
       fakes_(dir_),
       service_(ComRef<TextService>::adopt(TextService::create(*fakes_.module))),
       manager_(ComRef<SimThreadManager>::adopt(SimThreadManager::create())) {}

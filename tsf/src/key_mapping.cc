@@ -1,5 +1,6 @@
 #include "tsf/src/key_mapping.h"
 
+#include "core/src/keys/key_table.h"
 #include "tsf/src/virtual_keys.h"
 
 namespace kiv::tsf {
@@ -17,13 +18,19 @@ Modifiers modifier_state(const KeyboardSnapshot& keyboard) {
 }
 
 KeyCode key_from_virtual_key(uint16_t vk, const KeyboardSnapshot& keyboard) {
-  const VirtualKey* key = find_virtual_key(vk);
-  if (key == nullptr) return core::kKeyOther;
-  if (core::is_special_key(key->normal)) return key->normal;
-  bool shift = keyboard.down(vk::kShift) || keyboard.down(vk::kLShift) ||
-               keyboard.down(vk::kRShift);
-  if (key->letter && keyboard.toggled(vk::kCapital)) shift = !shift;
-  return shift ? key->shifted : key->normal;
+  if (vk == 0) return core::kKeyOther;
+  if (const core::SpecialKey* special = core::special_key_of_virtual_key(vk)) {
+    return special->code;
+  }
+  const bool shift =
+      keyboard.down(vk::kShift) || keyboard.down(vk::kLShift) || keyboard.down(vk::kRShift);
+  if (const core::TypingKey* key = core::typing_key_of_virtual_key(vk)) {
+    const bool letter = key->normal >= 'a' && key->normal <= 'z';
+    const bool shifted = letter && keyboard.toggled(vk::kCapital) ? !shift : shift;
+    return static_cast<KeyCode>(shifted ? key->shifted : key->normal);
+  }
+  if (const VirtualKey* other = other_virtual_key(vk)) return shift ? other->shifted : other->normal;
+  return core::kKeyOther;
 }
 
 bool is_modifier_or_lock_key(uint16_t vk) {

@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/src/session/keys.h"
+#include "core/src/keys/keys.h"
 
 namespace kiv::tsf {
 

@@ -81,21 +81,19 @@ TEST(ModifierKeysTest, LocksShiftCtrlAltAndWindowsKeysAreModifierKeys) {
   }
 }
 
-TEST(VirtualKeysTest, NamesAndCharactersFindTheirKeys) {
-  ASSERT_NE(find_virtual_key("num0"), nullptr);
-  EXPECT_EQ(find_virtual_key("num0")->vk, vk::kNumpad0);
-  EXPECT_EQ(find_virtual_key("F12")->vk, 0x7B);
-  EXPECT_EQ(find_virtual_key("RAlt")->vk, vk::kRMenu);
-  EXPECT_EQ(find_virtual_key("F25"), nullptr);
-  EXPECT_EQ(key_for_character('7')->vk, 0x37);
-  EXPECT_FALSE(key_for_character('7')->shift);
-  EXPECT_EQ(key_for_character('?')->vk, 0xBF);
-  EXPECT_TRUE(key_for_character('?')->shift);
-  EXPECT_EQ(key_for_character('Q')->vk, 0x51);
-  EXPECT_TRUE(key_for_character('Q')->shift);
-  EXPECT_FALSE(key_for_character(U'\u0995'));
-  // Every name reads back as its own key.
-  for (const VirtualKey& key : virtual_keys()) EXPECT_EQ(find_virtual_key(key.name), &key);
+TEST(VirtualKeysTest, EveryKeyHasAName) {
+  EXPECT_EQ(virtual_key_named("num0"), vk::kNumpad0);
+  EXPECT_EQ(virtual_key_named("F12"), 0x7B);
+  EXPECT_EQ(virtual_key_named("RAlt"), vk::kRMenu);
+  EXPECT_EQ(virtual_key_named("space"), vk::kSpace);
+  EXPECT_EQ(virtual_key_named("Esc"), vk::kEscape);
+  EXPECT_EQ(virtual_key_named("OEM3"), 0xC0);
+  EXPECT_EQ(virtual_key_named("q"), 0x51);
+  EXPECT_FALSE(virtual_key_named("F25"));
+  EXPECT_FALSE(virtual_key_named("Other"));
+  for (const VirtualKey& key : other_virtual_keys()) {
+    EXPECT_EQ(virtual_key_named(key.name), key.vk) << key.name;
+  }
 }
 
 TEST(SendKeyTest, NavigationKeysAreExtendedAndTheReleaseIsMarked) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 #include "tsf/src/entry_points.h"
 #include "tsf/src/fake_platform.h"
 #include "tsf/src/file_registration.h"
@@ -35,7 +35,7 @@ std::vector<std::string> registration_log(const std::string& library) {
 
 class RegistrationTest : public ::testing::Test {
  protected:
-  RegistrationTest() : dir_(core::fresh_test_dir()), fakes_(dir_) {}
+  RegistrationTest() : dir_(core::testing::scratch_folder()), fakes_(dir_) {}
 
   std::filesystem::path dir_;
   testing::TestModule fakes_;
@@ -130,7 +130,7 @@ TEST_F(RegistrationTest, TheRegistryRootsLieBesideTheUserRoot) {
 }
 
 TEST(InstallDirTest, LooksBesideTheLibraryAndTwoFoldersUpNeverAtARoot) {
-  const std::filesystem::path dir = core::fresh_test_dir();
+  const std::filesystem::path dir = core::testing::scratch_folder();
   const std::filesystem::path library = dir / "kiv" / "tsf-1" / "x64" / "kiv_tsf.so";
   std::filesystem::create_directories(library.parent_path());
   EXPECT_FALSE(find_install_dir(library));

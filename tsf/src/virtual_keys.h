@@ -1,7 +1,9 @@
-// The virtual keys the text service knows: one table of the key's name and
-// what it types on the US English layout without and with Shift. The key
-// mapping reads it by virtual key; the simulated host reads it by name and
-// by character to play a keyboard.
+// The virtual keys the text service knows beyond the one key table
+// (core/src/keys/key_table.h): the keypad, the second backslash key of
+// international keyboards, and the keys that type nothing (modifiers,
+// locks, function and navigation keys), each with a name. The key mapping
+// reads them by virtual key; the simulated host reads every key by name to
+// play a keyboard.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/src/session/keys.h"
+#include "core/src/keys/keys.h"
 
 namespace kiv::tsf {
 
@@ -50,29 +52,20 @@ inline constexpr uint16_t kPacket = 0xE7;
 
 struct VirtualKey {
   uint16_t vk = 0;
-  // "a", "7", "Num7", "F1", "Space", "RAlt" ...
+  // "Num7", "F1", "RAlt", "Oem102" ...
   std::string_view name;
-  // What the key gives without and with Shift; a special KeyCode (Space,
-  // Enter ...) for both, or Other for keys that type nothing.
+  // What the key types without and with Shift; Other for keys that type
+  // nothing.
   core::KeyCode normal = core::kKeyOther;
   core::KeyCode shifted = core::kKeyOther;
-  // Caps Lock turns Shift round (the letters).
-  bool letter = false;
 };
 
-// Every named key, in virtual-key order.
-std::span<const VirtualKey> virtual_keys();
-// The entry of a virtual key; none for keys without one (they map to Other).
-const VirtualKey* find_virtual_key(uint16_t vk);
-// By name, ASCII case ignored.
-const VirtualKey* find_virtual_key(std::string_view name);
+// The keys of this table, in virtual-key order.
+std::span<const VirtualKey> other_virtual_keys();
+const VirtualKey* other_virtual_key(uint16_t vk);
 
-// The key and Shift that type a character on the US layout (the top-row
-// key for a digit); none for a character no key types.
-struct CharacterKey {
-  uint16_t vk = 0;
-  bool shift = false;
-};
-std::optional<CharacterKey> key_for_character(char32_t c);
+// Any key by name, ASCII case ignored: the special keys of the key table
+// ("Space", "Esc"), its typing keys ("A", "1", "OEM3") and the keys above.
+std::optional<uint16_t> virtual_key_named(std::string_view name);
 
 }  // namespace kiv::tsf

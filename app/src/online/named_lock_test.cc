@@ -11,7 +11,7 @@
 #include "app/src/online/digest.h"
 #include "app/src/online/fake_named_locks.h"
 #include "app/src/online/flock_named_locks.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
@@ -38,7 +38,7 @@ TEST(MutexNameTest, PathTextReplacesWhatIsNotUnicode) {
 class FlockNamedLocksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = core::fresh_test_dir();
+    dir_ = core::testing::scratch_folder();
     folders_ = LockFolders{dir_ / "local", dir_ / "global"};
   }
   FlockNamedLocks locks(const fs::path& data = "/home/a/.local/share/Kiv") {

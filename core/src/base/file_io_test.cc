@@ -5,21 +5,14 @@
 
 #include <fstream>
 
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileIoTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fresh_test_dir();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-};
+using FileIoTest = testing::ScratchFolder;
 
 TEST_F(FileIoTest, TempPathsUseProcessIdAndOneCounter) {
   const fs::path a = temp_path_for("/x/stats.json");

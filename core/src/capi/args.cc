@@ -4,20 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/src/base/c_string.h"
 #include "core/src/base/utf.h"
-#include "core/src/session/keys.h"
+#include "core/src/capi/c_string.h"
+#include "core/src/capi/kiv.h"
+#include "core/src/keys/key_table.h"
+#include "core/src/keys/keys.h"
 
 namespace kiv::core::capi {
 
-namespace {
-
-// Key kinds 1 to 9 name Space, Enter, Backspace, Esc, Tab, Up, Down, Left and
-// Right, the order in which the engine numbers its special keys.
-constexpr int32_t kLastKeyKind = 9;
-static_assert(kKeySpace + kLastKeyKind - 1 == kKeyRight);
-
-}  // namespace
+// The C header's numbers are the key table's.
+static_assert(KIV_KEY_SPACE == 1 && KIV_KEY_RIGHT == 9 && KIV_KEY_OTHER == 10);
+static_assert(KIV_MOD_SHIFT == kShift && KIV_MOD_CTRL == kCtrl && KIV_MOD_ALTGR == kAltGr &&
+              KIV_MOD_ALT_OR_WIN == kAltOrWin);
 
 std::string_view text_arg(const char* s) { return optional_text_arg(s).value_or(""); }
 
@@ -49,11 +47,7 @@ bool is_scalar_value(uint32_t code_point) {
   return code_point <= 0x10FFFF && (code_point < 0xD800 || code_point > 0xDFFF);
 }
 
-uint32_t key_code_arg(int32_t kind, uint32_t code_point) {
-  if (kind == 0) return is_scalar_value(code_point) ? code_point : kKeyOther;
-  if (kind >= 1 && kind <= kLastKeyKind) return kKeySpace + static_cast<uint32_t>(kind - 1);
-  return kKeyOther;
-}
+uint32_t key_code_arg(int32_t kind, uint32_t code_point) { return key_code_of_kind(kind, code_point); }
 
 char* text_or_null(const std::optional<std::string>& text) {
   return text ? into_c_string(*text) : nullptr;

@@ -54,7 +54,7 @@ TEST(CapiEngine, SuggestionsFollowTheirOptions) {
 }
 
 TEST(CapiEngine, PicksAreRememberedAndCleared) {
-  const auto dir = fresh_folder("engine-picks");
+  const auto dir = testing::scratch_folder();
   const std::string picks = (dir / "selections.json").string();
   Engine e(kiv_engine_new(picks.c_str()));
   const auto before = suggestions(e.get(), "bangla", 0);
@@ -111,7 +111,7 @@ TEST(CapiEngine, UserWordsComeFirst) {
 TEST(CapiEngine, ModelFiles) {
   Engine e(kiv_engine_new(nullptr));
   const auto before = suggestions(e.get(), "bangla", 0);
-  const auto dir = fresh_folder("engine-model");
+  const auto dir = testing::scratch_folder();
   EXPECT_FALSE(kiv_engine_set_model_file(e.get(), (dir / "missing.bin").string().c_str()));
   std::ofstream(dir / "junk.bin") << "not a model";
   EXPECT_FALSE(kiv_engine_set_model_file(e.get(), (dir / "junk.bin").string().c_str()));
@@ -121,7 +121,7 @@ TEST(CapiEngine, ModelFiles) {
 }
 
 TEST(CapiEngine, LearningSeedReportAndSent) {
-  const auto dir = fresh_folder("engine-learning");
+  const auto dir = testing::scratch_folder();
   Engine e(kiv_engine_new((dir / "selections.json").string().c_str()));
   EXPECT_FALSE(kiv_engine_is_seeded(e.get()));
   // The report keeps a random sample of the new words: twenty made-up words,

@@ -54,7 +54,7 @@ TEST(CapiHistory, AddCountListAndDelete) {
 }
 
 TEST(CapiHistory, OpensFilesAndRefusesWhatIsNoDatabase) {
-  const auto dir = fresh_folder("history-open");
+  const auto dir = testing::scratch_folder();
   const std::string db = (dir / "nested" / "history.sqlite").string();
   {
     History h(kiv_history_open(db.c_str()));

@@ -17,10 +17,10 @@
  *
  * Flags passed in are 32-bit integers, any non-zero value meaning true.
  * Typing modes: 1 phoneticFirst, 2 phoneticOnly, any other value dictionary.
- * Key kinds: 0 a character (the code point; one that is not a Unicode scalar
- * value counts as "other"), 1 Space, 2 Enter, 3 Backspace, 4 Esc, 5 Tab,
- * 6 Up, 7 Down, 8 Left, 9 Right, anything else "other". Modifier bits:
- * 1 Shift, 2 Ctrl, 4 AltGr, 8 Alt or Win.
+ * Key kinds are the KIV_KEY_* values below: KIV_KEY_CHARACTER with the code
+ * point (one that is not a Unicode scalar value counts as "other"), one of
+ * the special keys, any other value "other". Modifiers are the KIV_MOD_*
+ * bits.
  *
  * Threads: engines, contexts and history stores lock themselves and may be
  * shared between threads; a composer, session or recorder belongs to one
@@ -44,6 +44,29 @@ extern "C" {
 #else
 #define KIV_NOEXCEPT
 #endif
+
+/* Key kinds, numbered as the engine's key table numbers them. */
+enum {
+  KIV_KEY_CHARACTER = 0,
+  KIV_KEY_SPACE = 1,
+  KIV_KEY_ENTER = 2,
+  KIV_KEY_BACKSPACE = 3,
+  KIV_KEY_ESC = 4,
+  KIV_KEY_TAB = 5,
+  KIV_KEY_UP = 6,
+  KIV_KEY_DOWN = 7,
+  KIV_KEY_LEFT = 8,
+  KIV_KEY_RIGHT = 9,
+  KIV_KEY_OTHER = 10
+};
+
+/* Modifier bits. */
+enum {
+  KIV_MOD_SHIFT = 1,
+  KIV_MOD_CTRL = 2,
+  KIV_MOD_ALTGR = 4,
+  KIV_MOD_ALT_OR_WIN = 8
+};
 
 typedef struct KivEngine KivEngine;
 typedef struct KivComposer KivComposer;

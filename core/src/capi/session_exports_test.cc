@@ -17,7 +17,7 @@ constexpr int32_t kSpace = 1;
 class CapiSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fresh_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = testing::scratch_folder();
     // The default data folder and the registry mirror stay inside the test.
     setenv("APPDATA", dir_.c_str(), 1);
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);

@@ -55,7 +55,7 @@ TEST_F(CapiSpell, OptionsMissingOrUnreadableAreOn) {
 }
 
 TEST_F(CapiSpell, UserWordsAreSortedKeptOnceAndSaved) {
-  const auto dir = fresh_folder("spell-words");
+  const auto dir = testing::scratch_folder();
   const std::string file = (dir / "spelling-words.json").string();
   kiv_spell_load_words(engine_, file.c_str());
   EXPECT_EQ(take(kiv_spell_words_json(engine_)), "[]");

@@ -6,20 +6,16 @@
 #include <fstream>
 
 #include "core/src/base/file_io.h"
-#include "core/src/base/test_temp_dir.h"
-#include "core/src/platform/fake_file_store.h"
+#include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
 
 namespace fs = std::filesystem;
 
-class RecentExtras : public ::testing::Test {
+class RecentExtras : public testing::ScratchFolder {
  protected:
-  void SetUp() override {
-    dir_ = fresh_test_dir();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   void write(std::string_view text) {
     fs::create_directories(dir_);
     std::ofstream(dir_ / "recent-extras.json", std::ios::binary) << text;
@@ -32,7 +28,6 @@ class RecentExtras : public ::testing::Test {
     }
     return found;
   }
-  fs::path dir_;
 };
 
 TEST(RecentMoveFirst, KeepsOneCopyAtTheFrontWithinTheLimit) {

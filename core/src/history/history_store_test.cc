@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
@@ -52,7 +52,7 @@ struct RawDb {
 };
 
 TEST(HistoryStore, CreatesSchemaInWriteAheadMode) {
-  const fs::path file = fresh_test_dir() / "history.sqlite";
+  const fs::path file = testing::scratch_folder() / "history.sqlite";
   {
     auto store = open_store(file);
     ASSERT_TRUE(store);
@@ -140,7 +140,7 @@ TEST(HistoryStore, DeletesByIdByAgeAndAll) {
 }
 
 TEST(HistoryStore, TwoHandlesOnOneFileSeeEachOther) {
-  const fs::path file = fresh_test_dir() / "history.sqlite";
+  const fs::path file = testing::scratch_folder() / "history.sqlite";
   auto a = open_store(file);
   auto b = open_store(file);
   ASSERT_TRUE(a && b);
@@ -161,7 +161,7 @@ TEST(HistoryStore, InMemoryStoresArePrivateAndEndWithTheStore) {
 }
 
 TEST(HistoryStore, CreatesMissingFoldersAndReportsOnesThatCannotBe) {
-  const fs::path dir = fresh_test_dir();
+  const fs::path dir = testing::scratch_folder();
   EXPECT_TRUE(open_store(dir / "a" / "b" / "history.sqlite"));
   EXPECT_TRUE(fs::exists(dir / "a" / "b" / "history.sqlite"));
 
@@ -173,7 +173,7 @@ TEST(HistoryStore, CreatesMissingFoldersAndReportsOnesThatCannotBe) {
 }
 
 TEST(HistoryStore, FailedInsertGivesNoIdOfAnOlderRow) {
-  const fs::path file = fresh_test_dir() / "history.sqlite";
+  const fs::path file = testing::scratch_folder() / "history.sqlite";
   auto store = open_store(file);
   ASSERT_TRUE(store);
   const int64_t older = store->add(entry(1, "keep me"));
@@ -190,7 +190,7 @@ TEST(HistoryStore, FailedInsertGivesNoIdOfAnOlderRow) {
 }
 
 TEST(HistoryStore, UnreadableRowEmptiesTheListing) {
-  const fs::path file = fresh_test_dir() / "history.sqlite";
+  const fs::path file = testing::scratch_folder() / "history.sqlite";
   auto store = open_store(file);
   ASSERT_TRUE(store);
   store->add(entry(1, "fine"));
@@ -205,7 +205,7 @@ TEST(HistoryStore, UnreadableRowEmptiesTheListing) {
 }
 
 TEST(HistoryStore, TwoProcessesAddingAtOnceLoseNothing) {
-  const fs::path file = fresh_test_dir() / "history.sqlite";
+  const fs::path file = testing::scratch_folder() / "history.sqlite";
   ASSERT_TRUE(open_store(file));  // the schema exists before the writers start
   constexpr int kPerProcess = 400;
   pid_t children[2];

@@ -36,7 +36,7 @@ HistoryEntry entry(std::string text, double started = 0, double ended = 0,
 }
 
 std::string report_text(const InsightsInput& input) {
-  return json::write(insights_report_json(insights_report(input)));
+  return write_insights_report(insights_report(input));
 }
 
 TEST(Insights, EmptyInputReport) {
@@ -195,12 +195,12 @@ TEST(Insights, Streaks) {
   InsightsInput input;
   input.today = "2024-03-01";
   input.daily = {{"2024-02-29", 1}, {"2024-03-01", 1}};
-  const nlohmann::json report = insights_report_json(insights_report(input));
+  const nlohmann::json report = nlohmann::json::parse(write_insights_report(insights_report(input)));
   EXPECT_EQ(report["currentStreak"], 2);
   EXPECT_EQ(report["longestStreak"], 2);
   input.today = "yesterday";  // not a date: the local date now
   input.daily = {{format_day(local_today()), 3}};
-  EXPECT_EQ(insights_report_json(insights_report(input))["currentStreak"], 1);
+  EXPECT_EQ(nlohmann::json::parse(write_insights_report(insights_report(input)))["currentStreak"], 1);
 }
 
 TEST(Insights, DayTexts) {
@@ -240,7 +240,7 @@ TEST(Insights, ReportOfAFewEntries) {
                 R"("entries":2,"title":"Personal messages","words":6},{"category":"ai",)",
                 0),
             0u);
-  const nlohmann::json report = insights_report_json(insights_report(input));
+  const nlohmann::json report = nlohmann::json::parse(write_insights_report(insights_report(input)));
   EXPECT_EQ(report["wpm"], 40);
   EXPECT_EQ(report["speedLevel"], "Lightning fast");
   EXPECT_EQ(report["english"], 2);

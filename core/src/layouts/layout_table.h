@@ -43,16 +43,8 @@ const LayoutTable& layout_table();
 // The five built-in documents as embedded text, in table order.
 std::vector<std::string_view> builtin_layout_documents();
 
-// The key of a US keyboard that types `ch`: its key name ("K", "OEM3",
-// "COMMA", ...) and whether Shift is part of it. None for space, control
-// characters and everything above U+007E.
-struct KeyName {
-  std::string_view name;
-  bool shifted = false;
-};
-std::optional<KeyName> key_name_for_char(char32_t ch);
-
-// The text that the key typing `ch` gives in `layout`: plane normal, shift,
+// The text that the key typing `ch` (key_for_char of the key table: layouts
+// name their keys by its typing keys) gives in `layout`: plane normal, shift,
 // altGr or shiftAltGr by the character's Shift and the AltGr flag, with no
 // fall-back to another plane. None when the character has no key, the key is
 // not in the layout, or the plane's text is missing or empty. A capital

@@ -99,26 +99,5 @@ TEST(LayoutOutput, EmptyTextAndUnknownKeyGiveNothing) {
   EXPECT_EQ(layout_output(*l, 'b', false), "b");
 }
 
-TEST(KeyNameForChar, EveryPrintableAsciiCharacterHasAKeyAndNothingElseDoes) {
-  struct Case {
-    char32_t ch;
-    const char* name;
-    bool shifted;
-  } cases[] = {{'a', "A", false}, {'Z', "Z", true},      {'7', "7", false},      {'&', "7", true},
-               {')', "0", true},  {'`', "OEM3", false},  {'~', "OEM3", true},    {'|', "OEM5", true},
-               {'"', "OEM7", true}, {'<', "COMMA", true}, {'.', "PERIOD", false}, {'?', "OEM2", true},
-               {'_', "MINUS", true}, {'+', "PLUS", true}, {'{', "OEM4", true},   {']', "OEM6", false}};
-  for (const Case& c : cases) {
-    auto k = key_name_for_char(c.ch);
-    ASSERT_TRUE(k) << char(c.ch);
-    EXPECT_EQ(k->name, c.name) << char(c.ch);
-    EXPECT_EQ(k->shifted, c.shifted) << char(c.ch);
-  }
-  for (char32_t ch = 0x21; ch <= 0x7E; ++ch) EXPECT_TRUE(key_name_for_char(ch)) << char(ch);
-  for (char32_t ch : {U' ', U'\t', U'\x7F', U'\u0128', U'ক', U'\u00A0'}) {
-    EXPECT_FALSE(key_name_for_char(ch)) << static_cast<uint32_t>(ch);
-  }
-}
-
 }  // namespace
 }  // namespace kiv::core

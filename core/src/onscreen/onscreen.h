@@ -5,16 +5,21 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/src/base/json_fields.h"
 
 namespace kiv::core {
 
 struct OnscreenKey {
   std::string label;
   std::string text;
-  std::optional<std::string> key;  // a special key's name; none for characters
+  // A special key's on-screen name in the key table ("space"); none for
+  // characters.
+  std::optional<std::string> key;
   float width = 1.0f;              // in ordinary key widths
 
   bool operator==(const OnscreenKey&) const = default;
@@ -40,3 +45,21 @@ std::vector<OnscreenPage> onscreen_pages();
 std::string onscreen_pages_json(const std::vector<OnscreenPage>& pages);
 
 }  // namespace kiv::core
+
+namespace kiv::core::json {
+
+template <>
+struct RecordTable<OnscreenKey> {
+  static constexpr std::string_view kName = "OnscreenKey";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<OnscreenKey>> fields();
+};
+
+template <>
+struct RecordTable<OnscreenPage> {
+  static constexpr std::string_view kName = "OnscreenPage";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<OnscreenPage>> fields();
+};
+
+}  // namespace kiv::core::json

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/src/base/file_io.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 class FileRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fresh_test_dir();
+    dir_ = testing::scratch_folder();
     root_ = dir_ / "HKCU";
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/src/platform/fake_file_store.h"
+#include "core/src/testing/fake_file_store.h"
 
 namespace kiv::core {
 namespace {

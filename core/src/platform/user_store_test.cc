@@ -7,10 +7,10 @@
 
 #include <fstream>
 
-#include "core/src/base/test_temp_dir.h"
-#include "core/src/platform/fake_file_store.h"
-#include "core/src/platform/fake_registry.h"
 #include "core/src/platform/file_registry.h"
+#include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/fake_registry.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
@@ -86,7 +86,7 @@ TEST(UserStore, MirrorValuesThatCountAsAbsent) {
 class UserStoreFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fresh_test_dir();
+    dir_ = testing::scratch_folder();
     fs::create_directories(dir_ / "Kiv");
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -5,26 +5,21 @@
 #include <fstream>
 
 #include "core/src/base/file_io.h"
-#include "core/src/base/test_temp_dir.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
 
 namespace fs = std::filesystem;
 
-class LearningFiles : public ::testing::Test {
+class LearningFiles : public testing::ScratchFolder {
  protected:
-  void SetUp() override {
-    dir_ = fresh_test_dir();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   void put(const fs::path& path, std::string_view text) {
     std::ofstream(path, std::ios::binary) << text;
   }
   size_t files_in(const fs::path& dir) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
   }
-  fs::path dir_;
 };
 
 TEST(Learned, ReadForms) {

@@ -1,5 +1,5 @@
 // The Bangla text utilities the composer needs, behind a header of their
-// own: core/src/text/bangla_text.h and core/src/model/model.h both declare
+// own: core/src/text/bangla_text.h and core/src/langdata/model.h both declare
 // kiv::core::kSentenceStart, so no file can include both, and the composer
 // needs the engine.
 #pragma once

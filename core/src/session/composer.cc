@@ -5,52 +5,12 @@
 #include "core/src/base/utf.h"
 #include "core/src/layouts/layout_table.h"
 #include "core/src/session/caret_context.h"
+#include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 namespace {
 
 constexpr size_t kTextBeforeLimit = 200;
-
-bool is_bangla_letter(char32_t c) {
-  return c >= 0x0980 && c <= 0x09FF && !(c >= 0x09E6 && c <= 0x09EF);
-}
-
-char32_t first_scalar(std::string_view text) {
-  size_t pos = 0;
-  return text.empty() ? 0 : decode_utf8(text, pos);
-}
-
-// Where the scalar value that ends at `end` starts.
-size_t scalar_start_before(std::string_view text, size_t end) {
-  size_t start = end - 1;
-  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-  return start;
-}
-
-char32_t last_scalar(std::string_view text) {
-  if (text.empty()) return 0;
-  size_t pos = scalar_start_before(text, text.size());
-  return decode_utf8(text, pos);
-}
-
-// `text` without the scalar values at its end for which `drop` holds.
-template <class Pred>
-std::string_view drop_last_while(std::string_view text, Pred drop) {
-  while (!text.empty()) {
-    const size_t start = scalar_start_before(text, text.size());
-    size_t pos = start;
-    if (!drop(decode_utf8(text, pos))) break;
-    text = text.substr(0, start);
-  }
-  return text;
-}
-
-// The last `limit` scalar values of `text`.
-std::string_view last_scalars(std::string_view text, size_t limit) {
-  size_t pos = text.size();
-  for (size_t count = 0; pos > 0 && count < limit; ++count) pos = scalar_start_before(text, pos);
-  return text.substr(pos);
-}
 
 bool ends_sentence(std::string_view text) {
   for (std::string_view end : {"\u0964", "\u0965", ".", "?", "!"}) {
@@ -251,6 +211,24 @@ std::optional<std::string> Composer::commit_selected() {
   roman_.clear();
   note_commit(word);
   return word;
+}
+
+std::optional<std::string> Composer::choose(size_t index) {
+  if (phonetic()) {
+    if (index >= suggestions().candidates.size()) return std::nullopt;
+    select(index);
+  }
+  return commit_selected();
+}
+
+std::vector<std::string> Composer::predictions(size_t n) {
+  if (!phonetic() || composing() || context_words_.empty() || !options.smart_suggestions) return {};
+  return engine_->predictions(context_words_, n);
+}
+
+void Composer::accept_prediction(std::string_view word) {
+  note_commit(word);
+  note_key(kKeySpace);  // a known text before the caret gains the space
 }
 
 std::optional<std::string> Composer::commit_plain() {

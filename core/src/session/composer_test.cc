@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/src/base/utf.h"
-#include "core/src/session/test_support.h"
+#include "core/src/testing/fixture_engine.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/src/platform/fake_file_store.h"
-#include "core/src/platform/fake_registry.h"
 #include "core/src/platform/user_store.h"
-#include "core/src/session/test_support.h"
+#include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/fake_registry.h"
+#include "core/src/testing/fixture_engine.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 
 Stamp at(int64_t seconds) { return Stamp(std::chrono::seconds(seconds)); }
 
-class ContextTest : public testing::TestFolder {
+class ContextTest : public testing::ScratchFolder {
  protected:
   std::shared_ptr<Context> make() {
     ContextOptions options;

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/src/platform/fake_file_store.h"
-#include "core/src/session/test_support.h"
+#include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/fixture_engine.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
@@ -18,7 +19,7 @@ TEST(BanglaWords, CountsPiecesHoldingABanglaCharacter) {
   EXPECT_EQ(count_bangla_words(""), 0u);
 }
 
-class StatsTest : public testing::TestFolder {};
+class StatsTest : public testing::ScratchFolder {};
 
 TEST_F(StatsTest, CountsWordsPicksAndFixes) {
   const fs::path folder = dir_ / "new" / "Kiv";  // created by the first commit

@@ -81,9 +81,9 @@ TEST(SpellCheck, SeparateNuktaIsCheckedAsTheOneLetterButReportedAsWritten) {
 
 TEST(SpellChecker, ProcessWideInstanceKeepsTheFirstEngine) {
   EXPECT_EQ(spell_checker(nullptr), nullptr);
-  SpellChecker* first = spell_checker(testing::fixture_engine());
+  SpellChecker* first = spell_checker(testing::fixture_spell_engine());
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(spell_checker(testing::fixture_engine()), first);
+  EXPECT_EQ(spell_checker(testing::fixture_spell_engine()), first);
   EXPECT_EQ(spell_checker(nullptr), first);
 }
 

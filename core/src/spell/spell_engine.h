@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/src/base/result.h"
-#include "core/src/prebuilt/dictionary.h"
+#include "core/src/langdata/dictionary.h"
 #include "core/src/text/spelling_fixes.h"
 
 namespace kiv::core {

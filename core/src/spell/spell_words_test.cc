@@ -6,6 +6,7 @@
 #include "core/src/base/file_io.h"
 #include "core/src/spell/spell_checker.h"
 #include "core/src/spell/test_engine.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
@@ -14,34 +15,18 @@ namespace fs = std::filesystem;
 using testing::fixture_checker;
 using Words = std::vector<std::string>;
 
-class SpellWords : public ::testing::Test {
+class SpellWords : public testing::ScratchFolder {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("KIV_TEST_TMP");
-    dir_ = fs::path(tmp ? tmp : "/tmp") / ("spell-words-" + std::string(::testing::UnitTest::GetInstance()
-                                                                              ->current_test_info()
-                                                                              ->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  static void write(const fs::path& p, std::string_view text) {
-    std::ofstream(p, std::ios::binary) << text;
-  }
+  using ScratchFolder::dir_;
+  static void write(const fs::path& p, std::string_view text) { testing::write(p, text); }
   static std::string read(const fs::path& p) { return read_text_file(p).value_or(""); }
-  static std::string read_file_bytes(const fs::path& p) {
-    std::string bytes(fs::file_size(p), '\0');
-    std::ifstream(p, std::ios::binary).read(bytes.data(), std::streamsize(bytes.size()));
-    return bytes;
-  }
+  static std::string read_file_bytes(const fs::path& p) { return testing::read(p); }
   std::vector<fs::path> files() const {
     std::vector<fs::path> out;
     for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename());
     std::sort(out.begin(), out.end());
     return out;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(SpellWords, FileForm) {

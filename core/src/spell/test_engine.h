@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "core/src/base/file_io.h"
-#include "core/src/langdata/fixture_data.h"
 #include "core/src/spell/spell_checker.h"
+#include "core/src/testing/fixture_data.h"
 #include "core/src/text/lines.h"
 
 namespace kiv::core::testing {
@@ -25,7 +25,7 @@ inline std::vector<std::string> fixture_words() {
   return words;
 }
 
-inline std::shared_ptr<const SpellEngine> fixture_engine() {
+inline std::shared_ptr<const SpellEngine> fixture_spell_engine() {
   static const std::vector<std::uint8_t> blob = [] {
     auto model = fixture::model();
     EXPECT_TRUE(model.ok());
@@ -40,6 +40,6 @@ inline std::shared_ptr<const SpellEngine> fixture_engine() {
                                             parse_spelling_fixes("বাড়ী\tবাড়ি\n"));
 }
 
-inline std::unique_ptr<SpellChecker> fixture_checker() { return SpellChecker::build(fixture_engine()); }
+inline std::unique_ptr<SpellChecker> fixture_checker() { return SpellChecker::build(fixture_spell_engine()); }
 
 }  // namespace kiv::core::testing

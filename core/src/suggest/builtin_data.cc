@@ -2,7 +2,7 @@
 // program.
 #include "core/src/base/builtin.h"
 #include "core/src/base/le_bytes.h"
-#include "core/src/langdata/langdata.h"
+#include "core/src/langdata/builtin/builtin_data.h"
 #include "core/src/phonetic/phonetic_parser.h"
 #include "core/src/suggest/engine.h"
 #include "core/src/suggest/engine_data.h"

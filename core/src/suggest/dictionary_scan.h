@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/src/prebuilt/dictionary.h"
+#include "core/src/langdata/dictionary.h"
 #include "core/src/suggest/search_regex.h"
 
 namespace kiv::core {

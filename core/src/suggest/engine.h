@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "core/src/base/result.h"
-#include "core/src/model/model.h"
+#include "core/src/langdata/dictionary.h"
+#include "core/src/langdata/model.h"
 #include "core/src/phonetic/phonetic_parser.h"
 #include "core/src/platform/file_store.h"
-#include "core/src/prebuilt/dictionary.h"
 #include "core/src/records/learning.h"
 #include "core/src/records/settings.h"
 #include "core/src/records/suggestions.h"

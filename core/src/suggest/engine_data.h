@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "core/src/base/result.h"
-#include "core/src/model/model.h"
-#include "core/src/prebuilt/dictionary.h"
+#include "core/src/langdata/dictionary.h"
+#include "core/src/langdata/model.h"
 
 namespace kiv::core {
 

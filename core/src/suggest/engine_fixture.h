@@ -1,6 +1,5 @@
-// Engines for the tests of this folder: the phonetic rule document and the
-// small documents of testdata/engine, over the shared fixture language data
-// or over a tiny data set a test writes itself.
+// Engines for the tests of this folder over a tiny data set a test writes
+// itself (the shared fixture engines are in core/src/testing/fixture_engine.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,49 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/src/langdata/fixture_data.h"
-#include "core/src/model/model_writer.h"
-#include "core/src/prebuilt/dictionary.h"
+#include "core/src/langdata/dictionary.h"
+#include "core/src/langdata/model_writer.h"
 #include "core/src/suggest/engine.h"
-#include "core/src/suggest/test_folder.h"
+#include "core/src/testing/fixture_engine.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core::testing {
-
-inline const std::string& engine_document(const std::string& name) {
-  static std::map<std::string, std::string> documents;
-  auto it = documents.find(name);
-  if (it == documents.end()) {
-    it = documents.emplace(name, read(std::filesystem::path(KIV_TESTDATA_DIR) / "engine" / name)).first;
-  }
-  return it->second;
-}
-
-// The fixture documents, without language data.
-inline EngineData fixture_documents() {
-  EngineData data;
-  data.phonetic_rules = phonetic_rules_document();
-  data.search_rules = engine_document("regex.json");
-  data.autocorrect = engine_document("autocorrect.json");
-  data.suffixes = engine_document("suffix.json");
-  data.english_words = engine_document("english-words.json");
-  data.spelling_fixes = engine_document("spelling-fixes.txt");
-  return data;
-}
-
-// The fixture documents over the shared fixture language data set.
-inline EngineData fixture_engine_data() {
-  EngineData data = fixture_documents();
-  data.dictionary = *fixture::dictionary();
-  data.model = [] { return fixture::model(); };
-  return data;
-}
-
-inline std::shared_ptr<Engine> make_engine(const EngineData& data,
-                                           std::optional<std::filesystem::path> picks = {}) {
-  auto engine = Engine::create(std::move(picks), data);
-  EXPECT_TRUE(engine.ok()) << engine.error().detail;
-  return std::move(engine).value();
-}
 
 // A language data set small enough to reason about score by score: words
 // with their unigram costs, roman-key rows, and the dictionary's words.

@@ -15,7 +15,7 @@ namespace {
 constexpr size_t kMaxRankedWords = 40;
 
 // The list of steps 5 to 11: texts in order, each once, never empty.
-class CandidateList {
+class TextList {
  public:
   void add(std::string text) {
     if (text.empty() || !seen_.insert(text).second) return;
@@ -88,7 +88,7 @@ Suggestions Engine::suggestions(std::string_view roman, const SuggestOptions& op
   }
 
   const size_t limit = clamp_limit(options.max_suggestions);
-  CandidateList list;
+  TextList list;
   if (user_word) list.add(*user_word);
 
   std::vector<std::string> pending;

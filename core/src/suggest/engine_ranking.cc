@@ -8,13 +8,13 @@
 
 #include "core/src/base/unicode.h"
 #include "core/src/base/utf.h"
-#include "core/src/prebuilt/fuzzy_index.h"
-#include "core/src/prebuilt/skeleton.h"
+#include "core/src/langdata/fuzzy_index.h"
 #include "core/src/suggest/affixes.h"
 #include "core/src/suggest/engine.h"
 #include "core/src/suggest/ranking.h"
 #include "core/src/suggest/search_regex.h"
 #include "core/src/text/bangla_text.h"
+#include "core/src/text/skeleton.h"
 
 namespace kiv::core {
 namespace {

@@ -10,7 +10,7 @@ namespace {
 using testing::fixture_engine_data;
 using testing::make_engine;
 
-class EngineFiles : public testing::TestFolder {};
+class EngineFiles : public testing::ScratchFolder {};
 
 TEST_F(EngineFiles, LearnedFileLiesBesideThePicksFile) {
   namespace fs = std::filesystem;

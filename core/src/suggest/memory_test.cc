@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "core/src/base/json_fields.h"
-#include "core/src/platform/fake_file_store.h"
-#include "core/src/suggest/test_folder.h"
+#include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
 
 namespace fs = std::filesystem;
-using MemoryTest = testing::TestFolder;
+using MemoryTest = testing::ScratchFolder;
 using testing::read;
 using testing::set_aside_count;
 using testing::write;

@@ -7,13 +7,13 @@
 
 #include "core/src/base/file_io.h"
 #include "core/src/records/learning.h"
-#include "core/src/suggest/test_folder.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
 
 namespace fs = std::filesystem;
-using PersonalTest = testing::TestFolder;
+using PersonalTest = testing::ScratchFolder;
 using testing::read;
 using testing::set_aside_count;
 using testing::write;

@@ -7,9 +7,10 @@
 
 #include "core/src/base/json_fields.h"
 #include "core/src/base/utf.h"
-#include "core/src/model/model.h"
+#include "core/src/langdata/model.h"
 #include "core/src/records/learning.h"
 #include "core/src/suggest/siphash.h"
+#include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 
@@ -46,7 +47,7 @@ bool is_reportable_word(std::string_view text) {
   const std::u32string chars = utf8_to_utf32(text);
   if (chars.size() < 2 || chars.size() > 20) return false;
   return std::all_of(chars.begin(), chars.end(), [](char32_t c) {
-    const bool bangla = c >= 0x0980 && c <= 0x09FF && !(c >= 0x09E6 && c <= 0x09EF);
+    const bool bangla = is_bangla_letter(c);
     return bangla || c == 0x200C;
   });
 }

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <map>
 
-#include "core/src/model/model.h"
-#include "core/src/model/model_writer.h"
+#include "core/src/langdata/model.h"
+#include "core/src/langdata/model_writer.h"
 #include "core/src/records/learning.h"
 #include "core/src/suggest/siphash.h"
-#include "core/src/suggest/test_folder.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
 namespace {
 
 namespace fs = std::filesystem;
-using ReportTest = testing::TestFolder;
+using ReportTest = testing::ScratchFolder;
 using testing::read;
 using testing::write;
 using Words = std::vector<std::string>;

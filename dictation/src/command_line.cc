@@ -1,0 +1,39 @@
+#include "dictation/src/command_line.h"
+
+namespace kiv::dictation {
+
+void append_quoted_argument(std::string& out, std::string_view arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos) {
+    out += arg;
+    return;
+  }
+  out += '"';
+  size_t backslashes = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes count only before a quote: there each must be doubled,
+    // and the quote itself escaped.
+    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  // The closing quote follows: the trailing backslashes are doubled.
+  out.append(backslashes * 2, '\\');
+  out += '"';
+}
+
+std::string windows_command_line(std::string_view program, std::span<const std::string> args) {
+  std::string out = "\"";
+  out += program;
+  out += '"';
+  for (const std::string& arg : args) {
+    out += ' ';
+    append_quoted_argument(out, arg);
+  }
+  return out;
+}
+
+}  // namespace kiv::dictation

@@ -1,0 +1,78 @@
+#include "ui/src/cairo/cairo_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "core/src/testing/scratch_folder.h"
+
+namespace kiv::ui {
+namespace {
+
+std::vector<std::uint8_t> pixel(CairoRenderer& r, std::int32_t x, std::int32_t y) {
+  const PixelView px = r.pixels();
+  const std::uint8_t* p = px.row(y) + size_t(x) * 4;
+  return {p, p + 4};
+}
+
+TEST(CairoRenderer, DrawsPremultipliedBgraAtTheFramesScale) {
+  CairoRenderer r;
+  ASSERT_TRUE(r.begin_frame(20, 20, 2));
+  r.fill_rounded_rect({0, 0, 5, 5}, 0, {1, 0.5f, 0, 0.5f});
+  ASSERT_TRUE(r.end_frame());
+  const std::vector<std::uint8_t> inside = pixel(r, 9, 9);
+  EXPECT_EQ(inside[0], 0);
+  EXPECT_NEAR(inside[1], 64, 1);
+  EXPECT_NEAR(inside[2], 128, 1);
+  EXPECT_NEAR(inside[3], 128, 1);
+  EXPECT_EQ(pixel(r, 10, 10), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+  // A new frame starts transparent.
+  ASSERT_TRUE(r.begin_frame(20, 20, 2));
+  ASSERT_TRUE(r.end_frame());
+  EXPECT_EQ(pixel(r, 9, 9), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+}
+
+TEST(CairoRenderer, BitmapsRoundTripAndPngsToo) {
+  const std::vector<std::uint8_t> source = {10, 20, 30, 255, 40, 50, 60, 255,
+                                            0,  0,  0,  0,   5,  6,  7,  128};
+  CairoRenderer r;
+  ASSERT_TRUE(r.begin_frame(2, 2, 1));
+  const BitmapRef bitmap = r.create_bitmap(source.data(), 2, 2, 1);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->size_dips(), (SizeF{2, 2}));
+  r.draw_bitmap(*bitmap, {0, 0, 2, 2}, 1);
+  ASSERT_TRUE(r.end_frame());
+  const PixelView px = r.pixels();
+  EXPECT_EQ(std::vector<std::uint8_t>(px.data, px.data + 16), source);
+
+  const auto dir = core::testing::scratch_folder();
+  ASSERT_TRUE(write_png(dir / "a.png", {2, 2, source}).ok());
+  auto decoded = decode_image(dir / "a.png", {});
+  ASSERT_TRUE(decoded) << decoded.error().detail;
+  EXPECT_EQ(decoded->at(0).pixels[0], 10);
+  EXPECT_EQ(decoded->at(0).pixels[7], 255);
+  EXPECT_EQ(decoded->at(0).pixels[11], 0);
+  EXPECT_FALSE(write_png(dir / "missing" / "b.png", {2, 2, source}).ok());
+}
+
+TEST(ArcCentre, FindsTheSmallArcsCentre) {
+  struct Case {
+    PointF p0, p1;
+    float r;
+    bool clockwise;
+    PointF centre;
+  } cases[] = {
+      {{90, 0}, {100, 10}, 10, true, {90, 10}},   // top-right corner
+      {{100, 70}, {90, 80}, 10, true, {90, 70}},  // bottom-right
+      {{0, 10}, {10, 0}, 10, true, {10, 10}},     // top-left
+      {{90, 0}, {100, 10}, 10, false, {100, 0}},
+  };
+  for (const Case& c : cases) {
+    const ArcCentre a = arc_centre(c.p0, c.p1, c.r, c.clockwise);
+    EXPECT_NEAR(a.centre.x, c.centre.x, 1e-4);
+    EXPECT_NEAR(a.centre.y, c.centre.y, 1e-4);
+    EXPECT_EQ(a.radius, c.r);
+  }
+  EXPECT_EQ(arc_centre({0, 0}, {10, 0}, 1, true).radius, 5);  // too small: half the chord
+}
+
+}  // namespace
+}  // namespace kiv::ui

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "ui/src/canvas.h"
+#include "ui/src/recording_renderer.h"
+#include "ui/src/test_support.h"
+
+namespace kiv::ui {
+namespace {
+
+class RefusingEngine final : public TextEngine {
+ public:
+  std::optional<LaidOutText> layout(std::string_view, const Font&) override { return std::nullopt; }
+};
+
+struct CanvasTest : ::testing::Test {
+  CanvasTest() : canvas(std::unique_ptr<Renderer>(renderer), text, glyphs, 42) {}
+  RecordingRenderer* renderer = new RecordingRenderer;
+  FakeTextEngine text;
+  testing::TableGlyphSource glyphs;
+  Canvas canvas;
+};
+
+TEST_F(CanvasTest, LayoutsAreCachedAndDroppedWholeAbove4000) {
+  const Font font{kBanglaFamily, 400, 18};
+  for (int i = 0; i < 4000; ++i) ASSERT_TRUE(canvas.layout_text(std::to_string(i), font));
+  EXPECT_EQ(canvas.layout_cache_size(), 4000u);
+  ASSERT_TRUE(canvas.layout_text("0", font));  // a hit lays nothing out
+  EXPECT_EQ(text.calls(), 4000);
+  ASSERT_TRUE(canvas.layout_text("new", font));  // 4000 held: kept
+  EXPECT_EQ(canvas.layout_cache_size(), 4001u);
+  ASSERT_TRUE(canvas.layout_text("newer", font));  // 4001 held: emptied first
+  EXPECT_EQ(canvas.layout_cache_size(), 1u);
+  // The same text in another weight or size is another layout.
+  ASSERT_TRUE(canvas.layout_text("newer", {kBanglaFamily, 700, 18}));
+  ASSERT_TRUE(canvas.layout_text("newer", {kBanglaFamily, 400, 18.5f}));
+  EXPECT_EQ(canvas.layout_cache_size(), 3u);
+}
+
+TEST(CanvasLayout, FallsBackToASpaceThenFails) {
+  RefusingEngine refusing;
+  testing::TableGlyphSource glyphs;
+  Canvas canvas(std::make_unique<RecordingRenderer>(), refusing, glyphs);
+  const auto laid = canvas.layout_text_or_space("x", {kLatinFamily, 400, 12});
+  ASSERT_FALSE(laid);
+  EXPECT_EQ(laid.error().detail, "DirectWrite lays out text");
+}
+
+TEST_F(CanvasTest, BitmapsAreKeptWithinTheirBudgetOldestFirst) {
+  // 1024 x 1024 pixels: 4 MiB, costing 8 MiB.
+  for (int i = 0; i < 5; ++i) glyphs.table["k" + std::to_string(i)] = testing::solid_frames(1, 1024, 1024);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(canvas.glyph_bitmap("k" + std::to_string(i), 10));
+  EXPECT_EQ(canvas.bitmap_cache_cost(), 32u << 20);
+  EXPECT_EQ(canvas.bitmap_cache_count(), 4u);
+  ASSERT_TRUE(canvas.glyph_bitmap("k4", 10));
+  EXPECT_EQ(canvas.bitmap_cache_count(), 4u);
+  EXPECT_EQ(glyphs.requests.size(), 5u);
+  EXPECT_EQ(glyphs.last_waiter, 42u);
+  ASSERT_TRUE(canvas.glyph_bitmap("k1", 10));  // still cached
+  EXPECT_EQ(glyphs.requests.size(), 5u);
+  EXPECT_TRUE(canvas.glyph_bitmap("k0", 10));  // evicted: rendered again
+  EXPECT_EQ(glyphs.requests.size(), 6u);
+}
+
+TEST_F(CanvasTest, AFailedRenderIsNotAskedForAgainWhileShown) {
+  glyphs.table["sticker-missing.png"] = std::make_shared<std::vector<ImageFrame>>();
+  for (int paint = 0; paint < 5; ++paint) EXPECT_FALSE(canvas.glyph_bitmap("sticker-missing.png", 56));
+  EXPECT_EQ(glyphs.requests.size(), 1u);
+  EXPECT_TRUE(canvas.glyph_bitmap("sticker-missing.png", 57) == nullptr);  // another size asks
+  EXPECT_EQ(glyphs.requests.size(), 2u);
+  canvas.forget_failed_glyphs();  // the window was hidden
+  EXPECT_FALSE(canvas.glyph_bitmap("sticker-missing.png", 56));
+  EXPECT_EQ(glyphs.requests.size(), 3u);
+}
+
+TEST_F(CanvasTest, APendingRenderShowsNothingUntilItArrives) {
+  glyphs.answer_at_once = false;
+  glyphs.table["glyph:😀"] = testing::solid_frames(1, 4, 4);
+  EXPECT_FALSE(canvas.glyph_bitmap("glyph:😀", 24));
+  glyphs.answer_at_once = true;
+  const BitmapEntry* entry = canvas.glyph_bitmap("glyph:😀", 24);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->bitmaps.size(), 1u);
+  EXPECT_EQ(entry->frames->front().width, 4u);
+}
+
+TEST_F(CanvasTest, FramesWhoseBitmapsFailAreLeftOut) {
+  glyphs.table["gif-x.gif"] = testing::solid_frames(3, 4, 4);
+  renderer->fail_bitmaps = true;
+  const BitmapEntry* entry = canvas.glyph_bitmap("gif-x.gif", 10);
+  ASSERT_TRUE(entry);
+  EXPECT_TRUE(entry->bitmaps.empty());
+  EXPECT_EQ(entry->frames->size(), 3u);  // kept for the software pass
+}
+
+TEST_F(CanvasTest, ANewSurfaceSizeOrScaleInvalidatesTheAlphaPlane) {
+  ASSERT_TRUE(canvas.begin_frame(10, 10, 1));
+  canvas.software().alpha_valid = true;
+  ASSERT_TRUE(canvas.begin_frame(10, 10, 1));
+  EXPECT_TRUE(canvas.software().alpha_valid);
+  ASSERT_TRUE(canvas.begin_frame(12, 10, 1));
+  EXPECT_FALSE(canvas.software().alpha_valid);
+  canvas.software().alpha_valid = true;
+  canvas.mascot().tinted.emplace_back(1, nullptr);
+  ASSERT_TRUE(canvas.begin_frame(12, 10, 1.5f));
+  EXPECT_FALSE(canvas.software().alpha_valid);
+  EXPECT_TRUE(canvas.mascot().tinted.empty());
+}
+
+}  // namespace
+}  // namespace kiv::ui
