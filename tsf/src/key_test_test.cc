@@ -123,10 +123,14 @@ TEST_F(KeyTestTest, NextWordSuggestionsTakeTheirKeys) {
 
 TEST_F(KeyTestTest, EscStopsARunningDictationBeforeTheEngineIsAsked) {
   ASSERT_EQ(activate(), kSOk);
-  // Only whether a worker runs counts here; none is started.
-  static int running = 0;
-  fields()->worker = std::shared_ptr<dictation::DictationWorker>(
-      reinterpret_cast<dictation::DictationWorker*>(&running), [](dictation::DictationWorker*) {});
+  // Only whether a worker runs counts here.
+  class IdleWorker final : public dictation::DictationWorker {
+   public:
+    std::vector<dictation::Event> poll_events() override { return {}; }
+    void send_stop() override {}
+    void release() override {}
+  };
+  fields()->worker = std::make_unique<IdleWorker>();
   EXPECT_TRUE(test_key(vk::kEscape));
   fields()->worker.reset();
   EXPECT_FALSE(test_key(vk::kEscape));

@@ -19,14 +19,11 @@
 #include "core/src/extras/extras.h"
 #include "core/src/extras/recent_extras.h"
 #include "core/src/session/session.h"
+#include "dictation/src/worker.h"
 #include "tsf/src/com.h"
 #include "tsf/src/document_context.h"
 #include "tsf/src/framework.h"
 #include "tsf/src/interfaces.h"
-
-namespace kiv::dictation {
-class DictationWorker;
-}
 
 namespace kiv::tsf {
 
@@ -50,9 +47,8 @@ using WindowHandle = uint64_t;
 struct ServiceFields {
   PanelContent panel;
   std::optional<size_t> selected_suggestion;
-  // The running dictation worker. Shared only so that this header needs no
-  // more than the worker's name; the state is its one owner.
-  std::shared_ptr<dictation::DictationWorker> worker;
+  // The running dictation worker; dropping it ends the worker.
+  std::unique_ptr<dictation::DictationWorker> worker;
   std::string dictation_text;
   std::string dictation_original;
   std::string dictation_status;
