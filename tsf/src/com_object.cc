@@ -17,26 +17,9 @@ struct WeakAnchor {
 };
 
 // A weak reference: its own count, the anchor, never the object.
-class WeakReference final : public ComWeakReference {
+class WeakReference final : public SingleTableObject<ComWeakReference, kIidWeakReference> {
  public:
   explicit WeakReference(WeakAnchor* anchor) : anchor_(anchor) { anchor_->holders.fetch_add(1); }
-
-  HResult KIV_COM_CALL QueryInterface(const Guid* iid, void** out) override {
-    if (iid == nullptr || out == nullptr) return kEPointer;
-    if (*iid == kIidUnknown || *iid == kIidWeakReference || *iid == kIidAgileObject) {
-      *out = static_cast<ComWeakReference*>(this);
-      AddRef();
-      return kSOk;
-    }
-    *out = nullptr;
-    return kENoInterface;
-  }
-  uint32_t KIV_COM_CALL AddRef() override { return count_.fetch_add(1) + 1; }
-  uint32_t KIV_COM_CALL Release() override {
-    const uint32_t left = count_.fetch_sub(1) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
 
   // An object that is gone resolves to nothing: S_OK with a null answer,
   // as callers of weak references expect.
@@ -57,10 +40,9 @@ class WeakReference final : public ComWeakReference {
   }
 
  private:
-  ~WeakReference() { anchor_->drop(); }
+  ~WeakReference() override { anchor_->drop(); }
 
   WeakAnchor* anchor_;
-  std::atomic<uint32_t> count_{1};
 };
 
 namespace {

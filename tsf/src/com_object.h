@@ -118,4 +118,37 @@ class ComObject : public ComObjectBase, public ComWeakReferenceSource, public Ta
   ComWeakReferenceSource* weak_source() final { return this; }
 };
 
+// A small object of one table and its own count, answering IUnknown and
+// `kIid`: the handles and adapters the service's seams hand out.
+template <class Table, const Guid& kIid>
+class SingleTableObject : public Table {
+ public:
+  SingleTableObject() = default;
+  SingleTableObject(const SingleTableObject&) = delete;
+  SingleTableObject& operator=(const SingleTableObject&) = delete;
+
+  HResult KIV_COM_CALL QueryInterface(const Guid* iid, void** out) override {
+    if (iid == nullptr || out == nullptr) return kEPointer;
+    if (*iid == kIidUnknown || *iid == kIid) {
+      *out = static_cast<Table*>(this);
+      AddRef();
+      return kSOk;
+    }
+    *out = nullptr;
+    return kENoInterface;
+  }
+  uint32_t KIV_COM_CALL AddRef() override { return count_.fetch_add(1) + 1; }
+  uint32_t KIV_COM_CALL Release() override {
+    const uint32_t left = count_.fetch_sub(1) - 1;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  virtual ~SingleTableObject() = default;
+
+ private:
+  std::atomic<uint32_t> count_{1};
+};
+
 }  // namespace kiv::tsf

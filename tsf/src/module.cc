@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/src/suggest/engine_data.h"
 #include "tsf/src/service_hooks.h"
 
 namespace kiv::tsf {
@@ -64,6 +65,11 @@ const std::optional<std::filesystem::path>& Module::install_dir() {
     if (succeeded(platform_.file->path(&library))) install_dir_ = find_install_dir(library);
   });
   return install_dir_;
+}
+
+std::shared_ptr<core::Context> builtin_context() {
+  auto context = core::Context::create(core::builtin_engine_data());
+  return context.ok() ? std::move(context).value() : nullptr;
 }
 
 std::optional<std::filesystem::path> find_install_dir(const std::filesystem::path& library) {

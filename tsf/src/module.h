@@ -153,6 +153,10 @@ class LiveObject {
   Module* module_;
 };
 
+// The engine Context over the built-in data in the default user folder;
+// null when the data does not read. The Context factory of the library.
+std::shared_ptr<core::Context> builtin_context();
+
 // The nearest of the library's folder and the two above it that holds a
 // directory named "art"; a root folder never counts.
 std::optional<std::filesystem::path> find_install_dir(const std::filesystem::path& library);

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "core/src/suggest/engine_data.h"
 #include "tsf/src/file_registration.h"
 #include "tsf/src/service_hooks.h"
 #include "tsf/src/sim_host.h"
@@ -90,11 +89,6 @@ std::optional<std::string> own_executable_path() {
   if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return std::nullopt;
   buffer.resize(static_cast<size_t>(length));
   return buffer;
-}
-
-std::shared_ptr<core::Context> builtin_context() {
-  auto context = core::Context::create(core::builtin_engine_data());
-  return context.ok() ? std::move(context).value() : nullptr;
 }
 
 Platform posix_platform(const void* address_in_library) {

@@ -22,10 +22,6 @@ std::unique_ptr<ModuleFile> posix_module_file(const void* address);
 // /proc/self/exe.
 std::optional<std::string> own_executable_path();
 
-// The engine Context over the built-in data in the default user folder;
-// null when the data does not read.
-std::shared_ptr<core::Context> builtin_context();
-
 Platform posix_platform(const void* address_in_library);
 
 }  // namespace kiv::tsf

@@ -3,40 +3,22 @@
 #include <algorithm>
 
 #include "core/src/base/utf.h"
+#include "tsf/src/com_object.h"
 #include "tsf/src/virtual_keys.h"
 
 namespace kiv::tsf {
 
 namespace {
 
-// A small COM object of the document: its own count and one reference to
-// the document, so the document outlives its compositions and ranges.
+// A small COM object of the document that holds one reference to it, so
+// the document outlives its compositions and ranges.
 template <class Table, const Guid& kIid>
-class DocumentPart : public Table {
+class DocumentPart : public SingleTableObject<Table, kIid> {
  public:
   explicit DocumentPart(SimDocument* document) : document_(ComRef<SimDocument>::share(document)) {}
-  virtual ~DocumentPart() = default;
-
-  HResult KIV_COM_CALL QueryInterface(const Guid* iid, void** out) override {
-    if (iid == nullptr || out == nullptr) return kEPointer;
-    if (*iid == kIidUnknown || *iid == kIid) {
-      *out = static_cast<Table*>(this);
-      AddRef();
-      return kSOk;
-    }
-    *out = nullptr;
-    return kENoInterface;
-  }
-  uint32_t KIV_COM_CALL AddRef() override { return ++count_; }
-  uint32_t KIV_COM_CALL Release() override {
-    const uint32_t left = --count_;
-    if (left == 0) delete this;
-    return left;
-  }
 
  protected:
   ComRef<SimDocument> document_;
-  uint32_t count_ = 1;
 };
 
 constexpr Guid kIidSimComposition = {0x650698F3, 0xB478, 0x45FB,
