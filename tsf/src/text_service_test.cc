@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "tsf/src/edit_session.h"
 #include "tsf/src/fake_platform.h"
 
@@ -99,6 +101,18 @@ TEST_F(TextServiceTest, TwoServicesShareOneContextBuiltOnce) {
   EXPECT_NE(first, second);
   EXPECT_EQ(&first->context(), &second->context());
   EXPECT_EQ(other->Deactivate(), kSOk);
+}
+
+TEST_F(TextServiceTest, AFailingWarmUpLeavesTheEngineUnloadedAndTheHostRunning) {
+  fakes_.module->platform().make_context = []() -> std::shared_ptr<core::Context> {
+    throw std::runtime_error("the language data does not read");
+  };
+  ASSERT_EQ(activate(), kSOk);
+  fakes_.warm_up();
+  EXPECT_FALSE(fakes_.module->context_built());
+  Bool eaten = 1;
+  EXPECT_EQ(test_key_result(0x41, manager_->document(), &eaten), kSOk);
+  EXPECT_EQ(eaten, 0);
 }
 
 TEST_F(TextServiceTest, ACompositionTheApplicationEndsIsCommittedNotWrittenAgain) {
