@@ -160,3 +160,14 @@ function(kiv_language_data out_dir input_dir)
     VERBATIM)
   set(KIV_LANGUAGE_DATA_FILES ${outputs} PARENT_SCOPE)
 endfunction()
+
+# kiv_embed_document(TARGET FUNCTION PATH) embeds the built-in document
+# core/data/PATH as kiv_embed does. A missing document stops the
+# configuration: a test fixture never stands in for a built-in document.
+function(kiv_embed_document target function path)
+  set(file "${PROJECT_SOURCE_DIR}/core/data/${path}")
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "A built-in document is missing: ${file}")
+  endif()
+  kiv_embed(${target} ${function} "${file}")
+endfunction()
