@@ -43,7 +43,9 @@ int fail(const std::string& message) {
   return 1;
 }
 
-std::optional<tsf::RegistryRoots> roots() { return tsf::registry_roots(core::process_environment()); }
+std::optional<tsf::RegistryRoots> roots() {
+  return tsf::registry_roots(core::process_environment());
+}
 
 std::filesystem::path library_argument(const std::vector<std::string>& args) {
   if (args.size() > 1) return std::filesystem::absolute(args[1]);
@@ -75,7 +77,8 @@ int register_command(const std::vector<std::string>& args) {
 // The text service the framework would start for this keyboard profile.
 core::Result<std::filesystem::path> registered_service() {
   const auto r = roots();
-  if (!r) return core::Error::missing("no registry folder: neither XDG_CONFIG_HOME nor HOME is set");
+  if (!r)
+    return core::Error::missing("no registry folder: neither XDG_CONFIG_HOME nor HOME is set");
   const auto library = tsf::registered_library(r->classes, tsf::kTextServiceClsid);
   const auto profile = tsf::registered_profile(r->machine, tsf::kTextServiceClsid,
                                                tsf::kProfileLangId, tsf::kProfileGuid);
@@ -108,7 +111,8 @@ int keytest_command(const std::vector<std::string>& args) {
   HResult hr =
       entry->get_class_object(&tsf::kTextServiceClsid, &tsf::kIidClassFactory, &factory_out);
   if (tsf::failed(hr)) return fail("DllGetClassObject failed with " + hresult_text(hr));
-  auto factory = ComRef<tsf::ComClassFactory>::adopt(static_cast<tsf::ComClassFactory*>(factory_out));
+  auto factory =
+      ComRef<tsf::ComClassFactory>::adopt(static_cast<tsf::ComClassFactory*>(factory_out));
   void* service_out = nullptr;
   hr = factory->CreateInstance(nullptr, &tsf::kIidTextInputProcessorEx, &service_out);
   if (tsf::failed(hr)) return fail("CreateInstance failed with " + hresult_text(hr));

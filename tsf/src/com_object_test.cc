@@ -13,14 +13,13 @@ using testing::query;
 using testing::references;
 
 TEST(GuidTest, FormatsAndParsesTheBracedForm) {
-  constexpr Guid kClsid = {0x2CF33833, 0x82FA, 0x4121,
-                           {0xA5, 0x23, 0x2C, 0xAA, 0x87, 0x43, 0x49, 0x0D}};
+  constexpr Guid kClsid = {
+      0x2CF33833, 0x82FA, 0x4121, {0xA5, 0x23, 0x2C, 0xAA, 0x87, 0x43, 0x49, 0x0D}};
   EXPECT_EQ(format_guid(kClsid), "{2CF33833-82FA-4121-A523-2CAA8743490D}");
   EXPECT_EQ(parse_guid("{2cf33833-82fa-4121-a523-2caa8743490d}"), kClsid);
-  for (const char* bad : {"", "2CF33833-82FA-4121-A523-2CAA8743490D",
-                          "{2CF33833-82FA-4121-A5232CAA8743490D}",
-                          "{2CF33833-82FA-4121-A523-2CAA8743490D}x",
-                          "{2CF33833-82FA-4121-A523-2CAA8743490G}"}) {
+  for (const char* bad :
+       {"", "2CF33833-82FA-4121-A523-2CAA8743490D", "{2CF33833-82FA-4121-A5232CAA8743490D}",
+        "{2CF33833-82FA-4121-A523-2CAA8743490D}x", "{2CF33833-82FA-4121-A523-2CAA8743490G}"}) {
     EXPECT_FALSE(parse_guid(bad)) << bad;
   }
 }
@@ -28,7 +27,9 @@ TEST(GuidTest, FormatsAndParsesTheBracedForm) {
 class ComObjectTest : public ::testing::Test {
  protected:
   ComObjectTest() : fakes_(core::testing::scratch_folder()) {}
-  void SetUp() override { service_ = ComRef<TextService>::adopt(TextService::create(*fakes_.module)); }
+  void SetUp() override {
+    service_ = ComRef<TextService>::adopt(TextService::create(*fakes_.module));
+  }
 
   ComUnknown* identity() { return service_->identity(); }
 

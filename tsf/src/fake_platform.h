@@ -5,6 +5,8 @@
 // the test's scratch folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -12,8 +14,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tsf/src/module.h"
 #include "tsf/src/service_hooks.h"
@@ -39,7 +39,8 @@ class FakeFile final : public ModuleFile {
   HResult path(std::filesystem::path* out) override;
   void pin() override { ++pins; }
 
-  std::optional<std::filesystem::path> library = std::filesystem::path("/opt/kiv/tsf-1/x64/kiv_tsf.so");
+  std::optional<std::filesystem::path> library =
+      std::filesystem::path("/opt/kiv/tsf-1/x64/kiv_tsf.so");
   HResult failure = kSOk;
   int pins = 0;
 };

@@ -142,7 +142,8 @@ class FileProfileManager final : public ProfileManager {
     const HResult hr = remove_key(root_, profile_key(clsid, langid, profile));
     // The service's own key goes with its last profile.
     std::error_code error;
-    const std::optional<fs::path> languages = key_folder(root_, tip_key(clsid) + "\\LanguageProfile");
+    const std::optional<fs::path> languages =
+        key_folder(root_, tip_key(clsid) + "\\LanguageProfile");
     if (languages && fs::exists(*languages, error)) {
       bool empty = true;
       for (const auto& entry : fs::recursive_directory_iterator(*languages, error)) {
@@ -265,7 +266,7 @@ std::optional<ProfileRegistration> registered_profile(const fs::path& machine_ro
   const auto description_text = core::registry_text(*description);
   const auto icon_text = core::registry_text(*icon_file);
   if (!index || !enabled || !description_text || !icon_text) return std::nullopt;
-  return ProfileRegistration{clsid,      langid, profile, *description_text,
+  return ProfileRegistration{clsid,      langid, profile,      *description_text,
                              *icon_text, *index, *enabled != 0};
 }
 
@@ -280,9 +281,8 @@ std::vector<Guid> registered_categories(const fs::path& machine_root, const Guid
       categories.push_back(*guid);
     }
   }
-  std::sort(categories.begin(), categories.end(), [](const Guid& a, const Guid& b) {
-    return format_guid(a) < format_guid(b);
-  });
+  std::sort(categories.begin(), categories.end(),
+            [](const Guid& a, const Guid& b) { return format_guid(a) < format_guid(b); });
   return categories;
 }
 

@@ -29,7 +29,8 @@ KeyCode key_from_virtual_key(uint16_t vk, const KeyboardSnapshot& keyboard) {
     const bool shifted = letter && keyboard.toggled(vk::kCapital) ? !shift : shift;
     return static_cast<KeyCode>(shifted ? key->shifted : key->normal);
   }
-  if (const VirtualKey* other = other_virtual_key(vk)) return shift ? other->shifted : other->normal;
+  if (const VirtualKey* other = other_virtual_key(vk))
+    return shift ? other->shifted : other->normal;
   return core::kKeyOther;
 }
 

@@ -11,8 +11,8 @@
 namespace {
 
 kiv::tsf::Module& library_module() {
-  static kiv::tsf::Module* const module =
-      new kiv::tsf::Module(kiv::tsf::posix_platform(reinterpret_cast<const void*>(&library_module)));
+  static kiv::tsf::Module* const module = new kiv::tsf::Module(
+      kiv::tsf::posix_platform(reinterpret_cast<const void*>(&library_module)));
   return *module;
 }
 

@@ -21,10 +21,10 @@ class DocumentPart : public SingleTableObject<Table, kIid> {
   ComRef<SimDocument> document_;
 };
 
-constexpr Guid kIidSimComposition = {0x650698F3, 0xB478, 0x45FB,
-                                     {0x9E, 0x50, 0xFE, 0x1C, 0x44, 0x35, 0x87, 0x9C}};
-constexpr Guid kIidSimRange = {0xB69B958D, 0x1262, 0x4D9C,
-                               {0xBC, 0xDE, 0x90, 0xA6, 0xD5, 0x7F, 0x00, 0xC9}};
+constexpr Guid kIidSimComposition = {
+    0x650698F3, 0xB478, 0x45FB, {0x9E, 0x50, 0xFE, 0x1C, 0x44, 0x35, 0x87, 0x9C}};
+constexpr Guid kIidSimRange = {
+    0xB69B958D, 0x1262, 0x4D9C, {0xBC, 0xDE, 0x90, 0xA6, 0xD5, 0x7F, 0x00, 0xC9}};
 
 // Where a position goes when `span` becomes `inserted` units long: one
 // before it stays, one after it moves with the text; inside the replaced
@@ -171,9 +171,8 @@ void SimDocument::replace(Span span, std::u16string_view text) {
   for (SimRange* range : ranges_) move(range->span);
 }
 
-HResult SimDocument::read_before_selection(EditCookie cookie, uint32_t max_units,
-                                           char16_t* buffer, uint32_t capacity,
-                                           uint32_t* length) {
+HResult SimDocument::read_before_selection(EditCookie cookie, uint32_t max_units, char16_t* buffer,
+                                           uint32_t capacity, uint32_t* length) {
   if (const HResult hr = check_lock(cookie, false); failed(hr)) return hr;
   if (buffer == nullptr || length == nullptr) return kEInvalidArg;
   const size_t end = selection_.start;
@@ -223,8 +222,7 @@ HResult SimDocument::composition_rect(EditCookie cookie, Composition* compositio
   return kSOk;
 }
 
-HResult SimDocument::insert_at_selection(EditCookie cookie, const char16_t* text,
-                                         uint32_t length) {
+HResult SimDocument::insert_at_selection(EditCookie cookie, const char16_t* text, uint32_t length) {
   if (const HResult hr = check_lock(cookie, true); failed(hr)) return hr;
   if (text == nullptr && length != 0) return kEInvalidArg;
   const size_t start = selection_.start;
@@ -300,8 +298,7 @@ uint32_t SimDocument::send_input(std::span<const KeyInput> inputs) {
         break;
       }
       case vk::kRight: {
-        const size_t to =
-            sel.start != sel.end ? sel.end : std::min(sel.end + 1, text_.size());
+        const size_t to = sel.start != sel.end ? sel.end : std::min(sel.end + 1, text_.size());
         selection_ = Span{to, to};
         break;
       }
@@ -341,7 +338,8 @@ std::optional<Span> SimDocument::composition() const {
 std::string SimDocument::composition_text() const {
   const std::optional<Span> span = composition();
   if (!span) return {};
-  return core::utf16_to_utf8(std::u16string_view(text_).substr(span->start, span->end - span->start));
+  return core::utf16_to_utf8(
+      std::u16string_view(text_).substr(span->start, span->end - span->start));
 }
 
 Rect SimDocument::grid_rect(Span span) const {

@@ -38,10 +38,11 @@ class SimDocumentTest : public ::testing::Test {
 
 TEST_F(SimDocumentTest, NothingIsReadOrWrittenOutsideItsLock) {
   EditCookie kept = 0;
-  ASSERT_EQ(in_session(*document_, [&](EditCookie cookie) {
-              kept = cookie;
-              return kSOk;
-            }),
+  ASSERT_EQ(in_session(*document_,
+                       [&](EditCookie cookie) {
+                         kept = cookie;
+                         return kSOk;
+                       }),
             kSOk);
   const char16_t text[] = u"x";
   EXPECT_EQ(document_->insert_at_selection(kept, text, 1), kTfENoLock);
@@ -54,8 +55,9 @@ TEST_F(SimDocumentTest, CapturedRangesAndCompositionsFollowTheText) {
   document_->set_text("abc");
   document_->set_selection({1, 2});
   TextRange* captured = nullptr;
-  ASSERT_EQ(in_session(*document_, [&](EditCookie c) { return document_->selection(c, &captured); }),
-            kSOk);
+  ASSERT_EQ(
+      in_session(*document_, [&](EditCookie c) { return document_->selection(c, &captured); }),
+      kSOk);
   const ComRef<TextRange> range = ComRef<TextRange>::adopt(captured);
   document_->set_selection({0, 0});
   ASSERT_EQ(in_session(*document_,
@@ -78,10 +80,14 @@ TEST_F(SimDocumentTest, CapturedRangesAndCompositionsFollowTheText) {
 TEST_F(SimDocumentTest, ResentKeysAreAppliedAsAnApplicationWould) {
   document_->set_text("ab");
   const std::array<KeyInput, 8> keys = {
-      KeyInput{vk::kBack, 0},   KeyInput{vk::kBack, kKeyEventKeyUp},
-      KeyInput{vk::kReturn, 0}, KeyInput{vk::kLeft, kKeyEventExtended},
-      KeyInput{vk::kLeft, kKeyEventExtended}, KeyInput{vk::kDelete, kKeyEventExtended},
-      KeyInput{vk::kEnd, kKeyEventExtended},  KeyInput{0x53, 0},
+      KeyInput{vk::kBack, 0},
+      KeyInput{vk::kBack, kKeyEventKeyUp},
+      KeyInput{vk::kReturn, 0},
+      KeyInput{vk::kLeft, kKeyEventExtended},
+      KeyInput{vk::kLeft, kKeyEventExtended},
+      KeyInput{vk::kDelete, kKeyEventExtended},
+      KeyInput{vk::kEnd, kKeyEventExtended},
+      KeyInput{0x53, 0},
   };
   EXPECT_EQ(document_->send_input(keys), 8u);
   // "ab" -> "a" -> "a\n", back over both, "a" deleted, End of the line.

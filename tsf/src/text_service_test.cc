@@ -79,7 +79,8 @@ TEST_F(TextServiceTest, DeactivationStopsCommitsWithdrawsAndHides) {
 
 TEST_F(TextServiceTest, TwoServicesShareOneContextBuiltOnce) {
   ComRef<TextService> other = ComRef<TextService>::adopt(TextService::create(*fakes_.module));
-  ComRef<SimThreadManager> other_manager = ComRef<SimThreadManager>::adopt(SimThreadManager::create());
+  ComRef<SimThreadManager> other_manager =
+      ComRef<SimThreadManager>::adopt(SimThreadManager::create());
   ASSERT_EQ(activate(), kSOk);
   ASSERT_EQ(other->ActivateEx(static_cast<ThreadManager*>(other_manager.get()), 8, 0), kSOk);
   EXPECT_EQ(fakes_.threads->started.size(), 1u);

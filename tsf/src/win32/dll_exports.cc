@@ -34,8 +34,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 STDAPI DllCanUnloadNow() {
-  return kiv::tsf::com_boundary(
-      [] { return kiv::tsf::dll_can_unload_now(library_module()); });
+  return kiv::tsf::com_boundary([] { return kiv::tsf::dll_can_unload_now(library_module()); });
 }
 
 extern "C" HRESULT STDAPICALLTYPE KivTsfDllGetClassObject(const GUID* clsid, const GUID* iid,
@@ -49,7 +48,8 @@ extern "C" HRESULT STDAPICALLTYPE KivTsfDllGetClassObject(const GUID* clsid, con
 
 STDAPI DllRegisterServer() {
   return kiv::tsf::com_boundary([] {
-    if (!kiv::tsf::win32::interface_ids_match()) return static_cast<kiv::tsf::HResult>(E_UNEXPECTED);
+    if (!kiv::tsf::win32::interface_ids_match())
+      return static_cast<kiv::tsf::HResult>(E_UNEXPECTED);
     return kiv::tsf::dll_register_server(library_module());
   });
 }

@@ -12,10 +12,10 @@ namespace {
 
 // Only this file's contexts make and take these, so a Composition or
 // TextRange handed back is always one of them.
-constexpr Guid kIidWin32Composition = {0x37FF7A9A, 0x1894, 0x41EE,
-                                       {0xBD, 0x6E, 0xCD, 0x27, 0x67, 0x0E, 0x04, 0x95}};
-constexpr Guid kIidWin32Range = {0xE105C310, 0x4DA8, 0x45B4,
-                                 {0xB0, 0x28, 0x0D, 0x45, 0x7B, 0xA9, 0xA0, 0x08}};
+constexpr Guid kIidWin32Composition = {
+    0x37FF7A9A, 0x1894, 0x41EE, {0xBD, 0x6E, 0xCD, 0x27, 0x67, 0x0E, 0x04, 0x95}};
+constexpr Guid kIidWin32Range = {
+    0xE105C310, 0x4DA8, 0x45B4, {0xB0, 0x28, 0x0D, 0x45, 0x7B, 0xA9, 0xA0, 0x08}};
 
 class Win32Composition final : public SingleTableObject<Composition, kIidWin32Composition> {
  public:
@@ -47,8 +47,8 @@ class Win32DocumentContext final : public SingleTableObject<DocumentContext, kIi
  public:
   explicit Win32DocumentContext(ITfContext* context) : context_(context) {}
 
-  HResult request_edit_session(ClientId client, ComEditSession* session, uint32_t flags,
-                               HResult* session_result) override {
+  HResult KIV_COM_CALL request_edit_session(ClientId client, ComEditSession* session,
+                                            uint32_t flags, HResult* session_result) override {
     HRESULT result = S_OK;
     const HRESULT hr = context_->RequestEditSession(
         client, reinterpret_cast<ITfEditSession*>(session), flags, &result);
@@ -56,8 +56,9 @@ class Win32DocumentContext final : public SingleTableObject<DocumentContext, kIi
     return hr;
   }
 
-  HResult read_before_selection(EditCookie cookie, uint32_t max_units, char16_t* buffer,
-                                uint32_t capacity, uint32_t* length) override {
+  HResult KIV_COM_CALL read_before_selection(EditCookie cookie, uint32_t max_units,
+                                             char16_t* buffer, uint32_t capacity,
+                                             uint32_t* length) override {
     Held<ITfRange> selection;
     HRESULT hr = first_selection(cookie, &selection);
     if (FAILED(hr)) return hr;
@@ -76,8 +77,8 @@ class Win32DocumentContext final : public SingleTableObject<DocumentContext, kIi
     return S_OK;
   }
 
-  HResult start_composition(EditCookie cookie, ComCompositionSink* sink,
-                            Composition** out) override {
+  HResult KIV_COM_CALL start_composition(EditCookie cookie, ComCompositionSink* sink,
+                                         Composition** out) override {
     *out = nullptr;
     HRESULT hr = S_OK;
     Held<ITfInsertAtSelection> insert =
@@ -90,17 +91,16 @@ class Win32DocumentContext final : public SingleTableObject<DocumentContext, kIi
         query<ITfContextComposition>(context_.get(), IID_ITfContextComposition, &hr);
     if (FAILED(hr)) return hr;
     Held<ITfComposition> composition;
-    hr = compositions->StartComposition(cookie, range.get(),
-                                        reinterpret_cast<ITfCompositionSink*>(sink),
-                                        composition.put());
+    hr = compositions->StartComposition(
+        cookie, range.get(), reinterpret_cast<ITfCompositionSink*>(sink), composition.put());
     if (FAILED(hr)) return hr;
     // An application may refuse: success without a composition.
     if (composition) *out = new Win32Composition(composition.detach());
     return S_OK;
   }
 
-  HResult set_composition_text(EditCookie cookie, Composition* composition, const char16_t* text,
-                               uint32_t length) override {
+  HResult KIV_COM_CALL set_composition_text(EditCookie cookie, Composition* composition,
+                                            const char16_t* text, uint32_t length) override {
     ITfComposition* open = framework_composition(composition);
     if (open == nullptr) return E_INVALIDARG;
     Held<ITfRange> range;
@@ -111,13 +111,14 @@ class Win32DocumentContext final : public SingleTableObject<DocumentContext, kIi
     return caret_after(cookie, range.get());
   }
 
-  HResult end_composition(EditCookie cookie, Composition* composition) override {
+  HResult KIV_COM_CALL end_composition(EditCookie cookie, Composition* composition) override {
     ITfComposition* open = framework_composition(composition);
     if (open == nullptr) return E_INVALIDARG;
     return open->EndComposition(cookie);
   }
 
-  HResult composition_rect(EditCookie cookie, Composition* composition, Rect* out) override {
+  HResult KIV_COM_CALL composition_rect(EditCookie cookie, Composition* composition,
+                                        Rect* out) override {
     ITfComposition* open = framework_composition(composition);
     if (open == nullptr) return E_INVALIDARG;
     Held<ITfContextView> view;
@@ -134,7 +135,8 @@ class Win32DocumentContext final : public SingleTableObject<DocumentContext, kIi
     return S_OK;
   }
 
-  HResult insert_at_selection(EditCookie cookie, const char16_t* text, uint32_t length) override {
+  HResult KIV_COM_CALL insert_at_selection(EditCookie cookie, const char16_t* text,
+                                           uint32_t length) override {
     HRESULT hr = S_OK;
     Held<ITfInsertAtSelection> insert =
         query<ITfInsertAtSelection>(context_.get(), IID_ITfInsertAtSelection, &hr);
@@ -146,7 +148,7 @@ class Win32DocumentContext final : public SingleTableObject<DocumentContext, kIi
     return caret_after(cookie, inserted.get());
   }
 
-  HResult selection(EditCookie cookie, TextRange** out) override {
+  HResult KIV_COM_CALL selection(EditCookie cookie, TextRange** out) override {
     *out = nullptr;
     Held<ITfRange> range;
     const HRESULT hr = first_selection(cookie, &range, true);
@@ -155,7 +157,8 @@ class Win32DocumentContext final : public SingleTableObject<DocumentContext, kIi
     return S_OK;
   }
 
-  HResult same_range(EditCookie cookie, TextRange* a, TextRange* b, Bool* same) override {
+  HResult KIV_COM_CALL same_range(EditCookie cookie, TextRange* a, TextRange* b,
+                                  Bool* same) override {
     *same = FALSE;
     ITfRange* first = framework_range(a);
     ITfRange* second = framework_range(b);
@@ -174,7 +177,8 @@ class Win32DocumentContext final : public SingleTableObject<DocumentContext, kIi
   HRESULT first_selection(EditCookie cookie, Held<ITfRange>* out, bool may_be_empty = false) {
     TF_SELECTION selection{};
     ULONG fetched = 0;
-    const HRESULT hr = context_->GetSelection(cookie, TF_DEFAULT_SELECTION, 1, &selection, &fetched);
+    const HRESULT hr =
+        context_->GetSelection(cookie, TF_DEFAULT_SELECTION, 1, &selection, &fetched);
     if (FAILED(hr)) return hr;
     if (fetched == 0 || selection.range == nullptr) {
       if (selection.range) selection.range->Release();

@@ -64,8 +64,9 @@ class Win32KeyboardProfiles final : public KeyboardProfiles {
 
   HResult category_manager(std::unique_ptr<CategoryManager>* out) override {
     Held<ITfCategoryMgr> manager;
-    const HRESULT hr = CoCreateInstance(CLSID_TF_CategoryMgr, nullptr, CLSCTX_INPROC_SERVER,
-                                        IID_ITfCategoryMgr, reinterpret_cast<void**>(manager.put()));
+    const HRESULT hr =
+        CoCreateInstance(CLSID_TF_CategoryMgr, nullptr, CLSCTX_INPROC_SERVER, IID_ITfCategoryMgr,
+                         reinterpret_cast<void**>(manager.put()));
     if (FAILED(hr)) return hr;
     *out = std::make_unique<Win32CategoryManager>(std::move(manager));
     return kSOk;

@@ -13,21 +13,25 @@ class Win32ThreadManager final : public SingleTableObject<ThreadManager, kIidThr
  public:
   explicit Win32ThreadManager(ITfThreadMgr* thread_mgr) : thread_mgr_(thread_mgr) {}
 
-  HResult advise_key_event_sink(ClientId client, ComKeyEventSink* sink, Bool foreground) override {
+  HResult KIV_COM_CALL advise_key_event_sink(ClientId client, ComKeyEventSink* sink,
+                                             Bool foreground) override {
     HRESULT hr = S_OK;
-    Held<ITfKeystrokeMgr> keys = query<ITfKeystrokeMgr>(thread_mgr_.get(), IID_ITfKeystrokeMgr, &hr);
+    Held<ITfKeystrokeMgr> keys =
+        query<ITfKeystrokeMgr>(thread_mgr_.get(), IID_ITfKeystrokeMgr, &hr);
     if (FAILED(hr)) return hr;
     return keys->AdviseKeyEventSink(client, reinterpret_cast<ITfKeyEventSink*>(sink), foreground);
   }
 
-  HResult unadvise_key_event_sink(ClientId client) override {
+  HResult KIV_COM_CALL unadvise_key_event_sink(ClientId client) override {
     HRESULT hr = S_OK;
-    Held<ITfKeystrokeMgr> keys = query<ITfKeystrokeMgr>(thread_mgr_.get(), IID_ITfKeystrokeMgr, &hr);
+    Held<ITfKeystrokeMgr> keys =
+        query<ITfKeystrokeMgr>(thread_mgr_.get(), IID_ITfKeystrokeMgr, &hr);
     if (FAILED(hr)) return hr;
     return keys->UnadviseKeyEventSink(client);
   }
 
-  HResult advise_thread_mgr_event_sink(ComThreadMgrEventSink* sink, uint32_t* cookie) override {
+  HResult KIV_COM_CALL advise_thread_mgr_event_sink(ComThreadMgrEventSink* sink,
+                                                    uint32_t* cookie) override {
     HRESULT hr = S_OK;
     Held<ITfSource> source = query<ITfSource>(thread_mgr_.get(), IID_ITfSource, &hr);
     if (FAILED(hr)) return hr;
@@ -37,14 +41,14 @@ class Win32ThreadManager final : public SingleTableObject<ThreadManager, kIidThr
     return hr;
   }
 
-  HResult unadvise_sink(uint32_t cookie) override {
+  HResult KIV_COM_CALL unadvise_sink(uint32_t cookie) override {
     HRESULT hr = S_OK;
     Held<ITfSource> source = query<ITfSource>(thread_mgr_.get(), IID_ITfSource, &hr);
     if (FAILED(hr)) return hr;
     return source->UnadviseSink(cookie);
   }
 
-  HResult focused_context(DocumentContext** out) override {
+  HResult KIV_COM_CALL focused_context(DocumentContext** out) override {
     *out = nullptr;
     Held<ITfDocumentMgr> focus;
     HRESULT hr = thread_mgr_->GetFocus(focus.put());
@@ -71,7 +75,8 @@ class Win32Framework final : public Framework {
 
   ComRef<DocumentContext> document(ComUnknown* context) override {
     HRESULT hr = S_OK;
-    Held<ITfContext> framework_context = query<ITfContext>(as_unknown(context), IID_ITfContext, &hr);
+    Held<ITfContext> framework_context =
+        query<ITfContext>(as_unknown(context), IID_ITfContext, &hr);
     if (FAILED(hr)) return nullptr;
     return document_context(framework_context.get());
   }
