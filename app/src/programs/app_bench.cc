@@ -19,7 +19,7 @@
 #include "app/src/commands/dispatcher.h"
 #include "app/src/startup/setup_app.h"
 #include "app/src/testing/child_process.h"
-#include "app/src/testing/fake_registry_writer.h"
+#include "app/src/testing/fake_registry.h"
 #include "app/src/testing/recording_shell.h"
 #include "core/src/history/history_store.h"
 
@@ -57,7 +57,7 @@ fs::path scratch(const char* name) {
 void bench_commands(size_t calls) {
   const fs::path folder = scratch("data");
   RecordingShell shell;
-  FakeRegistryWriter registry;
+  FakeRegistry registry;
   Application app(shell, {"kiv"});
   SetupInputs inputs;
   inputs.data_folder = folder;

@@ -22,7 +22,7 @@
 #include "app/src/shell/desktop.h"
 #include "app/src/startup/program_args.h"
 #include "app/src/startup/setup_app.h"
-#include "app/src/state/registry_writer.h"
+#include "app/src/registry/file_backed_registry.h"
 #include "core/src/base/file_io.h"
 
 namespace {
@@ -122,7 +122,7 @@ int call_command(const std::vector<std::string>& args) {
   }
 
   const core::EnvLookup env = core::process_environment();
-  const std::unique_ptr<RegistryWriter> registry = system_registry_writer(env);
+  const std::unique_ptr<Registry> registry = system_registry(env);
   CallShell shell(env);
   Application app(shell, args);
   SetupInputs inputs;

@@ -20,7 +20,7 @@
 #include "app/src/startup/program_args.h"
 #include "app/src/startup/roles.h"
 #include "app/src/startup/settings_window.h"
-#include "app/src/state/registry_writer.h"
+#include "app/src/registry/file_backed_registry.h"
 #include "app/src/state/window_services.h"
 
 namespace {
@@ -29,7 +29,7 @@ using namespace kiv::app;
 
 [[noreturn]] void run_settings_window(std::vector<std::string> args) {
   const kiv::core::EnvLookup env = kiv::core::process_environment();
-  const std::unique_ptr<RegistryWriter> registry = system_registry_writer(env);
+  const std::unique_ptr<Registry> registry = system_registry(env);
   const std::filesystem::path data_folder = kiv::core::user_folder(env);
   OnlineParts online(env, data_folder);
   OfflineServices fonts;

@@ -34,7 +34,7 @@ class Account;        // the account commands' sign-in and profile
 class BroadcastFeed;  // the announcement commands' feed
 class Clipboard;      // the clipboard commands' seam
 class FontCatalogue;  // the font commands' catalogue
-class RegistryWriter;
+class Registry;        // the registry, for the mirror and the system commands
 
 // The suggestion engine of the commands: the built-in data, no picks file,
 // so it never reflects or writes the user's picks and learned words.
@@ -43,7 +43,7 @@ std::shared_ptr<core::Engine> init_app_engine();
 // What the composition root lends the state; everything it refers to
 // outlives the state.
 struct AppServices {
-  RegistryWriter* registry = nullptr;  // the per-user registry, for the mirror
+  Registry* registry = nullptr;  // the per-user registry, for the mirror
   std::shared_ptr<const core::FileStore> files;  // the real file system when empty
   const Clock* clock = nullptr;                  // the system's clocks when null
   std::function<std::shared_ptr<core::Engine>()> make_engine;  // init_app_engine when empty
@@ -80,7 +80,7 @@ class AppState {
   // Where the user files are read and replaced.
   const std::shared_ptr<const core::FileStore>& files() const { return services_.files; }
   // Null when the program has no registry to mirror into.
-  RegistryWriter* registry() const { return services_.registry; }
+  Registry* registry() const { return services_.registry; }
   Account* account() const { return services_.account; }
   BroadcastFeed* broadcasts() const { return services_.broadcasts; }
   const Clock& clock() const { return services_.clock ? *services_.clock : system_clock_; }
