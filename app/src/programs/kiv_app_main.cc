@@ -22,7 +22,7 @@
 #include "app/src/shell/desktop.h"
 #include "app/src/startup/program_args.h"
 #include "app/src/startup/setup_app.h"
-#include "app/src/registry/file_backed_registry.h"
+#include "app/src/system/system_parts.h"
 #include "core/src/base/file_io.h"
 
 namespace {
@@ -122,12 +122,13 @@ int call_command(const std::vector<std::string>& args) {
   }
 
   const core::EnvLookup env = core::process_environment();
-  const std::unique_ptr<Registry> registry = system_registry(env);
+  SystemParts system(env);
   CallShell shell(env);
   Application app(shell, args);
   SetupInputs inputs;
   inputs.data_folder = call->folder.value_or(core::user_folder(env));
-  inputs.services.registry = registry.get();
+  inputs.services.registry = &system.registry();
+  inputs.services.system = &system.access();
   OnlineParts online(env, inputs.data_folder);
   online.lend_to(inputs.services);
   (void)app.manage(make_app_state(shell, std::move(inputs)));

@@ -34,7 +34,8 @@ class Account;        // the account commands' sign-in and profile
 class BroadcastFeed;  // the announcement commands' feed
 class Clipboard;      // the clipboard commands' seam
 class FontCatalogue;  // the font commands' catalogue
-class Registry;        // the registry, for the mirror and the system commands
+class Registry;        // the registry, for the mirror
+struct SystemAccess;   // the system commands' Windows
 
 // The suggestion engine of the commands: the built-in data, no picks file,
 // so it never reflects or writes the user's picks and learned words.
@@ -49,6 +50,7 @@ struct AppServices {
   std::function<std::shared_ptr<core::Engine>()> make_engine;  // init_app_engine when empty
   Account* account = nullptr;          // null: the account commands are not built in
   BroadcastFeed* broadcasts = nullptr;  // null: nor are the announcement commands
+  SystemAccess* system = nullptr;       // null: nor are the system commands
 };
 
 class AppState {
@@ -83,6 +85,7 @@ class AppState {
   Registry* registry() const { return services_.registry; }
   Account* account() const { return services_.account; }
   BroadcastFeed* broadcasts() const { return services_.broadcasts; }
+  SystemAccess* system() const { return services_.system; }
   const Clock& clock() const { return services_.clock ? *services_.clock : system_clock_; }
   std::chrono::system_clock::time_point now() const { return clock().wall_now(); }
 
