@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "app/src/account/account_services.h"
+#include "app/src/account/account_files.h"
 #include "app/src/account/online_parts.h"
 #include "app/src/commands/task_runtime.h"
 #include "app/src/shell/desktop.h"
@@ -21,6 +22,7 @@
 #include "app/src/startup/roles.h"
 #include "app/src/startup/settings_window.h"
 #include "app/src/state/registry_writer.h"
+#include "app/src/update/update_parts.h"
 #include "app/src/state/window_services.h"
 
 namespace {
@@ -32,6 +34,9 @@ using namespace kiv::app;
   const std::unique_ptr<RegistryWriter> registry = system_registry_writer(env);
   const std::filesystem::path data_folder = kiv::core::user_folder(env);
   OnlineParts online(env, data_folder);
+  UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
+                      updates_folder(data_folder, std::nullopt), current_exe_path(),
+                      [&online] { return new_uuid_v4(online.random); });
   OfflineServices fonts;
   AccountServices services(online.account, fonts);
   TaskRuntime runtime;
@@ -52,6 +57,7 @@ using namespace kiv::app;
     inputs.data_folder = data_folder;
     inputs.services.registry = registry.get();
     online.lend_to(inputs.services);
+    updates.lend_to(inputs.services);
     return inputs;
   };
   startup.services = &services;

@@ -34,7 +34,9 @@ class Account;        // the account commands' sign-in and profile
 class BroadcastFeed;  // the announcement commands' feed
 class Clipboard;      // the clipboard commands' seam
 class FontCatalogue;  // the font commands' catalogue
+class InstallRequester;  // the update commands' install request
 class RegistryWriter;
+class Updater;           // the update commands' check and download
 
 // The suggestion engine of the commands: the built-in data, no picks file,
 // so it never reflects or writes the user's picks and learned words.
@@ -49,6 +51,8 @@ struct AppServices {
   std::function<std::shared_ptr<core::Engine>()> make_engine;  // init_app_engine when empty
   Account* account = nullptr;          // null: the account commands are not built in
   BroadcastFeed* broadcasts = nullptr;  // null: nor are the announcement commands
+  Updater* updater = nullptr;           // null: nor are the update commands
+  InstallRequester* installs = nullptr;
 };
 
 class AppState {
@@ -83,6 +87,8 @@ class AppState {
   RegistryWriter* registry() const { return services_.registry; }
   Account* account() const { return services_.account; }
   BroadcastFeed* broadcasts() const { return services_.broadcasts; }
+  Updater* updater() const { return services_.updater; }
+  InstallRequester* installs() const { return services_.installs; }
   const Clock& clock() const { return services_.clock ? *services_.clock : system_clock_; }
   std::chrono::system_clock::time_point now() const { return clock().wall_now(); }
 

@@ -174,7 +174,9 @@ endpoints['/api/kiv/learn'] = () => ({ body: '{}' });
 // is the good manifest; "/update/VARIANT/kiv-keyboard/latest.json" is one of
 // the variants below, so a test picks one by the site base it hands the
 // program (https_base + "/update/VARIANT"). A manifest names its installer
-// on the same host over https: "/files/KIND/Kiv-Keyboard-Setup-0.2.0.exe".
+// on the host and port it was asked on, "/files/KIND/Kiv-Keyboard-Setup-
+// 0.2.0.exe", over https; under "/update-http/VARIANT" over plain http, for
+// programs that a test points at the site's http port.
 export const kUpdateVersion = '0.2.0';
 const kInstallerName = `Kiv-Keyboard-Setup-${kUpdateVersion}.exe`;
 const kNotes = 'Faster suggestions and a new layout.';
@@ -229,18 +231,15 @@ for (const [kind, answer] of Object.entries(installerKinds)) {
   endpoints[`/files/${kind}/${kInstallerName}`] = answer;
 }
 
-function installerAddress(req, kind) {
-  return `https://${req.headers.host}/files/${kind}/${kInstallerName}`;
-}
-
 // The good manifest for an installer kind; `change` edits it in place.
 function manifest(req, kind = 'good', change = () => {}) {
   const bytes = installer(kind === 'big' ? 'big' : 'small');
+  const scheme = req.target.startsWith('/update-http/') ? 'http' : 'https';
   const value = {
     windows: {
       version: kUpdateVersion,
-      download: `https://${req.headers.host}/download`,
-      file: installerAddress(req, kind),
+      download: `${scheme}://${req.headers.host}/download`,
+      file: `${scheme}://${req.headers.host}/files/${kind}/${kInstallerName}`,
       sha256: bytes.sha256,
     },
     notes: kNotes,
@@ -282,4 +281,5 @@ for (const kind of ['stall', 'slow-head', '404', 'to-file', 'to-ftp', 'to-http']
 endpoints['/kiv-keyboard/latest.json'] = manifestVariants.good;
 for (const [variant, answer] of Object.entries(manifestVariants)) {
   endpoints[`/update/${variant}/kiv-keyboard/latest.json`] = answer;
+  endpoints[`/update-http/${variant}/kiv-keyboard/latest.json`] = answer;
 }
