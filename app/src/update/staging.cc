@@ -1,6 +1,6 @@
 #include "app/src/update/staging.h"
 
-#include <fstream>
+#include <cstdio>
 #include <vector>
 
 #include "app/src/online/digest.h"
@@ -80,15 +80,22 @@ std::optional<std::string> file_sha256(const fs::path& path) {
   // A folder opens for reading on Linux and then reads as nothing.
   std::error_code ec;
   if (fs::is_directory(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  // stdio rather than a stream, which cannot tell a read error from the end.
+#ifdef _WIN32
+  std::FILE* file = ::_wfopen(path.c_str(), L"rb");
+#else
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
+  if (file == nullptr) return std::nullopt;
   Sha256 digest;
   std::vector<char> block(65536);
-  while (in) {
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    digest.update(std::string_view(block.data(), static_cast<size_t>(in.gcount())));
+  size_t got = 0;
+  while ((got = std::fread(block.data(), 1, block.size(), file)) > 0) {
+    digest.update(std::string_view(block.data(), got));
   }
-  if (in.bad() || !in.eof()) return std::nullopt;
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return std::nullopt;
   return hex_lower(digest.finish());
 }
 

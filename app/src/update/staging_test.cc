@@ -122,6 +122,8 @@ TEST_F(StagedUpdateTest, FileDigestAcrossBlocks) {
   EXPECT_EQ(file_sha256(dir_ / "empty"), sha256_hex(""));
   EXPECT_FALSE(file_sha256(dir_ / "missing"));
   EXPECT_FALSE(file_sha256(dir_));
+  // A file that opens but cannot be read (reading it at offset 0 fails).
+  EXPECT_FALSE(file_sha256("/proc/self/mem"));
 }
 
 }  // namespace

@@ -204,6 +204,15 @@ TEST_F(UpdaterTest, AStagedInstallerIsReusedOnlyWhenItsDigestMatches) {
   EXPECT_FALSE(updater().download_update(no_digest));
   EXPECT_EQ(read(installer()), "not the installer");
 
+  // Nor is an installer that cannot be read, even with no digest on either
+  // side to compare.
+  fs::remove(installer());
+  fs::create_symlink("/proc/self/mem", installer());
+  ASSERT_TRUE(updater().staged_update());
+  EXPECT_FALSE(updater().download_update(no_digest));
+  fs::remove(installer());
+  write(installer(), "not the installer");
+
   // A differing digest downloads again and replaces it.
   const std::optional<Ready> ready = updater().download_update(*manifest);
   ASSERT_TRUE(ready);
