@@ -42,8 +42,8 @@ struct TrayChange {
   bool operator==(const TrayChange&) const = default;
 };
 
-// The tray updater's icon (id 1). Implementations: the notification-area
-// icon (win32/), the tray updater's headless stand-in, FakeTrayIcon.
+// The tray updater's icon (id 1): NotifyIconTray (win32/), FakeTrayIcon,
+// and whatever stands in for the notification area on Linux.
 class TrayIcon {
  public:
   virtual ~TrayIcon() = default;

@@ -10,8 +10,8 @@
 // process-wide download mutex (a member: one Updater per process) and then
 // the named lock "Download", always in that order, so two downloads of one
 // user never overlap, within a process or across processes. A download
-// thread is detached; the destructor waits for running ones, which only
-// tests ever see.
+// thread is detached; the destructor waits for running ones (the window
+// never destroys its Updater; tests and kiv-app do).
 #pragma once
 
 #include <condition_variable>
