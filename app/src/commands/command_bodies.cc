@@ -8,6 +8,7 @@
 #include "app/src/commands/launch_commands.h"
 #include "app/src/commands/settings_commands.h"
 #include "app/src/commands/system_commands.h"
+#include "app/src/commands/update_commands.h"
 
 namespace kiv::app {
 
@@ -38,6 +39,7 @@ CommandBodies all_command_bodies() {
   add_launch_commands(bodies);
   add_settings_commands(bodies);
   add_system_commands(bodies);
+  add_update_commands(bodies);
   return bodies;
 }
 

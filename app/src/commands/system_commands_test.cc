@@ -71,9 +71,9 @@ TEST_F(SystemCommandsTest, OpeningKeyboardSettingsAddsTheKeyboardFirst) {
 }
 
 // Starts programs for real, and records what it started.
-class RecordingRunner final : public ProcessRunner {
+class RecordingRunner final : public ToolRunner {
  public:
-  explicit RecordingRunner(ProcessRunner& real) : real_(real) {}
+  explicit RecordingRunner(ToolRunner& real) : real_(real) {}
   ToolRun run(const fs::path& program, const std::vector<std::string>& args, bool capture) override {
     return real_.run(program, args, capture);
   }
@@ -86,14 +86,14 @@ class RecordingRunner final : public ProcessRunner {
   std::vector<std::vector<std::string>> started;
 
  private:
-  ProcessRunner& real_;
+  ToolRunner& real_;
 };
 
 TEST_F(SystemCommandsTest, ExplorerOpensTheSettingsPagesWhenTheKeyboardCannotBeAdded) {
   FakeInputProfiles nothing;
   RecordingRunner runner(*runner_);
   SystemTools tools(windows_.folder(), runner);
-  SystemAccess stuck{registry_, tools, nothing, elevator_, system_.env, system_.program, install_, system_.display_name};
+  SystemAccess stuck{registry_, tools, nothing, admin_, system_.env, system_.program, install_, system_.display_name};
   AppServices services;
   services.system = &stuck;
   Application app(shell_, {"kiv"});

@@ -121,14 +121,14 @@ void bench_system_commands(size_t calls) {
       "0845:" + clsid + "{DB2363E2-0896-4AD3-996C-B59085697701}", registry_dword(1));
   StandInWindows windows(base / "Windows");
   windows.service("TextInputManagementService", 2, 4);
-  std::unique_ptr<ProcessRunner> runner = system_process_runner();
+  std::unique_ptr<ToolRunner> runner = system_tool_runner();
   SystemTools tools(windows.folder(), *runner);
   FakeInputProfiles profiles;
-  FakeElevator elevator;
+  FakeAdminRunner admin;
   SystemAccess system{registry,
                       tools,
                       profiles,
-                      elevator,
+                      admin,
                       [](std::string_view) { return std::optional<std::string>(); },
                       [] { return kiv::core::Result<fs::path>(fs::path("/opt/kiv/kiv")); },
                       base / "Kiv",

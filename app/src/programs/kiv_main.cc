@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "app/src/account/account_services.h"
+#include "app/src/account/account_files.h"
 #include "app/src/account/online_parts.h"
 #include "app/src/commands/task_runtime.h"
 #include "app/src/shell/desktop.h"
@@ -20,6 +21,7 @@
 #include "app/src/startup/program_args.h"
 #include "app/src/startup/roles.h"
 #include "app/src/startup/settings_window.h"
+#include "app/src/update/update_parts.h"
 #include "app/src/state/window_services.h"
 #include "app/src/system/maintenance_modes.h"
 #include "app/src/system/system_parts.h"
@@ -46,6 +48,9 @@ std::optional<int> run_system_mode(const Role& role) {
   SystemParts system(env);
   const std::filesystem::path data_folder = kiv::core::user_folder(env);
   OnlineParts online(env, data_folder);
+  UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
+                      updates_folder(data_folder, std::nullopt), current_exe_path(),
+                      [&online] { return new_uuid_v4(online.random); });
   OfflineServices fonts;
   AccountServices services(online.account, fonts);
   TaskRuntime runtime;
@@ -67,6 +72,7 @@ std::optional<int> run_system_mode(const Role& role) {
     inputs.services.registry = &system.registry();
     inputs.services.system = &system.access();
     online.lend_to(inputs.services);
+    updates.lend_to(inputs.services);
     return inputs;
   };
   startup.services = &services;

@@ -36,6 +36,8 @@ class Clipboard;      // the clipboard commands' seam
 class FontCatalogue;  // the font commands' catalogue
 class Registry;        // the registry, for the mirror
 struct SystemAccess;   // the system commands' Windows
+class InstallRequester;  // the update commands' install request
+class Updater;           // the update commands' check and download
 
 // The suggestion engine of the commands: the built-in data, no picks file,
 // so it never reflects or writes the user's picks and learned words.
@@ -51,6 +53,8 @@ struct AppServices {
   Account* account = nullptr;          // null: the account commands are not built in
   BroadcastFeed* broadcasts = nullptr;  // null: nor are the announcement commands
   SystemAccess* system = nullptr;       // null: nor are the system commands
+  Updater* updater = nullptr;           // null: nor are the update commands
+  InstallRequester* installs = nullptr;
 };
 
 class AppState {
@@ -86,6 +90,8 @@ class AppState {
   Account* account() const { return services_.account; }
   BroadcastFeed* broadcasts() const { return services_.broadcasts; }
   SystemAccess* system() const { return services_.system; }
+  Updater* updater() const { return services_.updater; }
+  InstallRequester* installs() const { return services_.installs; }
   const Clock& clock() const { return services_.clock ? *services_.clock : system_clock_; }
   std::chrono::system_clock::time_point now() const { return clock().wall_now(); }
 

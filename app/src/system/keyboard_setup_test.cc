@@ -68,7 +68,7 @@ TEST_F(KeyboardSetupTest, WithoutBanglaTheFlagIsWrittenAndTheScriptThenTheInputA
 
 TEST_F(KeyboardSetupTest, AFailedAddingAnswersFalseAndWritesNoAddedFlag) {
   FakeInputProfiles nothing;
-  SystemAccess stuck{registry_, tools_, nothing, elevator_, system_.env, system_.program, install_, system_.display_name};
+  SystemAccess stuck{registry_, tools_, nothing, admin_, system_.env, system_.program, install_, system_.display_name};
   registry_.add_key(Hive::kCurrentUser, std::string(kUserProfileKey) + "\\bn-BD");
   EXPECT_FALSE(add_keyboard(stuck, false));
   EXPECT_FALSE(flag("KeyboardAdded"));

@@ -125,7 +125,7 @@ std::optional<Check> eset_line(SystemAccess& system) {
 std::optional<std::string> elevated_repair(SystemAccess& system) {
   core::Result<std::filesystem::path> program = system.program();
   if (!program) return program.error().detail;
-  const Elevation elevation = system.elevator.run_elevated(*program, "--repair-keyboard");
+  const AdminRun elevation = system.admin.run_as_admin(*program, "--repair-keyboard");
   if (!elevation.started) return "Repair needs an administrator, and Windows didn't allow it. Nothing was changed.";
   if (elevation.exit_code != 0) return "Kiv couldn't register its keyboard. Restart your PC and try Repair again.";
   return std::nullopt;

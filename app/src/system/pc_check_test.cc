@@ -182,7 +182,7 @@ TEST_F(PcCheckTest, ADeclinedElevationHeadsTheAnswerAndTheKeyboardIsStillAdded) 
   EXPECT_EQ(checks[0], (Check{"fail", "Repair",
                               "Repair needs an administrator, and Windows didn't allow it. Nothing was changed.",
                               false}));
-  EXPECT_THAT(elevator_.calls(), ElementsAre("/opt/kiv/kiv --repair-keyboard"));
+  EXPECT_THAT(admin_.calls(), ElementsAre("/opt/kiv/kiv --repair-keyboard"));
   EXPECT_EQ(find(checks, "Your keyboards").status, "ok");
   EXPECT_EQ(find(checks, "Kiv's keyboard").status, "fail");
 }
@@ -191,7 +191,7 @@ TEST_F(PcCheckTest, OnlyTheKeyboardListStartsNoElevation) {
   healthy_machine();
   registry_.remove_key(Hive::kCurrentUser, std::string(kUserProfileKey) + "\\bn-BD").ok();
   const std::vector<Check> checks = repair_pc(system_);
-  EXPECT_THAT(elevator_.calls(), IsEmpty());
+  EXPECT_THAT(admin_.calls(), IsEmpty());
   EXPECT_THAT(titles(checks), ElementsAre("Windows", "Kiv's keyboard", "Your keyboards", "Text input service"));
   EXPECT_EQ(checks[2].status, "ok");
 }
@@ -199,10 +199,10 @@ TEST_F(PcCheckTest, OnlyTheKeyboardListStartsNoElevation) {
 TEST_F(PcCheckTest, TheElevatedCopysOutcome) {
   healthy_machine();
   windows_.service("TextInputManagementService", 3, 1);
-  elevator_.set_elevated([] { return 1; });
+  admin_.set_elevated([] { return 1; });
   EXPECT_EQ(repair_pc(system_)[0].detail, "Kiv couldn't register its keyboard. Restart your PC and try Repair again.");
   // The elevated copy registers and starts the service.
-  elevator_.set_elevated([this] {
+  admin_.set_elevated([this] {
     windows_.service("TextInputManagementService", 3, 4);
     return repair_keyboard_registration(system_) ? 0 : 1;
   });

@@ -86,7 +86,7 @@ TEST_F(ProbesTest, TextInputServiceFromScOutput) {
 
   // Without the tools nothing is found.
   SystemTools nowhere(std::nullopt, *runner_);
-  EXPECT_EQ(probe_text_input_service(SystemAccess{registry_, nowhere, profiles_, elevator_, system_.env,
+  EXPECT_EQ(probe_text_input_service(SystemAccess{registry_, nowhere, profiles_, admin_, system_.env,
                                                   system_.program, install_, system_.display_name}),
             std::nullopt);
 }
@@ -122,7 +122,7 @@ TEST_F(ProbesTest, TheTextServicesRegistrationIsWhatTheProbesSee) {
   ASSERT_EQ(tsf::register_server(*classes, *profiles, dll), tsf::kSOk);
 
   auto input = registry_input_profiles(files);
-  SystemAccess on_files{files, tools_, *input, elevator_, system_.env, system_.program, install_, system_.display_name};
+  SystemAccess on_files{files, tools_, *input, admin_, system_.env, system_.program, install_, system_.display_name};
   EXPECT_TRUE(tip_registered(on_files));
   EXPECT_EQ(inproc_server_path(on_files, RegistryView::k64), dll);
   EXPECT_FALSE(keyboard_in_user_profile(on_files));

@@ -23,7 +23,7 @@ struct SystemAccess {
   Registry& registry;
   SystemTools& tools;
   InputProfiles& profiles;
-  Elevator& elevator;
+  AdminRunner& admin;
   // ProgramFiles, PROCESSOR_ARCHITECTURE, USERNAME.
   core::EnvLookup env;
   // The running executable, for the elevated start; the failure's text.

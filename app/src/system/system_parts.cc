@@ -23,11 +23,11 @@ std::optional<fs::path> install_folder(const core::EnvLookup& env) {
 
 SystemParts::SystemParts(core::EnvLookup env)
     : registry_(system_registry(env)),
-      runner_(system_process_runner()),
+      runner_(system_tool_runner()),
       tools_(std::make_unique<SystemTools>(windows_folder(env), *runner_)),
       profiles_(system_input_profiles(*registry_)),
-      elevator_(system_elevator(*runner_)) {
-  access_ = std::make_unique<SystemAccess>(SystemAccess{*registry_, *tools_, *profiles_, *elevator_, env,
+      admin_(system_admin_runner(*runner_)) {
+  access_ = std::make_unique<SystemAccess>(SystemAccess{*registry_, *tools_, *profiles_, *admin_, env,
                                                         &running_program, install_folder(env),
                                                         &account_display_name});
 }

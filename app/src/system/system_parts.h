@@ -1,6 +1,6 @@
 // The real SystemAccess of a program and what it refers to, built by the
 // composition root and alive as long as it: the platform's registry,
-// process runner, tools, keyboard list and elevator.
+// tool runner, tools, keyboard list and administrator runs.
 #pragma once
 
 #include <memory>
@@ -23,10 +23,10 @@ class SystemParts {
 
  private:
   std::unique_ptr<Registry> registry_;
-  std::unique_ptr<ProcessRunner> runner_;
+  std::unique_ptr<ToolRunner> runner_;
   std::unique_ptr<SystemTools> tools_;
   std::unique_ptr<InputProfiles> profiles_;
-  std::unique_ptr<Elevator> elevator_;
+  std::unique_ptr<AdminRunner> admin_;
   std::unique_ptr<SystemAccess> access_;
 };
 

@@ -13,24 +13,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PosixElevator final : public Elevator {
+class PosixAdminRunner final : public AdminRunner {
  public:
-  explicit PosixElevator(ProcessRunner& runner) : runner_(runner) {}
-  Elevation run_elevated(const fs::path& program, std::string_view parameter) override {
+  explicit PosixAdminRunner(ToolRunner& runner) : runner_(runner) {}
+  AdminRun run_as_admin(const fs::path& program, std::string_view parameter) override {
     const ToolRun run = runner_.run(program, {std::string(parameter)}, false);
     if (!run.started) return {};
     return {true, run.exit_code};
   }
 
  private:
-  ProcessRunner& runner_;
+  ToolRunner& runner_;
 };
 
 }  // namespace
 
 std::unique_ptr<InputProfiles> system_input_profiles(Registry& registry) { return registry_input_profiles(registry); }
 
-std::unique_ptr<Elevator> system_elevator(ProcessRunner& runner) { return std::make_unique<PosixElevator>(runner); }
+std::unique_ptr<AdminRunner> system_admin_runner(ToolRunner& runner) { return std::make_unique<PosixAdminRunner>(runner); }
 
 std::optional<std::string> account_display_name() {
   std::vector<char> buffer(16384);

@@ -1,7 +1,7 @@
 // The smaller Windows seams of the installation work, each with its Linux
 // stand-in (system_posix.cc) and its Windows adapter (win32/):
 //   InputProfiles  adds a keyboard to the user's keyboard list;
-//   Elevator       runs the program again as an administrator and waits;
+//   AdminRunner       runs the program again as an administrator and waits;
 //   account_display_name, running_program: who the user is, which
 //                  executable this is.
 // Fakes for tests are in app/src/testing/fake_system.h. Any thread.
@@ -36,22 +36,22 @@ std::unique_ptr<InputProfiles> system_input_profiles(Registry& registry);
 
 // How an elevated run ended: declined (the user said no, or no
 // administrator could be had), or the program's exit code.
-struct Elevation {
+struct AdminRun {
   bool started = false;
   int exit_code = 1;
 };
 
-class Elevator {
+class AdminRunner {
  public:
-  virtual ~Elevator() = default;
+  virtual ~AdminRunner() = default;
   // Runs `program` with the one parameter as an administrator, hidden, and
   // waits for it without a time limit.
-  virtual Elevation run_elevated(const std::filesystem::path& program, std::string_view parameter) = 0;
+  virtual AdminRun run_as_admin(const std::filesystem::path& program, std::string_view parameter) = 0;
 };
 
 // Windows: ShellExecuteExW with "runas". Linux: runs the program directly
 // through `runner` (there is no one to ask).
-std::unique_ptr<Elevator> system_elevator(ProcessRunner& runner);
+std::unique_ptr<AdminRunner> system_admin_runner(ToolRunner& runner);
 
 // The account's full name (Windows' display name, the Linux account's
 // full-name field); none when it cannot be had or is empty.

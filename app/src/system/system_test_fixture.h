@@ -1,6 +1,6 @@
 // The tests' machine: a fake registry, the stand-in Windows folder with its
 // logging tools run for real, the fake keyboard list (adding to the fake
-// registry) and elevator, an install folder and an environment of the
+// registry) and admin, an install folder and an environment of the
 // test's own, all in the test's scratch folder.
 #pragma once
 
@@ -79,15 +79,15 @@ class SystemTest : public ::testing::Test {
   std::map<std::string, std::string> env_;
   FakeRegistry registry_;
   StandInWindows windows_{dir_ / "Windows"};
-  std::unique_ptr<ProcessRunner> runner_ = system_process_runner();
+  std::unique_ptr<ToolRunner> runner_ = system_tool_runner();
   SystemTools tools_{windows_.folder(), *runner_};
   FakeInputProfiles profiles_{&registry_};
-  FakeElevator elevator_;
+  FakeAdminRunner admin_;
   std::optional<std::string> display_name_;
   SystemAccess system_{registry_,
                        tools_,
                        profiles_,
-                       elevator_,
+                       admin_,
                        [this](std::string_view name) -> std::optional<std::string> {
                          auto it = env_.find(std::string(name));
                          if (it == env_.end()) return std::nullopt;

@@ -8,7 +8,7 @@
 // the tools there are programs without ".exe" (tests put scripts of theirs
 // there), so an elevated child of the program finds the same ones.
 //
-// ProcessRunner is the seam: posix_spawn on Linux, CreateProcessW with
+// ToolRunner is the seam: posix_spawn on Linux, CreateProcessW with
 // CREATE_NO_WINDOW on Windows. Any thread may run tools; each run blocks
 // its caller until the tool ends.
 #pragma once
@@ -33,9 +33,9 @@ struct ToolRun {
   bool succeeded() const { return started && exit_code == 0; }
 };
 
-class ProcessRunner {
+class ToolRunner {
  public:
-  virtual ~ProcessRunner() = default;
+  virtual ~ToolRunner() = default;
   // Starts `program` (an absolute path) with `args`, no console window and
   // no standard input, and waits for it; standard output is captured when
   // asked, else dropped.
@@ -45,7 +45,7 @@ class ProcessRunner {
   virtual core::Status start(const std::filesystem::path& program, const std::vector<std::string>& args) = 0;
 };
 
-std::unique_ptr<ProcessRunner> system_process_runner();
+std::unique_ptr<ToolRunner> system_tool_runner();
 
 enum class Tool { kSc, kWevtutil, kRegsvr32, kRegsvr32Wow64, kPowershell, kExplorer, kShutdown };
 
@@ -59,7 +59,7 @@ std::optional<std::filesystem::path> windows_folder(const core::EnvLookup& env);
 class SystemTools {
  public:
   // Without a Windows folder no tool starts.
-  SystemTools(std::optional<std::filesystem::path> windows, ProcessRunner& runner)
+  SystemTools(std::optional<std::filesystem::path> windows, ToolRunner& runner)
       : windows_(std::move(windows)), runner_(runner) {}
 
   // A path below the Windows folder, written Windows' way
@@ -71,11 +71,11 @@ class SystemTools {
   ToolRun run(const std::optional<std::filesystem::path>& program, const std::vector<std::string>& args,
               bool capture = false);
   core::Status start(Tool tool, const std::vector<std::string>& args);
-  ProcessRunner& runner() { return runner_; }
+  ToolRunner& runner() { return runner_; }
 
  private:
   std::optional<std::filesystem::path> windows_;
-  ProcessRunner& runner_;
+  ToolRunner& runner_;
 };
 
 }  // namespace kiv::app

@@ -18,7 +18,7 @@ std::vector<std::string> FakeInputProfiles::calls() const {
   return calls_;
 }
 
-Elevation FakeElevator::run_elevated(const std::filesystem::path& program, std::string_view parameter) {
+AdminRun FakeAdminRunner::run_as_admin(const std::filesystem::path& program, std::string_view parameter) {
   {
     std::lock_guard lock(mutex_);
     calls_.push_back(program.string() + " " + std::string(parameter));
@@ -27,7 +27,7 @@ Elevation FakeElevator::run_elevated(const std::filesystem::path& program, std::
   return {true, elevated_()};
 }
 
-std::vector<std::string> FakeElevator::calls() const {
+std::vector<std::string> FakeAdminRunner::calls() const {
   std::lock_guard lock(mutex_);
   return calls_;
 }

@@ -1,7 +1,8 @@
-// For tests: the keyboard list and the elevator as fakes that log what
-// they were asked. The keyboard list can add the entry to a registry the
-// way the Linux stand-in does; the elevator declines, or runs a given
-// function in place of the elevated copy and answers its exit code.
+// For tests: the keyboard list and the administrator runs as fakes that
+// log what they were asked. The keyboard list can add the entry to a
+// registry the way the Linux stand-in does; an administrator run is
+// declined, or runs a given function in place of the elevated copy and
+// answers its exit code.
 #pragma once
 
 #include <functional>
@@ -26,12 +27,12 @@ class FakeInputProfiles final : public InputProfiles {
   std::vector<std::string> calls_;
 };
 
-class FakeElevator final : public Elevator {
+class FakeAdminRunner final : public AdminRunner {
  public:
   // Without `elevated` every request is declined.
-  explicit FakeElevator(std::function<int()> elevated = {}) : elevated_(std::move(elevated)) {}
+  explicit FakeAdminRunner(std::function<int()> elevated = {}) : elevated_(std::move(elevated)) {}
   void set_elevated(std::function<int()> elevated) { elevated_ = std::move(elevated); }
-  Elevation run_elevated(const std::filesystem::path& program, std::string_view parameter) override;
+  AdminRun run_as_admin(const std::filesystem::path& program, std::string_view parameter) override;
   // "program parameter" per request.
   std::vector<std::string> calls() const;
 

@@ -33,9 +33,9 @@ class WindowsInputProfiles final : public InputProfiles {
   }
 };
 
-class WindowsElevator final : public Elevator {
+class WindowsAdminRunner final : public AdminRunner {
  public:
-  Elevation run_elevated(const fs::path& program, std::string_view parameter) override {
+  AdminRun run_as_admin(const fs::path& program, std::string_view parameter) override {
     const std::wstring file = program.wstring();
     const std::wstring parameters = utf8_to_wide(parameter);
     SHELLEXECUTEINFOW info{};
@@ -60,7 +60,7 @@ class WindowsElevator final : public Elevator {
 
 std::unique_ptr<InputProfiles> system_input_profiles(Registry&) { return std::make_unique<WindowsInputProfiles>(); }
 
-std::unique_ptr<Elevator> system_elevator(ProcessRunner&) { return std::make_unique<WindowsElevator>(); }
+std::unique_ptr<AdminRunner> system_admin_runner(ToolRunner&) { return std::make_unique<WindowsAdminRunner>(); }
 
 std::optional<std::string> account_display_name() {
   wchar_t buffer[256];

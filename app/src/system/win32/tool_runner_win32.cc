@@ -47,7 +47,7 @@ std::wstring command_line(const fs::path& program, const std::vector<std::string
   return line;
 }
 
-class WindowsProcessRunner final : public ProcessRunner {
+class WindowsToolRunner final : public ToolRunner {
  public:
   ToolRun run(const fs::path& program, const std::vector<std::string>& args, bool capture) override {
     ToolRun result;
@@ -111,7 +111,7 @@ class WindowsProcessRunner final : public ProcessRunner {
 
 }  // namespace
 
-std::unique_ptr<ProcessRunner> system_process_runner() { return std::make_unique<WindowsProcessRunner>(); }
+std::unique_ptr<ToolRunner> system_tool_runner() { return std::make_unique<WindowsToolRunner>(); }
 
 std::string_view program_suffix() { return ".exe"; }
 

@@ -37,7 +37,7 @@ int wait_for(pid_t pid) {
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-class PosixProcessRunner final : public ProcessRunner {
+class PosixToolRunner final : public ToolRunner {
  public:
   ToolRun run(const fs::path& program, const std::vector<std::string>& args, bool capture) override {
     ToolRun result;
@@ -96,7 +96,7 @@ class PosixProcessRunner final : public ProcessRunner {
 
 }  // namespace
 
-std::unique_ptr<ProcessRunner> system_process_runner() { return std::make_unique<PosixProcessRunner>(); }
+std::unique_ptr<ToolRunner> system_tool_runner() { return std::make_unique<PosixToolRunner>(); }
 
 std::string_view program_suffix() { return ""; }
 
