@@ -24,7 +24,9 @@ KeyResult Session::key(KeyCode code, Modifiers modifiers, std::string_view app_i
     context_->reload();
     apply_settings();
     const Settings settings = context_->settings();
-    composer_.learn = settings.learn_from_typing && !is_excluded_app(settings, app_id);
+    const bool excluded = is_excluded_app(settings, app_id);
+    composer_.learn = settings.learn_from_typing && !excluded;
+    composer_.remember = !excluded;
   }
   KeyResult result = composer_.handle(code, modifiers);
   if (result.commit) record_commit(*result.commit, app_id, app_name);
