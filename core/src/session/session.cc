@@ -93,7 +93,8 @@ std::optional<std::string> Session::choose(size_t index, std::string_view app_id
 std::optional<std::string> Session::commit(std::string_view app_id, std::string_view app_name) {
   std::optional<std::string> committed = composer_.commit_selected();
   composer_.clear_context();
-  composer_.engine().personal().flush();
+  // What was learned is already on its way to the disk: the folder's writer
+  // saves after every word, without this thread waiting.
   if (committed) record_commit(*committed, app_id, app_name);
   context_->finish_recording();
   return committed;
