@@ -4,7 +4,8 @@
 // user-dictionary.json, english-words.json), the typing statistics, the
 // typing recorder and the history store, and decides when those files are
 // read again: when it is built and at every reload (the session reloads at
-// the first key of every word). It starts no thread and has no timer.
+// the first key of every word). It has no timer; its only thread is the
+// folder's writer (below).
 //
 // The files the engine writes at every committed word (stats.json,
 // selections.json, learned.json) are saved by the folder's writer thread

@@ -2,7 +2,8 @@
 // Bangla candidates, learns from what the user commits and predicts the next
 // word. Built once per user folder (and once per C handle); shared through
 // std::shared_ptr by the context, its composers and C handles, and ends with
-// its last holder. It starts no threads.
+// its last holder. Its only thread is the writer of its user folder
+// (platform/folder_writer.h), which saves the picks and learned words.
 //
 // Threads: any number of threads may use one engine. Each mutable member has
 // its own lock (the English words, the current model and the weights behind

@@ -57,8 +57,9 @@ TEST_F(PersonalTest, TheWriterSavesEveryLearnedWord) {
 TEST_F(PersonalTest, TwoStoresOnOneFileSumTheirCounts) {
   const fs::path path = dir_ / "learned.json";
   write(path, R"({"words":{"ভাত":5},"pairs":{},"newWords":{},"seeded":true})");
-  Personal a = Personal::load(path);
-  Personal b = Personal::load(path);
+  // Their writers run when the test says, so the saves come in this order.
+  Personal a = Personal::load(path, posix_file_store(), testing::by_hand_writer());
+  Personal b = Personal::load(path, posix_file_store(), testing::by_hand_writer());
   a.learn("আমি", "ভাত", false);
   b.learn("আমি", "ভাত", false);
   a.flush();
