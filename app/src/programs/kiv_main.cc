@@ -12,6 +12,9 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/src/account/account_services.h"
+#include "app/src/account/account_files.h"
+#include "app/src/account/online_parts.h"
 #include "app/src/commands/task_runtime.h"
 #include "app/src/shell/desktop.h"
 #include "app/src/shell/line_shell.h"
@@ -19,6 +22,7 @@
 #include "app/src/startup/roles.h"
 #include "app/src/startup/settings_window.h"
 #include "app/src/state/registry_writer.h"
+#include "app/src/update/update_parts.h"
 #include "app/src/state/window_services.h"
 
 namespace {
@@ -28,7 +32,13 @@ using namespace kiv::app;
 [[noreturn]] void run_settings_window(std::vector<std::string> args) {
   const kiv::core::EnvLookup env = kiv::core::process_environment();
   const std::unique_ptr<RegistryWriter> registry = system_registry_writer(env);
-  OfflineServices services;
+  const std::filesystem::path data_folder = kiv::core::user_folder(env);
+  OnlineParts online(env, data_folder);
+  UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
+                      updates_folder(data_folder, std::nullopt), current_exe_path(),
+                      [&online] { return new_uuid_v4(online.random); });
+  OfflineServices fonts;
+  AccountServices services(online.account, fonts);
   TaskRuntime runtime;
 
   WindowStartup startup;
@@ -42,10 +52,12 @@ using namespace kiv::app;
         std::make_unique<LineShell>(standard_input(), standard_output(), std::move(desktop));
     return shell;
   };
-  startup.setup_inputs = [&registry] {
+  startup.setup_inputs = [&] {
     SetupInputs inputs;
-    inputs.data_folder = kiv::core::user_folder();
+    inputs.data_folder = data_folder;
     inputs.services.registry = registry.get();
+    online.lend_to(inputs.services);
+    updates.lend_to(inputs.services);
     return inputs;
   };
   startup.services = &services;
