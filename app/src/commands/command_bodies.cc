@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/src/commands/account_commands.h"
+#include "app/src/commands/font_commands.h"
 #include "app/src/commands/launch_commands.h"
 #include "app/src/commands/settings_commands.h"
 #include "app/src/commands/system_commands.h"
@@ -36,6 +37,7 @@ Reply not_built(CommandContext& ctx) {
 CommandBodies all_command_bodies() {
   CommandBodies bodies;
   add_account_commands(bodies);
+  add_font_commands(bodies);
   add_launch_commands(bodies);
   add_settings_commands(bodies);
   add_system_commands(bodies);

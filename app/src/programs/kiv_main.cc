@@ -16,6 +16,8 @@
 #include "app/src/account/account_files.h"
 #include "app/src/account/online_parts.h"
 #include "app/src/commands/task_runtime.h"
+#include "app/src/fonts/font_system.h"
+#include "app/src/fonts/font_thread.h"
 #include "app/src/shell/desktop.h"
 #include "app/src/shell/line_shell.h"
 #include "app/src/startup/program_args.h"
@@ -51,7 +53,8 @@ std::optional<int> run_system_mode(const Role& role) {
   UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
                       updates_folder(data_folder, std::nullopt), current_exe_path(),
                       [&online] { return new_uuid_v4(online.random); });
-  OfflineServices fonts;
+  const std::unique_ptr<FontSystem> font_system = platform_font_system();
+  FontServices fonts;
   AccountServices services(online.account, fonts);
   TaskRuntime runtime;
 
@@ -73,6 +76,7 @@ std::optional<int> run_system_mode(const Role& role) {
     inputs.services.system = &system.access();
     online.lend_to(inputs.services);
     updates.lend_to(inputs.services);
+    inputs.services.fonts = font_system.get();
     return inputs;
   };
   startup.services = &services;
