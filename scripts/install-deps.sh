@@ -31,6 +31,10 @@ packages=(
   xvfb xdotool imagemagick x11-xserver-utils
   # The text service's Windows files, compiled syntax only by a test.
   g++-mingw-w64-x86-64-posix
+  # The companion program's fonts folder (app/fonts) and the font tests:
+  # Noto Sans Bengali above, the subsets of the npm fonts decompressed and
+  # merged, Bangla faces for the scan, and fontconfig's fc-cache and fc-list.
+  woff2 fonttools fonts-beng-extra fontconfig
 )
 
 SUDO=""
@@ -44,4 +48,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The npm font packages of the fonts folder, from the committed lock file.
+fonts_dir="$(dirname "$0")/../app/fonts"
+if [ ! -f "$fonts_dir/node_modules/.package-lock.json" ] ||
+   [ "$fonts_dir/package-lock.json" -nt "$fonts_dir/node_modules/.package-lock.json" ]; then
+  (cd "$fonts_dir" && npm ci --no-audit --no-fund --loglevel=error)
 fi

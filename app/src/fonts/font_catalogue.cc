@@ -52,12 +52,15 @@ fs::path user_fonts_folder(const core::EnvLookup& env) {
     return *local / "Microsoft" / "Windows" / "Fonts";
   }
 #ifndef _WIN32
-  if (std::optional<fs::path> data = core::absolute_env_path(env, "XDG_DATA_HOME")) return *data / "fonts";
-  if (std::optional<fs::path> home = core::absolute_env_path(env, "HOME")) {
-    return *home / ".local" / "share" / "fonts";
-  }
+  if (std::optional<fs::path> fontconfig = fontconfig_user_folder(env)) return *fontconfig;
 #endif
   return fs::path("Microsoft") / "Windows" / "Fonts";
+}
+
+std::optional<fs::path> fontconfig_user_folder(const core::EnvLookup& env) {
+  if (std::optional<fs::path> data = core::absolute_env_path(env, "XDG_DATA_HOME")) return *data / "fonts";
+  if (std::optional<fs::path> home = core::absolute_env_path(env, "HOME")) return *home / ".local" / "share" / "fonts";
+  return std::nullopt;
 }
 
 fs::path system_fonts_folder(const core::EnvLookup& env) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,12 @@ struct FontFamily {
 };
 
 // The user's fonts folder: LOCALAPPDATA + Microsoft\Windows\Fonts when that
-// is set; else, on Linux, fontconfig's own folder ("fonts" in XDG_DATA_HOME
-// or ~/.local/share); else the relative Microsoft\Windows\Fonts.
+// is set; else, on Linux, fontconfig's; else the relative
+// Microsoft\Windows\Fonts.
 std::filesystem::path user_fonts_folder(const core::EnvLookup& env);
+// Fontconfig's folder of the user's fonts: "fonts" in XDG_DATA_HOME or in
+// ~/.local/share; none without either.
+std::optional<std::filesystem::path> fontconfig_user_folder(const core::EnvLookup& env);
 // The system's fonts folder: WINDIR + Fonts when that is set; else
 // C:\Windows\Fonts on Windows and /usr/share/fonts on Linux.
 std::filesystem::path system_fonts_folder(const core::EnvLookup& env);

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/src/fonts/font_catalogue.h"
 #include "app/src/update/posix_processes.h"
 #include "core/src/base/file_io.h"
 
@@ -22,7 +23,8 @@ core::Status FontconfigFontSystem::copy_font(const fs::path& from, const fs::pat
 }
 
 void FontconfigFontSystem::add_font(const fs::path& path) {
-  const std::vector<std::string> args = {path.parent_path().string()};
+  if (!folder_ || path.parent_path() != *folder_) return;
+  const std::vector<std::string> args = {folder_->string()};
   (void)runner_.run("fc-cache", args);
 }
 
@@ -38,7 +40,7 @@ class PlatformFontSystem final : public FontSystem {
 
  private:
   PosixProcessRunner runner_;
-  FontconfigFontSystem fonts_{runner_};
+  FontconfigFontSystem fonts_{runner_, fontconfig_user_folder(core::process_environment())};
 };
 
 }  // namespace

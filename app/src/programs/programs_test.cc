@@ -40,6 +40,8 @@ class ProgramsTest : public ::testing::Test {
     return environment_with({{"APPDATA", (dir_ / "appdata").string()},
                              {"XDG_RUNTIME_DIR", runtime_.string()},
                              {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                             {"LOCALAPPDATA", (dir_ / "localappdata").string()},
+                             {"WINDIR", (dir_ / "windows").string()},
                              {"KIV_SITE", "http://127.0.0.1:9"}});
   }
 
