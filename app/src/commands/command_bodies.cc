@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/src/commands/engine_commands.h"
 #include "app/src/commands/launch_commands.h"
 #include "app/src/commands/settings_commands.h"
+#include "app/src/commands/word_commands.h"
 
 namespace kiv::app {
 
@@ -32,8 +34,10 @@ Reply not_built(CommandContext& ctx) {
 
 CommandBodies all_command_bodies() {
   CommandBodies bodies;
+  add_engine_commands(bodies);
   add_launch_commands(bodies);
   add_settings_commands(bodies);
+  add_word_commands(bodies);
   return bodies;
 }
 
