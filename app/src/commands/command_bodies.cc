@@ -7,6 +7,7 @@
 #include "app/src/commands/engine_commands.h"
 #include "app/src/commands/launch_commands.h"
 #include "app/src/commands/settings_commands.h"
+#include "app/src/commands/spell_commands.h"
 #include "app/src/commands/word_commands.h"
 
 namespace kiv::app {
@@ -37,6 +38,7 @@ CommandBodies all_command_bodies() {
   add_engine_commands(bodies);
   add_launch_commands(bodies);
   add_settings_commands(bodies);
+  add_spell_commands(bodies);
   add_word_commands(bodies);
   return bodies;
 }
