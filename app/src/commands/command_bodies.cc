@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/src/commands/account_commands.h"
 #include "app/src/commands/engine_commands.h"
 #include "app/src/commands/launch_commands.h"
 #include "app/src/commands/settings_commands.h"
@@ -35,6 +36,7 @@ Reply not_built(CommandContext& ctx) {
 
 CommandBodies all_command_bodies() {
   CommandBodies bodies;
+  add_account_commands(bodies);
   add_engine_commands(bodies);
   add_launch_commands(bodies);
   add_settings_commands(bodies);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/src/commands/dispatcher.h"
+#include "app/src/online/clock.h"
 #include "app/src/state/app_state.h"
 #include "app/src/testing/fake_registry_writer.h"
 #include "app/src/testing/recording_shell.h"
@@ -31,7 +32,7 @@ class CommandsTest : public core::testing::ScratchFolder {
     AppServices services;
     services.registry = &registry_;
     services.files = files_;
-    services.clock = [this] { return now_; };
+    services.clock = &clock_;
     services.make_engine = [] { return core::testing::fixture_engine(); };
     ASSERT_TRUE(app_.manage(std::make_unique<AppState>(dir_, dir_ / "fonts", std::move(*store), std::move(services))));
   }
@@ -57,7 +58,7 @@ class CommandsTest : public core::testing::ScratchFolder {
   }
 
   std::shared_ptr<const core::FileStore> files_ = core::posix_file_store();
-  std::chrono::system_clock::time_point now_{std::chrono::milliseconds(kNowMillis)};
+  FakeClock clock_{std::chrono::system_clock::time_point(std::chrono::milliseconds(kNowMillis))};
   RecordingShell shell_;
   FakeRegistryWriter registry_;
   Application app_{shell_, {"kiv"}};
