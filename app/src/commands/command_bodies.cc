@@ -6,6 +6,7 @@
 
 #include "app/src/commands/account_commands.h"
 #include "app/src/commands/engine_commands.h"
+#include "app/src/commands/history_commands.h"
 #include "app/src/commands/launch_commands.h"
 #include "app/src/commands/settings_commands.h"
 #include "app/src/commands/spell_commands.h"
@@ -38,6 +39,7 @@ CommandBodies all_command_bodies() {
   CommandBodies bodies;
   add_account_commands(bodies);
   add_engine_commands(bodies);
+  add_history_commands(bodies);
   add_launch_commands(bodies);
   add_settings_commands(bodies);
   add_spell_commands(bodies);
