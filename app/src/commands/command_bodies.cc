@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/src/commands/account_commands.h"
+#include "app/src/commands/clipboard_commands.h"
 #include "app/src/commands/engine_commands.h"
 #include "app/src/commands/history_commands.h"
 #include "app/src/commands/launch_commands.h"
@@ -38,6 +39,7 @@ Reply not_built(CommandContext& ctx) {
 CommandBodies all_command_bodies() {
   CommandBodies bodies;
   add_account_commands(bodies);
+  add_clipboard_commands(bodies);
   add_engine_commands(bodies);
   add_history_commands(bodies);
   add_launch_commands(bodies);
