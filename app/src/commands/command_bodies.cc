@@ -6,6 +6,7 @@
 
 #include "app/src/commands/account_commands.h"
 #include "app/src/commands/clipboard_commands.h"
+#include "app/src/commands/dictation_commands.h"
 #include "app/src/commands/engine_commands.h"
 #include "app/src/commands/history_commands.h"
 #include "app/src/commands/launch_commands.h"
@@ -40,6 +41,7 @@ CommandBodies all_command_bodies() {
   CommandBodies bodies;
   add_account_commands(bodies);
   add_clipboard_commands(bodies);
+  add_dictation_commands(bodies);
   add_engine_commands(bodies);
   add_history_commands(bodies);
   add_launch_commands(bodies);
