@@ -3,10 +3,13 @@
 //   kiv_app_bench [--calls N] [--starts N] [--history N]
 //
 // Commands go through the dispatcher and an in-process shell on a fresh
-// data folder, and are timed from the call to its answer. Starts run the
-// real `kiv` on a data folder whose history holds the given number of
-// entries, timed from the start of the process to the answer of its first
-// `get_settings`.
+// data folder, and are timed from the call to its answer. The data
+// commands run on a folder whose history.sqlite holds the given number of
+// entries and whose stats.json holds a year of days, with the built-in
+// engine; the first engine command after the state is made (which builds
+// the engine) is timed once. Starts run the real `kiv` on a data folder
+// whose history holds the given number of entries, timed from the start of
+// the process to the answer of its first `get_settings`.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,9 +42,11 @@ Figures figures(std::vector<double> ms) {
   return {at(0.50), at(0.99), ms.back()};
 }
 
+// A limit of 0 reports the figures without one.
 void print(const char* what, size_t n, const Figures& f, double limit_ms) {
-  std::printf("%-40s n=%-6zu p50 %8.3f ms  p99 %8.3f ms  max %8.3f ms  (p99 limit %.0f ms: %s)\n", what, n,
-              f.p50, f.p99, f.max, limit_ms, f.p99 < limit_ms ? "ok" : "OVER");
+  std::printf("%-40s n=%-6zu p50 %8.3f ms  p99 %8.3f ms  max %8.3f ms", what, n, f.p50, f.p99, f.max);
+  if (limit_ms > 0) std::printf("  (p99 limit %.0f ms: %s)", limit_ms, f.p99 < limit_ms ? "ok" : "OVER");
+  std::printf("\n");
 }
 
 double ms_since(Clock::time_point start) {
@@ -100,6 +105,68 @@ void fill_history(const fs::path& data, size_t entries) {
   }
 }
 
+void write_year_of_stats(const fs::path& data) {
+  std::string daily;
+  const auto first = std::chrono::sys_days(std::chrono::year(2023) / 1 / 1);
+  for (int day = 0; day < 365; ++day) {
+    const std::chrono::year_month_day ymd(first + std::chrono::days(day));
+    char key[16];
+    std::snprintf(key, sizeof key, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
+    daily += std::string(day ? "," : "") + "\"" + key + "\":" + std::to_string(100 + day % 37);
+  }
+  std::FILE* f = std::fopen((data / "stats.json").c_str(), "w");
+  std::fprintf(f, "{\"daily\":{%s},\"fixes\":12,\"picks\":34}", daily.c_str());
+  std::fclose(f);
+}
+
+void bench_data_commands(size_t calls, size_t entries) {
+  const fs::path folder = scratch("data");
+  fs::create_directories(folder);
+  fill_history(folder, entries);
+  write_year_of_stats(folder);
+  RecordingShell shell;
+  FakeRegistryWriter registry;
+  Application app(shell, {"kiv"});
+  SetupInputs inputs;
+  inputs.data_folder = folder;
+  inputs.services.registry = &registry;
+  (void)app.manage(make_app_state(shell, inputs));
+  TaskRuntime runtime;
+  Dispatcher dispatcher(app, all_command_bodies(), runtime);
+
+  auto timed_call = [&](const std::string& name, const std::string& args) {
+    int id = 0;
+    const auto start = Clock::now();
+    CommandCall call = shell.call(name, args, &id);
+    if (!dispatcher.dispatch(call) || !shell.answer(id) || !shell.answer(id)->ok) {
+      std::fprintf(stderr, "%s failed: %s\n", name.c_str(), shell.answer(id) ? shell.answer(id)->value.c_str() : "");
+      std::exit(1);
+    }
+    return ms_since(start);
+  };
+  auto time_calls = [&](const std::string& name, const std::vector<std::string>& args, size_t n) {
+    std::vector<double> ms;
+    for (size_t i = 0; i < n; ++i) ms.push_back(timed_call(name, args[i % args.size()]));
+    return figures(ms);
+  };
+
+  const double first = timed_call("phonetic", R"({"text":"ami"})");
+  std::printf("%-40s %.1f ms (builds the engine)\n", "first engine command (phonetic)", first);
+  const std::vector<std::string> romans = {R"({"roman":"ami"})", R"({"roman":"bangla"})", R"({"roman":"kemon"})",
+                                           R"({"roman":"achho"})", R"({"roman":"bhalo"})", R"({"roman":"tumi"})",
+                                           R"({"roman":"shubho"})", R"({"roman":"sokal"})"};
+  (void)time_calls("suggestions", romans, romans.size());  // warm-up
+  print("suggestions (warm)", calls, time_calls("suggestions", romans, calls), 10);
+  print("history page of 50", calls, time_calls("history", {R"({"query":"","limit":50})"}, calls), 10);
+  print("history search, page of 50", calls / 10 + 1,
+        time_calls("history", {R"({"query":"entry 9999","limit":50})"}, calls / 10 + 1), 0);
+  print("summary (a year of stats.json)", calls, time_calls("summary", {"{}"}, calls), 5);
+  char what[64];
+  std::snprintf(what, sizeof what, "insights (%zu entries)", entries);
+  print(what, 20, time_calls("insights", {"{}"}, 20), 500);
+  fs::remove_all(folder.parent_path());
+}
+
 void bench_starts(size_t starts, size_t entries) {
   const fs::path base = scratch("start");
   fs::create_directories(base / "appdata/Kiv");
@@ -141,6 +208,7 @@ size_t option(int argc, char** argv, const char* name, size_t fallback) {
 
 int main(int argc, char** argv) {
   bench_commands(option(argc, argv, "--calls", 2000));
+  bench_data_commands(option(argc, argv, "--calls", 2000), option(argc, argv, "--history", 100000));
   bench_starts(option(argc, argv, "--starts", 20), option(argc, argv, "--history", 100000));
   return 0;
 }
