@@ -1,7 +1,9 @@
 #include "app/src/clipboard/folder_clipboard.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,35 @@ TEST_F(FolderClipboardTest, AnotherHolderKeepsItBusy) {
   EXPECT_EQ(read_clipboard_text(clipboard), "");
   EXPECT_EQ(pauses_, 4);
   ::close(other);
+  EXPECT_EQ(read_clipboard_text(clipboard), "before");
+}
+
+TEST_F(FolderClipboardTest, AnotherProcessHoldingItKeepsItBusy) {
+  FolderClipboard clipboard(dir_, no_waiting());
+  ASSERT_TRUE(write_clipboard_text(clipboard, "before").ok());
+  const std::string lock_file = (dir_ / ".lock").string();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    // The holder takes the lock, says so, and keeps it until it is ended.
+    const int fd = ::open(lock_file.c_str(), O_RDWR);
+    const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    for (;;) ::pause();
+  }
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  EXPECT_EQ(ok, 'y');
+  EXPECT_EQ(read_clipboard_text(clipboard), "");
+  const core::Status written = write_clipboard_text(clipboard, "after");
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().detail, kClipboardBusy);
   EXPECT_EQ(read_clipboard_text(clipboard), "before");
 }
 
