@@ -40,7 +40,7 @@ class DictationCommandsTest : public testing::CommandsTest {
     CommandsTest::TearDown();
   }
   ScopedScript script(const std::vector<std::string>& lines) { return {dir_ / "script.txt", lines}; }
-  // The arguments of each start of the worker.
+  // The arguments of each start of the worker, joined by "|".
   std::vector<std::string> starts() {
     std::vector<std::string> out;
     std::istringstream lines(core::testing::read(dir_ / "starts.jsonl"));
@@ -48,7 +48,7 @@ class DictationCommandsTest : public testing::CommandsTest {
       auto value = core::json::parse(line);
       std::string args;
       for (size_t i = 1; value && i < value->find("argv")->items.size(); ++i) {
-        args += (i > 1 ? " " : "") + value->find("argv")->items[i].string;
+        args += (i > 1 ? "|" : "") + value->find("argv")->items[i].string;
       }
       out.push_back(args);
     }
@@ -96,9 +96,10 @@ TEST_F(DictationCommandsTest, CatalogFailures) {
 
 TEST_F(DictationCommandsTest, InstallsPassEachEventOnAndAnswerTheLastError) {
   const auto job = script({emit(kStatus), "emit not an event", emit(kErrorA), emit(kErrorB), "exit 1"});
-  EXPECT_EQ(value("dictation_install", R"({"id":"turbo","path":"/models/my turbo.bin"})"), "error: B");
+  // The path reaches the worker as one argument, quotes, spaces and all.
+  EXPECT_EQ(value("dictation_install", R"({"id":"turbo","path":"/m/my \"turbo\" & x\\"})"), "error: B");
   EXPECT_THAT(progress(), ElementsAre(kStatus, kErrorA, kErrorB));
-  EXPECT_THAT(starts(), ElementsAre("import turbo /models/my turbo.bin"));
+  EXPECT_THAT(starts(), ElementsAre(R"(import|turbo|/m/my "turbo" & x\)"));
 }
 
 TEST_F(DictationCommandsTest, InstallExitCodes) {
@@ -110,7 +111,7 @@ TEST_F(DictationCommandsTest, InstallExitCodes) {
     const auto silent = script({"exit 3"});
     EXPECT_EQ(value("dictation_install", R"({"id":"large-full"})"), "error: Model installation failed");
   }
-  EXPECT_THAT(starts(), ElementsAre("download cleanup", "download large-full"));
+  EXPECT_THAT(starts(), ElementsAre("download|cleanup", "download|large-full"));
 }
 
 TEST_F(DictationCommandsTest, AnUnknownModelStartsNothing) {
