@@ -13,6 +13,8 @@
 #include "app/src/commands/settings_commands.h"
 #include "app/src/commands/spell_commands.h"
 #include "app/src/commands/word_commands.h"
+#include "app/src/commands/system_commands.h"
+#include "app/src/commands/update_commands.h"
 
 namespace kiv::app {
 
@@ -48,6 +50,8 @@ CommandBodies all_command_bodies() {
   add_settings_commands(bodies);
   add_spell_commands(bodies);
   add_word_commands(bodies);
+  add_system_commands(bodies);
+  add_update_commands(bodies);
   return bodies;
 }
 

@@ -12,7 +12,7 @@
 #include "app/src/commands/dispatcher.h"
 #include "app/src/online/clock.h"
 #include "app/src/state/app_state.h"
-#include "app/src/testing/fake_registry_writer.h"
+#include "app/src/testing/fake_registry.h"
 #include "app/src/testing/recording_shell.h"
 #include "core/src/testing/fixture_engine.h"
 #include "core/src/testing/scratch_folder.h"
@@ -60,7 +60,7 @@ class CommandsTest : public core::testing::ScratchFolder {
   std::shared_ptr<const core::FileStore> files_ = core::posix_file_store();
   FakeClock clock_{std::chrono::system_clock::time_point(std::chrono::milliseconds(kNowMillis))};
   RecordingShell shell_;
-  FakeRegistryWriter registry_;
+  FakeRegistry registry_;
   Application app_{shell_, {"kiv"}};
   TaskRuntime runtime_{2};
   Dispatcher dispatcher_{app_, all_command_bodies(), runtime_};

@@ -51,7 +51,7 @@ core::Status save_mirrored_file(const AppState& state, std::string_view name, co
   }
   const core::Status saved = core::UserFile(state.files(), path).save(found, content);
   if (!saved) return core::Error{saved.error().code, io_error_text(saved.error())};
-  if (RegistryWriter* registry = state.registry()) {
+  if (Registry* registry = state.registry()) {
     mirror_to_shared_key(*state.files(), path, *registry, state.now());
   }
   return {};
