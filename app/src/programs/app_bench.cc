@@ -229,6 +229,8 @@ void bench_data_commands(size_t calls, size_t entries) {
 
   const double first = timed_call("phonetic", R"({"text":"ami"})");
   std::printf("%-40s %.1f ms (builds the engine)\n", "first engine command (phonetic)", first);
+  const double first_suggestions = timed_call("suggestions", R"({"roman":"amader"})");
+  std::printf("%-40s %.1f ms\n", "first suggestions after it", first_suggestions);
   const std::vector<std::string> romans = {R"({"roman":"ami"})", R"({"roman":"bangla"})", R"({"roman":"kemon"})",
                                            R"({"roman":"achho"})", R"({"roman":"bhalo"})", R"({"roman":"tumi"})",
                                            R"({"roman":"shubho"})", R"({"roman":"sokal"})"};
