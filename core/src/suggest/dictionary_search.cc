@@ -30,6 +30,16 @@ std::vector<std::uint32_t> CompiledSearch::search(const Dictionary& dictionary,
     }
     return found;
   }
+  // A pattern that matches the empty text begins every word: all of them
+  // go on past it, and the walk would visit the whole tree.
+  if (reach == SearchAutomaton::Reach::kLonger && automaton_->matches("")) {
+    for (const TableRange& r : ranges) {
+      for (std::uint32_t i = r.first; i < r.first + r.count; ++i) {
+        if (!dictionary.word(i).empty()) found.push_back(i);
+      }
+    }
+    return found;
+  }
   // Tree order is text order: sort what the walk finds by table, then by
   // index. A word of a table outside the row is not wanted.
   std::vector<std::uint64_t> keyed;
