@@ -164,12 +164,24 @@ TEST(DictionarySearch, FindsWhatAWholeScanFinds) {
   auto engine = testing::make_engine(data);
   auto search = parse_rule_file(data.search_rules, true);
   ASSERT_TRUE(search.ok());
-  for (const char* roman : {"a", "o", "oo", "ba", "ban", "bang", "bangl", "bangla", "banglade", "bangladesh",
-                            "ami", "amar", "amader", "kor", "kore", "khub", "kotha", "shob", "bhalo",
-                            "bhalobasha", "ngk", "d", "dh", "dhaka", "shikkha", "Ami", "rri", "t``", "x"}) {
+  std::vector<std::string> romans = {"a", "o", "oo", "ba", "ban", "bang", "bangl", "bangla", "banglade",
+                                     "bangladesh", "ami", "amar", "amader", "kor", "kore", "khub", "kotha",
+                                     "shob", "bhalo", "bhalobasha", "ngk", "d", "dh", "dhaka", "shikkha", "Ami",
+                                     "rri", "t``", "x", "bangladeshbangladeshbangladesh"};
+  // Long texts whose patterns come near the automaton's limit, and pass it.
+  std::string chchh;
+  for (int i = 0; i < 25; ++i) chchh += "chchh";
+  romans.insert(romans.end(), {std::string(200, 'o'), std::string(600, 'o'), chchh});
+  EXPECT_TRUE(SearchAutomaton::compile(parse_phonetic(*search, std::string(200, 'o'))));
+  EXPECT_FALSE(SearchAutomaton::compile(parse_phonetic(*search, std::string(600, 'o'))));
+  for (const std::string& roman : romans) {
     const std::string pattern = parse_phonetic(*search, roman);
     const SearchRegex whole_regex("^(?:" + pattern + ")$");
     const SearchRegex longer_regex("^(?:" + pattern + ").+$");
+    // Where the automaton serves, the regular expression would have run.
+    if (SearchAutomaton::compile(pattern)) {
+      EXPECT_TRUE(whole_regex.ok() && longer_regex.ok()) << roman;
+    }
     std::vector<std::string> whole;
     std::vector<uint32_t> longer;
     const auto tables = first_letter_tables(static_cast<unsigned char>(roman[0]));
