@@ -41,4 +41,8 @@ std::string sha256_hex(std::string_view bytes);
 std::string base64url(std::span<const uint8_t> bytes);
 std::string base64url(std::string_view bytes);
 
+// Standard base64 ("+" and "/") with its "=" padding, as policy hashes
+// write it.
+std::string base64(std::span<const uint8_t> bytes);
+
 }  // namespace kiv::app

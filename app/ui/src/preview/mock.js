@@ -1,0 +1,3 @@
+export async function invoke(name) {
+  throw `preview: ${name}`;
+}
