@@ -27,11 +27,18 @@ function(kiv_page_build pack_var dist_var)
   # when to run it again.
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${KIV_UI_DIR}/src/*" "${KIV_UI_DIR}/build/*.mjs")
   set(crown "${PROJECT_SOURCE_DIR}/ui/src/mascot.png")
+  # The preview shows the real built-in layouts.
+  set(layouts "${CMAKE_CURRENT_BINARY_DIR}/sample-layouts.json")
+  add_custom_command(
+    OUTPUT "${layouts}"
+    COMMAND sh -c "\"$1\" layouts > \"$2\"" sh "$<TARGET_FILE:kivtool>" "${layouts}"
+    DEPENDS kivtool
+    VERBATIM)
   add_custom_command(
     OUTPUT "${pack}"
     COMMAND "${KIV_NODE}" "${KIV_UI_DIR}/build/build.mjs" --out "${dist}" --pack "${pack}"
-            --site-base "${KIV_SITE_BASE}" --crown "${crown}"
-    DEPENDS ${sources} "${stamp}" "${KIV_UI_DIR}/index.html" "${KIV_UI_DIR}/bundled/KivLogo.png" "${crown}"
+            --site-base "${KIV_SITE_BASE}" --crown "${crown}" --sample-layouts "${layouts}"
+    DEPENDS ${sources} "${stamp}" "${layouts}" "${KIV_UI_DIR}/index.html" "${KIV_UI_DIR}/bundled/KivLogo.png" "${crown}"
     COMMENT "Building the companion page"
     VERBATIM)
   set(${pack_var} "${pack}" PARENT_SCOPE)

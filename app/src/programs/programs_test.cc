@@ -40,7 +40,8 @@ class ProgramsTest : public ::testing::Test {
     return environment_with({{"APPDATA", (dir_ / "appdata").string()},
                              {"XDG_RUNTIME_DIR", runtime_.string()},
                              {"XDG_CONFIG_HOME", (dir_ / "config").string()},
-                             {"KIV_SITE", "http://127.0.0.1:9"}});
+                             {"KIV_SITE", "http://127.0.0.1:9"},
+                             {"KIV_SHELL", "lines"}});
   }
 
   std::unique_ptr<ChildProcess> start_kiv(std::vector<std::string> args = {}) {

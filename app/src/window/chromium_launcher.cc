@@ -38,7 +38,12 @@ std::vector<std::string> chromium_args(const BrowserLaunch& launch) {
       "--disable-features=Translate",
       "--class=kiv",
   };
-  if (launch.as_root) args.push_back("--no-sandbox");
+  // Chromium's sandbox refuses to run as root; without it the browser would
+  // also put a warning bar over the window.
+  if (launch.as_root) {
+    args.push_back("--no-sandbox");
+    args.push_back("--test-type");
+  }
   return args;
 }
 

@@ -4,6 +4,7 @@
 // under /bundled/, and with --pack writes the page pack the program embeds.
 //
 //   node build/build.mjs --out DIR [--pack FILE] [--site-base URL] [--crown PNG]
+//                        [--sample-layouts JSON]
 import * as esbuild from 'esbuild';
 import { cpSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
@@ -19,6 +20,8 @@ const { values: args } = parseArgs({
     pack: { type: 'string' },
     'site-base': { type: 'string', default: 'https://kiv.quorlen.example' },
     crown: { type: 'string', default: join(uiDir, '..', '..', 'ui', 'src', 'mascot.png') },
+    // The built-in layouts as JSON (kivtool layouts), for the preview.
+    'sample-layouts': { type: 'string' },
   },
 });
 if (!args.out) {
@@ -31,12 +34,19 @@ mkdirSync(join(out, 'assets'), { recursive: true });
 
 const fonts = fontFiles(uiDir);
 
-// `@import "kiv:font-faces";` in the styles becomes the generated faces.
-const fontFacesPlugin = {
-  name: 'kiv-font-faces',
+// Modules the build makes: `@import "kiv:font-faces";` in the styles
+// becomes the generated faces, and the preview's `kiv:sample-layouts` the
+// built-in layouts.
+const layouts = args['sample-layouts'] ? readFileSync(args['sample-layouts'], 'utf8') : '[]';
+const generated = {
+  'font-faces': { contents: fontFaceRules(fonts), loader: 'css' },
+  'sample-layouts': { contents: `export const sampleLayouts = ${layouts};`, loader: 'js' },
+};
+const generatedPlugin = {
+  name: 'kiv-generated',
   setup(build) {
-    build.onResolve({ filter: /^kiv:font-faces$/ }, () => ({ path: 'font-faces', namespace: 'kiv' }));
-    build.onLoad({ filter: /.*/, namespace: 'kiv' }, () => ({ contents: fontFaceRules(fonts), loader: 'css' }));
+    build.onResolve({ filter: /^kiv:/ }, ({ path }) => ({ path: path.slice(4), namespace: 'kiv' }));
+    build.onLoad({ filter: /.*/, namespace: 'kiv' }, ({ path }) => generated[path]);
   },
 };
 
@@ -56,7 +66,7 @@ const result = await esbuild.build({
   // Fonts and images are served from /bundled/ as they are.
   external: ['/bundled/*'],
   define: { __KIV_SITE_BASE__: JSON.stringify(args['site-base']) },
-  plugins: [fontFacesPlugin],
+  plugins: [generatedPlugin],
   metafile: true,
   logLevel: 'warning',
 });
