@@ -46,8 +46,10 @@ function(kiv_test name)
   target_compile_definitions(${name} PRIVATE
       KIV_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
       KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # KIV_SHELL: a `kiv` that a test starts speaks JSON lines, never opening
+  # a browser window on the developer's desktop.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+      PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;KIV_SHELL=lines")
 endfunction()
 
 # kiv_program(NAME SOURCES ... [DEPS ...]) builds one of the project's
@@ -159,4 +161,15 @@ function(kiv_language_data out_dir input_dir)
     COMMENT "Building language data from ${input_dir}"
     VERBATIM)
   set(KIV_LANGUAGE_DATA_FILES ${outputs} PARENT_SCOPE)
+endfunction()
+
+# kiv_embed_document(TARGET FUNCTION PATH) embeds the built-in document
+# core/data/PATH as kiv_embed does. A missing document stops the
+# configuration: a test fixture never stands in for a built-in document.
+function(kiv_embed_document target function path)
+  set(file "${PROJECT_SOURCE_DIR}/core/data/${path}")
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "A built-in document is missing: ${file}")
+  endif()
+  kiv_embed(${target} ${function} "${file}")
 endfunction()

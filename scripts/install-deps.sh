@@ -27,6 +27,8 @@ packages=(
   # RandR, Bangla and Latin faces beside Noto, Xvfb, xdotool.
   libx11-dev libxtst-dev libxrandr-dev fonts-lohit-beng-bengali fonts-dejavu-core
   xvfb xdotool imagemagick x11-xserver-utils
+  # The text service's Windows files, compiled syntax only by a test.
+  g++-mingw-w64-x86-64-posix
 )
 
 SUDO=""

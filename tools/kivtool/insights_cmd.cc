@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "core/src/insights/insights.h"
+#include "core/src/platform/clock.h"
 #include "tools/kivtool/commands.h"
 
 namespace kiv::tool {
@@ -20,7 +21,8 @@ int insights(Args args, Io io) {
            << ".\n";
     return 1;
   }
-  io.out << core::write_insights_report(core::insights_report(*input)) << "\n";
+  io.out << core::write_insights_report(core::insights_report(*input, core::SystemWallClock().now()))
+         << "\n";
   return 0;
 }
 

@@ -26,15 +26,6 @@ TEST(DigestTest, Base64UrlWithoutPadding) {
   for (const auto& [in, out] : cases) EXPECT_EQ(base64url(in), out) << in;
 }
 
-TEST(DigestTest, Base64WithPadding) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"\xfb\xff\xbf", "+/+/"},
-  };
-  for (const auto& [in, out] : cases) {
-    EXPECT_EQ(base64(std::span(reinterpret_cast<const uint8_t*>(in.data()), in.size())), out) << in;
-  }
-}
-
 TEST(DigestTest, ChallengeOfAVerifier) {
   // The sign-in challenge: base64url of the verifier's SHA-256 (RFC 7636's
   // own example).

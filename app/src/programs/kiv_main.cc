@@ -14,6 +14,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/src/account/account_services.h"
+#include "app/src/account/online_parts.h"
 #include "app/src/commands/task_runtime.h"
 #include "app/src/shell/desktop.h"
 #include "app/src/shell/line_shell.h"
@@ -40,7 +42,8 @@ bool use_browser_window(const kiv::core::EnvLookup& env) {
 }
 
 kiv::core::Result<std::unique_ptr<HostShell>> browser_window(const AppContext& context,
-                                                             const kiv::core::EnvLookup& env, ShellDesktop desktop) {
+                                                             const kiv::core::EnvLookup& env, ShellDesktop desktop,
+                                                             RandomSource& random) {
   BridgeConfig config;
   config.assets = context.assets;
   config.frame_origin = context.policy.frame_origin;
@@ -49,6 +52,7 @@ kiv::core::Result<std::unique_ptr<HostShell>> browser_window(const AppContext& c
   config.package = context.package;
   config.identifier = context.identifier;
   config.desktop = desktop;
+  config.random = &random;
   config.resource_folder = executable_folder();
   config.downloads_folder = downloads_folder(env);
   return open_browser_window(std::move(config), BrowserWindowPlace{kiv::core::user_folder(env), env});
@@ -58,7 +62,10 @@ kiv::core::Result<std::unique_ptr<HostShell>> browser_window(const AppContext& c
 [[noreturn]] void run_settings_window(std::vector<std::string> args) {
   const kiv::core::EnvLookup env = kiv::core::process_environment();
   const std::unique_ptr<RegistryWriter> registry = system_registry_writer(env);
-  OfflineServices services;
+  const std::filesystem::path data_folder = kiv::core::user_folder(env);
+  OnlineParts online(env, data_folder);
+  OfflineServices fonts;
+  AccountServices services(online.account, fonts);
   TaskRuntime runtime;
 #if !defined(_WIN32)
   ZenityDialogs dialogs;
@@ -74,7 +81,7 @@ kiv::core::Result<std::unique_ptr<HostShell>> browser_window(const AppContext& c
   startup.instance = instance_options(env);
   startup.build_shell = [&](const AppContext& context) -> kiv::core::Result<std::unique_ptr<HostShell>> {
 #if !defined(_WIN32)
-    if (use_browser_window(env)) return browser_window(context, env, desktop);
+    if (use_browser_window(env)) return browser_window(context, env, desktop, online.random);
 #else
     (void)context;
 #endif
@@ -83,10 +90,11 @@ kiv::core::Result<std::unique_ptr<HostShell>> browser_window(const AppContext& c
         std::make_unique<LineShell>(standard_input(), standard_output(), std::move(lines));
     return shell;
   };
-  startup.setup_inputs = [&registry] {
+  startup.setup_inputs = [&] {
     SetupInputs inputs;
-    inputs.data_folder = kiv::core::user_folder();
+    inputs.data_folder = data_folder;
     inputs.services.registry = registry.get();
+    online.lend_to(inputs.services);
     return inputs;
   };
 #if !defined(_WIN32)

@@ -12,7 +12,7 @@ core::Result<AppContext> create_app_context(AssetTable assets) {
   assets.set_script_hashes(injected_script_hashes());
   context.assets = std::make_shared<const AssetTable>(std::move(assets));
   context.default_icon = default_window_icon();
-  context.package.version = std::string(kProgramVersion);
+  context.package.version = std::string(kOwnVersion);
   return context;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/src/online/version.h"
 #include "app/src/startup/single_instance.h"
 #include "app/src/window/asset_table.h"
 #include "app/src/window/page_permissions.h"
@@ -20,12 +21,9 @@
 
 namespace kiv::app {
 
-// The companion program's own version.
-inline constexpr std::string_view kProgramVersion = "0.1.9";
-
 struct AppContext {
   std::string product_name = "Kiv";
-  std::string version = std::string(kProgramVersion);
+  std::string version = std::string(kOwnVersion);
   std::string identifier = std::string(kAppIdentifier);
   std::string main_window = "main";  // the label of the main window
   std::vector<WindowSettings> windows;  // created at start; one, `main`

@@ -1,25 +1,14 @@
 #include "app/src/window/bridge_gate.h"
 
-#include <sys/random.h>
-
 #include <array>
-#include <cerrno>
-#include <stdexcept>
 
 #include "app/src/online/digest.h"
 
 namespace kiv::app {
 
-std::string random_secret() {
+std::optional<std::string> random_secret(RandomSource& random) {
   std::array<uint8_t, 32> bytes{};
-  size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (n < 0 && errno == EINTR) continue;
-    // Without the system's random source there is no safe bridge.
-    if (n < 0) throw std::runtime_error("the system's random source is unavailable");
-    filled += static_cast<size_t>(n);
-  }
+  if (!random.fill(bytes)) return std::nullopt;
   return base64url(bytes);
 }
 

@@ -22,10 +22,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/src/account/random_source.h"
+
 namespace kiv::app {
 
-// 32 random bytes from the system, as unpadded base64url.
-std::string random_secret();
+// 32 bytes of `random` as unpadded base64url, or none when it fails.
+std::optional<std::string> random_secret(RandomSource& random);
 
 struct GateRequest {
   std::string_view method;

@@ -72,9 +72,15 @@ TEST(BridgeGateTest, CookieValues) {
   EXPECT_TRUE(same_secret("abc", "abc"));
   EXPECT_FALSE(same_secret("abc", "abd"));
   EXPECT_FALSE(same_secret("abc", "ab"));
-  const std::string a = random_secret(), b = random_secret();
-  EXPECT_EQ(a.size(), 43u);
-  EXPECT_NE(a, b);
+  SystemRandom random;
+  const std::optional<std::string> a = random_secret(random), b = random_secret(random);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->size(), 43u);
+  EXPECT_NE(*a, *b);
+  struct Broken final : RandomSource {
+    bool fill(std::span<uint8_t>) override { return false; }
+  } broken;
+  EXPECT_EQ(random_secret(broken), std::nullopt);
 }
 
 }  // namespace

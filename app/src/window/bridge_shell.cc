@@ -190,7 +190,11 @@ std::optional<Answer> BridgeShell::State::call(std::string name, Arguments args)
 BridgeShell::BridgeShell(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 core::Result<std::unique_ptr<BridgeShell>> BridgeShell::start(BridgeConfig config) {
-  if (!config.assets) return core::Error::invalid("the bridge needs the page's asset table");
+  if (!config.assets || !config.random) return core::Error::invalid("the bridge needs the page's asset table and a random source");
+  // The window's secrets: without the system's random source there is no
+  // safe bridge.
+  const std::optional<std::string> key = random_secret(*config.random), session = random_secret(*config.random);
+  if (!key || !session) return core::Error::io("Couldn't read the system's random source.");
   auto state = std::make_unique<State>();
   state->config = std::move(config);
   BridgeConfig& c = state->config;
@@ -210,7 +214,7 @@ core::Result<std::unique_ptr<BridgeShell>> BridgeShell::start(BridgeConfig confi
     ::close(listener);
     return core::Error::io("Couldn't open the window's loopback port.");
   }
-  state->gate = std::make_unique<BridgeGate>(ntohs(address.sin_port), random_secret(), random_secret());
+  state->gate = std::make_unique<BridgeGate>(ntohs(address.sin_port), *key, *session);
   State* s = state.get();
   state->handler = std::make_unique<BridgeHandler>(
       *state->gate, *c.assets, SecurityPolicy{state->gate->origin(), c.frame_origin}, c.permissions,

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "app/src/account/random_source.h"
 #include "app/src/shell/window_shell.h"
 #include "app/src/window/asset_table.h"
 #include "app/src/window/page_permissions.h"
@@ -38,6 +39,7 @@ struct BridgeConfig {
   PackageInfo package;
   std::string identifier;
   ShellDesktop desktop;  // outlives the shell
+  RandomSource* random = nullptr;  // for the launch key and the session; outlives the shell
   std::optional<std::filesystem::path> resource_folder;
   std::optional<std::filesystem::path> downloads_folder;
   // Brings the browser window forward; false when there is none.

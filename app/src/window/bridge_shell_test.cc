@@ -72,6 +72,7 @@ class BridgeShellTest : public ::testing::Test {
     config.frame_origin = "https://kiv.quorlen.example";
     config.desktop = ShellDesktop{&desktop_, &desktop_, &desktop_};
     config.launched = [this] { launched_ = true; };
+    config.random = &random_;
     core::Result<std::unique_ptr<BridgeShell>> shell = BridgeShell::start(std::move(config));
     ASSERT_TRUE(shell.ok());
     shell_ = std::move(*shell);
@@ -98,6 +99,7 @@ class BridgeShellTest : public ::testing::Test {
 
   std::vector<uint8_t> pack_;
   FakeDesktop desktop_;
+  SystemRandom random_;
   std::unique_ptr<BridgeShell> shell_;
   HostShell::Deliver deliver_;
   std::promise<Responder> slow_;

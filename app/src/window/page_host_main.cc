@@ -18,8 +18,9 @@
 //   {"emit":"navigate","payload":{...}}      sends the page an event
 //   {"permission":false}                    notifications refused from now on
 //   {"openFails":"text"}                    opening fails with this text
-// The host ends when its standard input closes, once the calls under way
-// have answered.
+// The online commands and the sign-in use the site that KIV_SITE names, as
+// in `kiv`. The host ends when its standard input closes, once the calls
+// under way have answered.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -28,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/src/account/account_services.h"
+#include "app/src/account/online_parts.h"
 #include "app/src/commands/dispatcher.h"
 #include "app/src/shell/desktop.h"
 #include "app/src/startup/app_context.h"
@@ -138,6 +141,9 @@ int host(const std::vector<std::string>& args) {
   config.package = context->package;
   config.identifier = context->identifier;
   config.desktop = ShellDesktop{&desktop, &desktop, &desktop};
+  const core::EnvLookup env = core::process_environment();
+  auto* online = new OnlineParts(env, options->folder);
+  config.random = &online->random;
   config.resource_folder = executable_folder();
   config.downloads_folder = options->downloads.value_or(options->folder / "Downloads");
   config.raise = [] {
@@ -163,7 +169,8 @@ int host(const std::vector<std::string>& args) {
   });
 
   auto* registry = new FileRegistryWriter(options->folder / "registry");
-  auto* services = new OfflineServices;
+  auto* fonts = new OfflineServices;
+  auto* services = new AccountServices(online->account, *fonts);
   auto* app = new Application(shell, options->page_args);
   auto* runtime = new TaskRuntime;
   auto* dispatcher = new Dispatcher(*app, all_command_bodies(), *runtime);
@@ -183,6 +190,7 @@ int host(const std::vector<std::string>& args) {
   SetupInputs inputs;
   inputs.data_folder = options->folder;
   inputs.services.registry = registry;
+  online->lend_to(inputs.services);
   return shell.run([dispatcher](CommandCall& call) { return dispatcher->dispatch(call); },
                    [app, services, inputs] { setup_app(*app, *services, inputs); });
 }

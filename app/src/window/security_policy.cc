@@ -1,6 +1,7 @@
 #include "app/src/window/security_policy.h"
 
 #include "app/src/online/digest.h"
+#include "core/src/base/base64.h"
 
 namespace kiv::app {
 
@@ -29,7 +30,7 @@ SecurityPolicy window_policy(std::string ipc_origin) {
 
 std::string script_hash_source(std::string_view script) {
   const std::array<uint8_t, 32> digest = sha256(script);
-  return "'sha256-" + base64(digest) + "'";
+  return "'sha256-" + core::base64_encode(digest, core::Base64::kStandard) + "'";
 }
 
 }  // namespace kiv::app

@@ -118,10 +118,10 @@ Status replace_file(const fs::path& target, std::string_view content, Flush flus
   return {};
 }
 
-Result<fs::path> set_aside(const fs::path& path) {
-  const std::time_t now = std::time(nullptr);
+Result<fs::path> set_aside(const fs::path& path, std::chrono::system_clock::time_point now) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm tm{};
-  ::localtime_r(&now, &tm);
+  ::localtime_r(&seconds, &tm);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   const std::string base = path.filename().string() + ".bad-" + stamp;

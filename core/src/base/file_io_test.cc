@@ -66,12 +66,13 @@ TEST_F(FileIoTest, BytesAreReadWholeWhateverTheyHold) {
 TEST_F(FileIoTest, SetAsideKeepsTheBytes) {
   fs::create_directories(dir_);
   std::ofstream(dir_ / "stats.json") << "{broken";
-  auto moved = set_aside(dir_ / "stats.json");
+  const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
+  auto moved = set_aside(dir_ / "stats.json", now);
   ASSERT_TRUE(moved.ok());
   EXPECT_FALSE(fs::exists(dir_ / "stats.json"));
   EXPECT_EQ(read_text_file(*moved).value_or(""), "{broken");
   std::ofstream(dir_ / "stats.json") << "{again";
-  auto second = set_aside(dir_ / "stats.json");
+  auto second = set_aside(dir_ / "stats.json", now);
   ASSERT_TRUE(second.ok());
   EXPECT_NE(*second, *moved);
 }

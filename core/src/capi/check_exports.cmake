@@ -1,5 +1,5 @@
 # Compares the dynamic symbols that LIBRARY defines with the functions that
-# HEADER declares: the two lists must be equal, 89 names each.
+# HEADER declares (89 names) and the names in EXTRA: the lists must be equal.
 execute_process(COMMAND nm -D --defined-only "${LIBRARY}"
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -21,6 +21,9 @@ foreach(call IN LISTS calls)
   list(APPEND declared "${name}")
 endforeach()
 list(REMOVE_DUPLICATES declared)
+list(LENGTH declared count)
+string(REPLACE "," ";" EXTRA "${EXTRA}")
+list(APPEND declared ${EXTRA})
 list(SORT declared)
 
 set(extra ${exported})
@@ -29,10 +32,9 @@ set(missing ${declared})
 if(exported)
   list(REMOVE_ITEM missing ${exported})
 endif()
-list(LENGTH declared count)
 if(extra OR missing OR NOT count EQUAL 89)
   message(FATAL_ERROR "exports differ from kiv.h (${count} declared)\n"
                       "  exported but not declared: ${extra}\n"
                       "  declared but not exported: ${missing}")
 endif()
-message(STATUS "${LIBRARY}: exactly the ${count} kiv_ functions")
+message(STATUS "${LIBRARY}: exactly the ${count} kiv_ functions and ${EXTRA}")

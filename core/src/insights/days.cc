@@ -55,12 +55,10 @@ std::string format_day(year_month_day day) {
   return buf;
 }
 
-year_month_day local_today() {
-  const std::time_t now = std::time(nullptr);
+year_month_day local_day(std::chrono::system_clock::time_point now) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm tm{};
-  if (localtime_r(&now, &tm) == nullptr) {
-    return year_month_day{std::chrono::floor<days>(std::chrono::system_clock::now())};
-  }
+  if (localtime_r(&seconds, &tm) == nullptr) return year_month_day{std::chrono::floor<days>(now)};
   return year_month_day{std::chrono::year(tm.tm_year + 1900),
                         std::chrono::month(static_cast<unsigned>(tm.tm_mon + 1)),
                         std::chrono::day(static_cast<unsigned>(tm.tm_mday))};

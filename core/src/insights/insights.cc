@@ -227,10 +227,11 @@ std::optional<uint32_t> busiest_hour(std::span<const HistoryEntry> entries) {
   return best;
 }
 
-InsightsReport insights_report(const InsightsInput& input) {
+InsightsReport insights_report(const InsightsInput& input,
+                               std::chrono::system_clock::time_point now) {
   std::optional<std::chrono::year_month_day> today;
   if (input.today) today = parse_day(*input.today);
-  if (!today) today = local_today();
+  if (!today) today = local_day(now);
 
   InsightsReport report;
   const std::span<const HistoryEntry> entries = input.entries;

@@ -4,11 +4,12 @@
 // words, the busiest hour and streaks of active days.
 //
 // Pure functions without shared state: any thread may call them at once. The
-// busiest hour uses the process's local time zone, and the report reads the
-// clock only when the input names no day for today.
+// busiest hour uses the process's local time zone, and the report takes the
+// time of its caller's clock for today when the input names no day.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -81,7 +82,8 @@ struct InsightsReport {
   uint32_t longest_streak = 0;
 };
 
-InsightsReport insights_report(const InsightsInput& input);
+// `now` stands for today when the input names no day (or no real one).
+InsightsReport insights_report(const InsightsInput& input, std::chrono::system_clock::time_point now);
 
 // The JSON form of the report, its keys in byte order: {"apps","bangla",
 // "busiestHour" (null without entries),"categories":[{"category","entries",

@@ -4,8 +4,8 @@
 
 #include "core/src/base/utf.h"
 #include "core/src/layouts/layout_table.h"
-#include "core/src/session/caret_context.h"
 #include "core/src/text/bangla_chars.h"
+#include "core/src/text/bangla_text.h"
 
 namespace kiv::core {
 namespace {
@@ -254,7 +254,7 @@ void Composer::set_text_before(std::optional<std::string_view> text) {
     return;
   }
   text_before_ = std::string(last_scalars(*text, kTextBeforeLimit));
-  context_words_ = caret_context(*text_before_);
+  context_words_ = next_word_context(*text_before_);
 }
 
 void Composer::note_key(KeyCode code) {
@@ -264,7 +264,7 @@ void Composer::note_key(KeyCode code) {
       if (text_before_) text_before_->push_back(' ');
     } else if (key == kKeyEnter) {
       text_before_.reset();
-      context_words_ = {sentence_start_word()};
+      context_words_ = {std::string(kSentenceStart)};
     } else {
       text_before_.reset();
       context_words_.clear();
@@ -276,7 +276,7 @@ void Composer::note_key(KeyCode code) {
     return;
   }
   text_before_.reset();
-  context_words_ = {sentence_start_word()};
+  context_words_ = {std::string(kSentenceStart)};
 }
 
 void Composer::note_commit(std::string_view text) {
@@ -285,14 +285,14 @@ void Composer::note_commit(std::string_view text) {
     std::vector<std::string> words = bangla_words(text);
     const std::string_view stripped = drop_last_while(text, is_unicode_whitespace);
     if (ends_sentence(stripped)) {
-      context_words_ = {sentence_start_word()};
+      context_words_ = {std::string(kSentenceStart)};
     } else if (!words.empty()) {
       for (std::string& word : words) context_words_.push_back(std::move(word));
       if (context_words_.size() > 2) {
         context_words_.erase(context_words_.begin(), context_words_.end() - 2);
       }
     } else if (!stripped.empty()) {
-      context_words_ = {sentence_start_word()};
+      context_words_ = {std::string(kSentenceStart)};
     }
     return;
   }
@@ -302,19 +302,19 @@ void Composer::note_commit(std::string_view text) {
     if (is_bangla_letter(last_scalar(before)) && is_bangla_letter(first_scalar(text))) {
       // The commit continues the word before the caret (a word split by a
       // caret move or a Backspace): learn the whole word.
-      const std::vector<std::string> context = caret_context(before);
-      std::string glued = context.empty() || context.back() == sentence_start_word()
+      const std::vector<std::string> context = next_word_context(before);
+      std::string glued = context.empty() || context.back() == kSentenceStart
                               ? std::string()
                               : context.back();
       glued.append(text);
-      engine_->learn_text(caret_context(drop_last_while(before, is_bangla_letter)), glued);
+      engine_->learn_text(next_word_context(drop_last_while(before, is_bangla_letter)), glued);
     } else {
       engine_->learn_text(context_words_, text);
     }
   }
   std::string joined = before;
   joined.append(text);
-  context_words_ = caret_context(joined);
+  context_words_ = next_word_context(joined);
   text_before_ = std::move(joined);
 }
 

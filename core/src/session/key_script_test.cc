@@ -93,7 +93,7 @@ class ScriptRunner {
       auto [days, text] = split_word(rest);
       auto store = HistoryStore::open(folder_ / "history.sqlite");
       ASSERT_TRUE(store.ok());
-      const double ended = system_unix_seconds() - std::stod(days) * 86400.0;
+      const double ended = unix_seconds(SystemWallClock().now()) - std::stod(days) * 86400.0;
       (*store)->add(HistoryEntry{0, ended - 10, ended, "notepad.exe", "Notepad", text});
     } else if (command == "app") {
       auto [id, name] = split_word(rest);
@@ -153,7 +153,7 @@ class ScriptRunner {
       const Stats stats = read_stats(folder_);
       uint64_t count = 0;
       if (key == "today") {
-        auto it = stats.daily.find(local_date(system_unix_seconds()));
+        auto it = stats.daily.find(local_date(unix_seconds(SystemWallClock().now())));
         count = it == stats.daily.end() ? 0 : it->second;
       } else {
         count = key == "picks" ? stats.picks : stats.fixes;

@@ -34,10 +34,10 @@ std::vector<std::pair<std::string, uint32_t>> sorted(
 
 }  // namespace
 
-std::string current_iso_week() {
-  const std::time_t now = std::time(nullptr);
+std::string iso_week(std::chrono::system_clock::time_point now) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm tm{};
-  ::localtime_r(&now, &tm);
+  ::localtime_r(&seconds, &tm);
   char text[32];
   const size_t n = std::strftime(text, sizeof text, "%G-W%V", &tm);
   return std::string(text, n);
@@ -80,22 +80,24 @@ ReportVocabulary report_vocabulary(const Model& model) {
 
 std::optional<Report> build_report(const UserFile& shared_record, const Learned& learned,
                                    const Model* model, std::string_view install_id,
-                                   std::string_view platform, std::string_view version) {
+                                   std::string_view platform, std::string_view version,
+                                   std::chrono::system_clock::time_point now) {
   if (!model) {
     return build_report(shared_record, learned, nullptr, random_report_key(), install_id, platform,
-                        version);
+                        version, now);
   }
   const ReportVocabulary vocabulary = report_vocabulary(*model);
   return build_report(shared_record, learned, &vocabulary, random_report_key(), install_id, platform,
-                      version);
+                      version, now);
 }
 
 std::optional<Report> build_report(const UserFile& shared_record, const Learned& learned,
                                    const ReportVocabulary* vocabulary, const ReportKey& key,
                                    std::string_view install_id, std::string_view platform,
-                                   std::string_view version) {
+                                   std::string_view version,
+                                   std::chrono::system_clock::time_point now) {
   const Shared shared = read_shared_file(shared_record);
-  const std::string week = current_iso_week();
+  const std::string week = iso_week(now);
   if (week == shared.week) return std::nullopt;
 
   const auto word_id = [&](std::string_view w) -> std::optional<uint32_t> {

@@ -11,6 +11,7 @@
 // week from being reported twice.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -30,8 +31,8 @@ struct Report;
 struct Shared;
 class Model;
 
-// The local date's ISO week, "%G-W%V" (2025-W03).
-std::string current_iso_week();
+// The ISO week of the local date of `now`, "%G-W%V" (2025-W03).
+std::string iso_week(std::chrono::system_clock::time_point now);
 // 2 to 20 characters, each a Bangla letter or sign (no digit) or U+200C.
 bool is_reportable_word(std::string_view text);
 
@@ -68,11 +69,13 @@ Shared read_shared_file(const UserFile& shared);
 // known.
 std::optional<Report> build_report(const UserFile& shared, const Learned& learned,
                                    const Model* model, std::string_view install_id,
-                                   std::string_view platform, std::string_view version);
+                                   std::string_view platform, std::string_view version,
+                                   std::chrono::system_clock::time_point now);
 std::optional<Report> build_report(const UserFile& shared, const Learned& learned,
                                    const ReportVocabulary* vocabulary, const ReportKey& key,
                                    std::string_view install_id, std::string_view platform,
-                                   std::string_view version);
+                                   std::string_view version,
+                                   std::chrono::system_clock::time_point now);
 
 // Records a sent report in shared.json: its week, and its words and pairs
 // added to everything sent before. Failures are silent.

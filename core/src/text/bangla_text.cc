@@ -85,6 +85,14 @@ std::vector<WordGroup> split_bangla_words(std::string_view text) {
   return groups;
 }
 
+std::vector<std::string> bangla_words(std::string_view text) {
+  std::vector<std::string> words;
+  for (WordGroup& group : split_bangla_words(text)) {
+    for (std::string& word : group) words.push_back(std::move(word));
+  }
+  return words;
+}
+
 std::vector<std::string> next_word_context(std::string_view text) {
   const size_t line_feed = text.rfind('\n');
   const std::string part = normalize_bangla_text(
