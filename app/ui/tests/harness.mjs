@@ -150,8 +150,10 @@ async function route(t, context, host, site) {
 // `profile` gives a persistent browser profile folder instead, which
 // keeps local storage between windows.
 // `beforeOpen(context)` runs after the routes are set and before the page
-// opens (to hold back a request, say).
-export async function openWindow(t, host, { browser = null, site = null, profile = null, waitUntil = 'load', beforeOpen = null } = {}) {
+// opens (to hold back a request, say). `routed: false` leaves the routes
+// out, for timing: every routed request makes a round trip through the
+// driver.
+export async function openWindow(t, host, { browser = null, site = null, profile = null, waitUntil = 'load', beforeOpen = null, routed = true } = {}) {
   let context;
   if (profile) {
     context = await chromium.launchPersistentContext(profile, {
@@ -161,7 +163,7 @@ export async function openWindow(t, host, { browser = null, site = null, profile
     context = await (browser ?? (await startBrowser(t))).newContext({ viewport: { width: 1080, height: 720 } });
   }
   t.after(() => context.close());
-  await route(t, context, host, site);
+  if (routed) await route(t, context, host, site);
   if (beforeOpen) await beforeOpen(context);
   const page = await context.newPage();
   const errors = [];
@@ -238,4 +240,13 @@ export function screenshotPath(name) {
   const dir = join(process.env.KIV_TEST_TMP ?? '/tmp', 'page-screenshots');
   mkdirSync(dir, { recursive: true });
   return join(dir, name);
+}
+
+// Replaces what the bridge answers to one command, for every later call of
+// it in `context`: `{ ok: value }` answers the value, `{ error: text }`
+// fails with the text. The command itself never runs.
+export async function answerAt(context, name, answer) {
+  await context.route(new RegExp(`/ipc/${name}$`), (r) => 'error' in answer
+    ? r.fulfill({ status: 400, contentType: 'text/plain; charset=utf-8', body: answer.error })
+    : r.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answer.ok) }));
 }
