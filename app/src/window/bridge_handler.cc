@@ -52,9 +52,32 @@ BridgeHandler::BridgeHandler(BridgeGate& gate, const AssetTable& assets, Securit
       events_(events),
       call_(std::move(call)) {}
 
+namespace {
+
+GateRequest gate_request(const HttpRequest& request) {
+  return GateRequest{request.method, request.path, request.header("host"), request.header("origin"),
+                     request.header("cookie"), request.key};
+}
+
+// No page may frame the bridge's, nor sniff another type into them.
+HttpResponse& with_common_headers(HttpResponse& response) {
+  response.headers.emplace_back("X-Frame-Options", "DENY");
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  return response;
+}
+
+}  // namespace
+
+std::optional<HttpResponse> BridgeHandler::refuse_early(const HttpRequest& head) {
+  if (head.path == "/__launch") return std::nullopt;
+  const GateVerdict verdict = gate_.check(gate_request(head));
+  if (verdict.admitted()) return std::nullopt;
+  HttpResponse response = text_response(verdict.status, verdict.reason);
+  return with_common_headers(response);
+}
+
 HttpResponse BridgeHandler::handle(const HttpRequest& request) {
-  const GateVerdict verdict = gate_.check(GateRequest{request.method, request.path, request.header("host"),
-                                                      request.header("origin"), request.header("cookie"), request.key});
+  const GateVerdict verdict = gate_.check(gate_request(request));
   HttpResponse response;
   if (!verdict.admitted()) {
     response = text_response(verdict.status, verdict.reason);
@@ -74,10 +97,7 @@ HttpResponse BridgeHandler::handle(const HttpRequest& request) {
       }
     }
   }
-  // No page may frame the bridge's, nor sniff another type into them.
-  response.headers.emplace_back("X-Frame-Options", "DENY");
-  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
-  return response;
+  return with_common_headers(response);
 }
 
 HttpResponse BridgeHandler::launch() {

@@ -67,6 +67,11 @@ class BridgeHandler {
                 ShellOperations& operations, EventHub& events, CallCommand call);
 
   HttpResponse handle(const HttpRequest& request);
+  // The answer to a request the gate refuses, decided from its head alone,
+  // so that the server never reads the body of a request it will refuse.
+  // None when the request may go on (and for the launch, which has no body
+  // and whose check spends the key).
+  std::optional<HttpResponse> refuse_early(const HttpRequest& head);
   // Runs once the launch key has been exchanged; set before serving.
   void on_launch(std::function<void()> hook) { launched_ = std::move(hook); }
 

@@ -126,6 +126,15 @@ TEST_F(BridgeHandlerTest, NothingRunsForARefusedRequest) {
   EXPECT_EQ(refused.status, 403);
   EXPECT_EQ(refused.header("X-Frame-Options"), "DENY");
   EXPECT_TRUE(calls_.empty());
+  // Decided from the head alone, before any body is read.
+  std::optional<HttpResponse> early = handler_.refuse_early(framed);
+  ASSERT_TRUE(early);
+  EXPECT_EQ(early->status, 403);
+  EXPECT_EQ(early->header("X-Frame-Options"), "DENY");
+  EXPECT_FALSE(handler_.refuse_early({"POST", "/ipc/about", {}, {{"host", "127.0.0.1:4321"},
+      {"cookie", "kiv-4321=SESSION"}, {"origin", "http://127.0.0.1:4321"}}, {}}));
+  EXPECT_FALSE(handler_.refuse_early({"GET", "/__launch", "KEY", {{"host", "127.0.0.1:4321"}}, {}}));
+  EXPECT_FALSE(gate_.key_spent());
 
   const HttpResponse title = post("/shell/window.set_title", R"({"title":"x"})");
   EXPECT_EQ(title.status, 403);

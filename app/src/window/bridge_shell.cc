@@ -135,6 +135,10 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     }
     MHD_get_connection_values(connection, MHD_HEADER_KIND, &collect_header, &incoming->request);
     *request_cls = incoming;
+    // A refused request is answered before its body is read.
+    if (std::optional<HttpResponse> refused = state->handler->refuse_early(incoming->request)) {
+      return send(connection, std::move(*refused), state->events);
+    }
     return MHD_YES;
   }
   if (*upload_size != 0) {

@@ -132,6 +132,9 @@ TEST_F(BridgeShellTest, ServesThePageAndItsCallsOverLoopback) {
   EXPECT_EQ(fetch(shell_->origin() + "/ipc/about", {page_[0], "Origin: https://kiv.quorlen.example"}, &no_args).status,
             403);
   EXPECT_EQ(fetch(shell_->launch_address(), {}).status, 403);
+  // A large body without the cookie is refused before it is read.
+  const std::string big(8u << 20, 'x');
+  EXPECT_EQ(fetch(shell_->origin() + "/ipc/save_png", {"Origin: " + shell_->origin()}, &big).status, 403);
   EXPECT_TRUE(ready_);
 }
 
