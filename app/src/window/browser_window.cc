@@ -7,6 +7,7 @@
 
 #include "app/src/shell/runtime_folder.h"
 #include "app/src/window/chromium_launcher.h"
+#include "app/src/window/x11_raise.h"
 
 namespace kiv::app {
 
@@ -54,9 +55,13 @@ core::Result<std::unique_ptr<HostShell>> open_browser_window(BridgeConfig config
   core::Result<fs::path> runtime = runtime_folder(place.env);
   if (!runtime) return runtime.take_error();
   auto browser = std::make_shared<Browser>();
-  // The window can only be shown again while the browser runs; raising
-  // a window of another program is the desktop's call.
-  config.raise = [browser] { return browser->running.load(); };
+  // The window can only be shown again while the browser runs. On Wayland
+  // no program may raise another's window: there it stays where it is.
+  config.raise = [browser] {
+    if (!browser->running) return false;
+    (void)raise_x11_windows(browser->pid);
+    return true;
+  };
   // The forwarding page has done its work once the key is spent.
   config.launched = [browser] {
     browser->shown = true;

@@ -67,6 +67,41 @@ test('frames load only from the maker\'s site', async (t) => {
   assert.deepEqual(served.filter((r) => r.target.startsWith('/kiv-avatar')).map((r) => r.target), ['/kiv-avatar']);
 });
 
+test('images come from any https origin; fonts from outside the page are blocked', async (t) => {
+  const host = await startPageHost(t);
+  const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
+  const { page } = await openWindow(t, host, {
+    // Stand-ins for two outside hosts, answered here without reaching them.
+    beforeOpen: (context) => context.route('https://images.example/**', (r) => r.fulfill({ body: png, contentType: 'image/png' })),
+  });
+  const seen = await page.evaluate(async () => {
+    const blocked = [];
+    document.addEventListener('securitypolicyviolation', (e) => blocked.push(e.effectiveDirective));
+    const image = (src) => new Promise((resolve) => {
+      const img = new Image();
+      img.onload = () => resolve(img.naturalWidth);
+      img.onerror = () => resolve(0);
+      img.src = src;
+    });
+    const font = async (src) => {
+      const face = new FontFace('Probe', `url(${src})`);
+      return face.load().then(() => 'loaded', () => 'refused');
+    };
+    const canvas = document.createElement('canvas');
+    canvas.width = canvas.height = 1;
+    const blob = URL.createObjectURL(await new Promise((resolve) => canvas.toBlob(resolve)));
+    return {
+      https: await image('https://images.example/a.png'),
+      data: await image(canvas.toDataURL()),
+      blob: await image(blob),
+      outsideFont: await font('https://fonts.example/f.woff2'),
+      pageFont: await font('/bundled/fonts/NotoSansBengali-bengali.woff2'),
+      blocked,
+    };
+  });
+  assert.deepEqual(seen, { https: 1, data: 1, blob: 1, outsideFont: 'refused', pageFont: 'loaded', blocked: ['font-src'] });
+});
+
 test('the shell admits the page\'s own operations and refuses the rest', async (t) => {
   const host = await startPageHost(t);
   const { page } = await openWindow(t, host);
