@@ -22,6 +22,10 @@ namespace {
 // A raw call carries at most a picture's bytes.
 constexpr size_t kMaxBody = 64u << 20;
 constexpr unsigned kMaxConnections = 64;
+// An idle connection is closed after this long: longer than the longest
+// wait of a command (the install request waits up to two minutes), since
+// the server counts a connection waiting for its answer as idle.
+constexpr unsigned kIdleSeconds = 300;
 // An open event stream says something this often, so a stream whose page
 // has gone is noticed and released.
 constexpr std::chrono::seconds kKeepAlive{15};
@@ -228,7 +232,7 @@ core::Result<std::unique_ptr<BridgeShell>> BridgeShell::start(BridgeConfig confi
   state->daemon = MHD_start_daemon(
       MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr, &on_request, s,
       MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
-      MHD_OPTION_CONNECTION_TIMEOUT, 60u, MHD_OPTION_UNESCAPE_CALLBACK, &keep_raw_url, nullptr,
+      MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_UNESCAPE_CALLBACK, &keep_raw_url, nullptr,
       MHD_OPTION_NOTIFY_COMPLETED, &on_completed, nullptr, MHD_OPTION_END);
   if (state->daemon == nullptr) {
     ::close(listener);

@@ -23,13 +23,15 @@ test('outside the window the page answers from the preview', async (t) => {
     results.broadcast_poll = await settle(m.callCommand('broadcast_poll'));
     results.wrongSize = await settle(m.api.copyImage(new Uint8Array(23), 2, 3));
     results.emptyWord = await settle(m.api.saveWord({ id: '', roman: '  ', text: 'আমি' }));
-    return { inApp: m.inApp(), internals: typeof window.__KIV_INTERNALS__, results };
+    return { inApp: m.inApp(), internals: typeof window.__KIV_INTERNALS__, entries: Object.keys(m.api).length, results };
   });
   assert.equal(answers.inApp, false);
   assert.equal(answers.internals, 'undefined');
   const failed = Object.entries(answers.results).filter(([name, r]) => 'error' in r && !['wrongSize', 'emptyWord'].includes(name));
   assert.deepEqual(failed, []);
-  assert.equal(Object.keys(answers.results).length, 51 + 3);
+  // The command table: 51 entries, each answered (so none is an English or
+  // dictation command, which the preview does not know).
+  assert.equal(answers.entries, 51);
   assert.equal(answers.results.about.ok.firstName, 'Ayesha');
   assert.equal(answers.results.saveSettings.ok.appTheme, 'dark');
   assert.ok(answers.results.layouts.ok.length >= 5, 'the built-in layouts');
