@@ -85,14 +85,25 @@ export async function startFakeSite(t) {
 // host's records (dialogs, opened addresses, themes, ...) collect in
 // `records`; `send` gives it an instruction; `waitFor` waits for a record.
 export async function startPageHost(t, { seed = {}, args = [], site = null } = {}) {
-  const folder = join(scratch(t, 'folder'), 'Kiv');
+  const home = scratch(t, 'home');
+  const folder = join(home, 'Kiv');
   mkdirSync(folder, { recursive: true });
+  // Everything the host keeps outside its data folder (locks, the runtime
+  // folder, the registry mirror's root) stays in the test's own folder.
+  const runtime = join(home, 'run');
+  mkdirSync(runtime, { mode: 0o700 });
   for (const [name, text] of Object.entries(seed)) {
     mkdirSync(dirname(join(folder, name)), { recursive: true });
     writeFileSync(join(folder, name), text);
   }
   const argv = [process.env.KIV_PAGE_HOST, '--folder', folder, '--', ...args];
-  const program = startProgram(t, argv, { KIV_SITE: site ? site.http : 'http://127.0.0.1:9' });
+  const program = startProgram(t, argv, {
+    KIV_SITE: site ? site.http : 'http://127.0.0.1:9',
+    HOME: home,
+    XDG_RUNTIME_DIR: runtime,
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_DOWNLOAD_DIR: join(home, 'Downloads'),
+  });
   const first = await firstLine(program, 'kiv-page-host');
   const records = [];
   const waiters = [];
