@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 
 #include "app/src/window/asset_lookup.h"
 #include "app/src/window/page_assets.h"
@@ -45,14 +45,18 @@ TEST_F(AssetTableTest, GetComparesThePathWholeAndDecompressesEachTime) {
 }
 
 TEST_F(AssetTableTest, BrokenPacksAreRefused) {
-  std::vector<uint8_t> truncated = pack_;
-  truncated.resize(truncated.size() - 3);
+  ASSERT_GT(pack_.size(), 12u);
+  const std::vector<uint8_t> truncated(pack_.begin(), pack_.begin() + static_cast<long>(pack_.size() / 2));
   std::vector<uint8_t> trailing = pack_;
   trailing.push_back(0);
-  std::vector<uint8_t> bad_magic = pack_;
-  bad_magic[0] = 'X';
-  std::vector<uint8_t> huge_count = pack_;
-  huge_count[8] = 0xFF;
+  // The pack with one byte changed: of the magic, of the entry count.
+  auto changed = [&](size_t at, uint8_t byte) {
+    std::vector<uint8_t> out(pack_.begin(), pack_.end());
+    std::fill_n(out.begin() + static_cast<long>(at), 1, byte);
+    return out;
+  };
+  const std::vector<uint8_t> bad_magic = changed(0, 'X');
+  const std::vector<uint8_t> huge_count = changed(8, 0xFF);
   const std::vector<std::vector<uint8_t>> packs = {
       truncated, trailing, bad_magic, huge_count, {},
       write_page_pack({{"/a", brotli("1")}, {"/a", brotli("2")}}),
@@ -111,10 +115,13 @@ TEST(EmbeddedPageTest, EntryPageAndItsFilesComeFromOneBuild) {
   EXPECT_NE(html->find("<html lang=\"en\" data-theme=\"light\">"), std::string::npos);
   EXPECT_NE(html->find("<div id=\"app\"></div>"), std::string::npos);
   EXPECT_EQ(html->find("<script>"), std::string::npos) << "the entry page has no inline script";
-  const std::regex linked(R"re((?:src|href)="(/[^"]+)")re");
   int links = 0;
-  for (std::sregex_iterator it(html->begin(), html->end(), linked), end; it != end; ++it, ++links) {
-    EXPECT_TRUE(table->get((*it)[1].str())) << (*it)[1].str();
+  for (const std::string attribute : {"src=\"", "href=\""}) {
+    for (size_t at = html->find(attribute); at != std::string::npos; at = html->find(attribute, at + 1), ++links) {
+      const size_t start = at + attribute.size();
+      const std::string path = html->substr(start, html->find('"', start) - start);
+      EXPECT_TRUE(table->get(path)) << path;
+    }
   }
   EXPECT_EQ(links, 3);  // icon, style sheet, script
   for (const char* path : {"/bundled/KivLogo.png", "/bundled/KivCrown.png", "/bundled/fonts/NotoSansBengali-bengali.woff2",
