@@ -18,8 +18,12 @@
 //   {"emit":"navigate","payload":{...}}      sends the page an event
 //   {"permission":false}                    notifications refused from now on
 //   {"openFails":"text"}                    opening fails with this text
-// The online commands and the sign-in use the site that KIV_SITE names, as
-// in `kiv`. The host ends when its standard input closes, once the calls
+//   {"elevation":0}                         administrator runs are granted and
+//                                           end with this status (null: declined,
+//                                           as at the start)
+// The online commands and the sign-in use the site that KIV_SITE names, and
+// the registry, the tools and the install folder are the Linux stand-ins,
+// as in `kiv`; requests for administrator rights go to a fake. The host ends when its standard input closes, once the calls
 // under way have answered.
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/src/account/account_files.h"
 #include "app/src/account/account_services.h"
 #include "app/src/account/online_parts.h"
 #include "app/src/commands/dispatcher.h"
@@ -36,8 +41,12 @@
 #include "app/src/startup/app_context.h"
 #include "app/src/startup/program_args.h"
 #include "app/src/startup/setup_app.h"
-#include "app/src/state/registry_writer.h"
 #include "app/src/state/window_services.h"
+#include "app/src/system/system_parts.h"
+#include "app/src/testing/fake_system.h"
+#include "app/src/update/process_runner.h"
+#include "app/src/update/staging.h"
+#include "app/src/update/update_parts.h"
 #include "app/src/window/bridge_shell.h"
 #include "app/src/window/fake_desktop.h"
 #include "app/src/window/page_assets.h"
@@ -92,7 +101,7 @@ std::optional<HostArgs> parse_args(const std::vector<std::string>& args) {
 }
 
 // One instruction from standard input.
-void follow(const std::string& line, FakeDesktop& desktop, BridgeShell& shell) {
+void follow(const std::string& line, FakeDesktop& desktop, BridgeShell& shell, FakeAdminRunner& admin) {
   if (line.find_first_not_of(" \t\r") == std::string::npos) return;
   core::Result<json::Value> parsed = json::parse(line);
   if (!parsed || !parsed->is_object()) return print_error("not an instruction: " + line);
@@ -107,6 +116,13 @@ void follow(const std::string& line, FakeDesktop& desktop, BridgeShell& shell) {
     desktop.set_permission(granted->boolean);
   } else if (const json::Value* failure = v.find("openFails"); failure && failure->is_string()) {
     desktop.set_open_failure(failure->string);
+  } else if (const json::Value* status = v.find("elevation")) {
+    if (status->type == json::Type::Integer) {
+      const int code = static_cast<int>(status->magnitude) * (status->negative ? -1 : 1);
+      admin.set_elevated([code] { return code; });
+    } else {
+      admin.set_elevated({});
+    }
   } else {
     print_error("not an instruction: " + line);
   }
@@ -168,7 +184,14 @@ int host(const std::vector<std::string>& args) {
     print_line(line + "}");
   });
 
-  auto* registry = new FileRegistryWriter(options->folder / "registry");
+  auto* system = new SystemParts(env);
+  auto* admin = new FakeAdminRunner;
+  const SystemAccess& real = system->access();
+  auto* access = new SystemAccess{real.registry, real.tools, real.profiles, *admin, real.env,
+                                  real.program, real.install_folder, real.display_name};
+  auto* updates = new UpdateParts(*online->web, *online->locks, online->clock, online->timeouts, env,
+                                  updates_folder(options->folder, std::nullopt), KIV_BINARY,
+                                  [online] { return new_uuid_v4(online->random); });
   auto* fonts = new OfflineServices;
   auto* services = new AccountServices(online->account, *fonts);
   auto* app = new Application(shell, options->page_args);
@@ -181,16 +204,18 @@ int host(const std::vector<std::string>& args) {
   json::append_escaped(first, shell.launch_address());
   print_line(first + "\"}");
 
-  std::thread([&desktop, &shell] {
+  std::thread([&desktop, &shell, admin] {
     std::string line;
-    while (std::getline(std::cin, line)) follow(line, desktop, shell);
+    while (std::getline(std::cin, line)) follow(line, desktop, shell, *admin);
     shell.end();
   }).detach();
 
   SetupInputs inputs;
   inputs.data_folder = options->folder;
-  inputs.services.registry = registry;
+  inputs.services.registry = &system->registry();
+  inputs.services.system = access;
   online->lend_to(inputs.services);
+  updates->lend_to(inputs.services);
   return shell.run([dispatcher](CommandCall& call) { return dispatcher->dispatch(call); },
                    [app, services, inputs] { setup_app(*app, *services, inputs); });
 }
