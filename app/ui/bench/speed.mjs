@@ -48,7 +48,7 @@ try {
   const browser = await startBrowser(run);
   // Unrouted: the page asks for nothing but the host, and a routed request
   // would time the driver, not the window.
-  const { page } = await openWindow(run, host, { browser, routed: false });
+  const { context, page } = await openWindow(run, host, { browser, routed: false });
 
   const paints = [];
   let contentful = true;
@@ -82,6 +82,18 @@ try {
     return out;
   });
   report('about round trip', trips, 3);
+
+  // The same calls from a plain keep-alive client: the bridge and the
+  // dispatcher without the browser's own request path.
+  const cookie = (await context.cookies(host.origin)).map((c) => `${c.name}=${c.value}`).join('; ');
+  const direct = [];
+  for (let i = 0; i < 2000; i++) {
+    const start = performance.now();
+    const response = await fetch(host.origin + '/ipc/about', { method: 'POST', body: '{}', headers: { Cookie: cookie, Origin: host.origin, 'Content-Type': 'application/json' } });
+    await response.text();
+    direct.push(performance.now() - start);
+  }
+  report('about round trip, bridge only', direct, 3);
 
   const font = largestFont(process.env.KIV_PAGE_DIST);
   const fetches = await page.evaluate(async (path) => {
