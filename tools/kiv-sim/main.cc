@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/src/platform/user_folder.h"
-#include "tools/kiv-sim/key_tokens.h"
 #include "tools/kiv-sim/loaded_library.h"
 #include "tsf/src/file_registration.h"
 #include "tsf/src/interfaces.h"
 #include "tsf/src/key_mapping.h"
 #include "tsf/src/registration.h"
+#include "tsf/src/sim_keys.h"
 #include "tsf/src/sim_thread_manager.h"
 
 namespace kiv::sim {
@@ -97,7 +97,7 @@ std::string answer_text(HResult hr, bool eaten) {
 int keytest_command(const std::vector<std::string>& args) {
   std::string text;
   for (size_t i = 1; i < args.size(); ++i) text += args[i] + " ";
-  auto keys = parse_sim_keys(text);
+  auto keys = tsf::parse_sim_keys(text);
   if (!keys.ok()) return fail(keys.error().detail);
   if (keys->empty()) return fail(std::string("no keys\n") + kUsage);
 
@@ -125,7 +125,7 @@ int keytest_command(const std::vector<std::string>& args) {
   if (tsf::failed(hr)) return fail("ActivateEx failed with " + hresult_text(hr));
 
   std::printf("%-16s %-6s %-9s %-5s %s\n", "key", "vk", "code", "mods", "answer");
-  for (const SimKey& key : *keys) {
+  for (const tsf::SimKey& key : *keys) {
     manager->set_keyboard(key.keyboard);
     bool eaten = false;
     hr = manager->test_key_down(key.vk, &eaten);

@@ -5,6 +5,7 @@
 #include "core/src/testing/scratch_folder.h"
 #include "core/src/testing/fake_registry.h"
 #include "core/src/testing/fixture_engine.h"
+#include "tsf/src/typing_hooks.h"
 
 namespace kiv::tsf::testing {
 
@@ -114,13 +115,59 @@ HResult FakeKeyboardProfiles::category_manager(std::unique_ptr<CategoryManager>*
   return hr;
 }
 
-HResult RecordingHooks::key_down(TextService&, ComUnknown*, uint16_t, Bool* eaten) {
+HResult RecordingHooks::key_down(const Service&, ComUnknown*, uint16_t, Bool* eaten) {
   calls.push_back("key_down");
   *eaten = 0;
   return kSOk;
 }
 
-TestModule::TestModule(std::filesystem::path folder) {
+TimerId FakeTimers::set_timer(std::chrono::milliseconds every, TimerProc proc) {
+  if (fail) return 0;
+  intervals.push_back(every);
+  live[next] = proc;
+  return next++;
+}
+
+void FakeTimers::kill_timer(TimerId id) {
+  killed.push_back(id);
+  live.erase(id);
+}
+
+void FakeTimers::fire_all() {
+  const std::map<TimerId, TimerProc> now = live;
+  for (const auto& [id, proc] : now) {
+    if (live.count(id) != 0) proc(id);
+  }
+}
+
+bool RecordingLauncher::start(const std::filesystem::path& program,
+                              const std::vector<std::string>& args) {
+  std::string line = program.string();
+  for (const std::string& arg : args) line += " " + arg;
+  started.push_back(std::move(line));
+  return true;
+}
+
+core::Result<dictation::Config> FakeDictationClient::load_config() {
+  if (config_error) return core::Error::invalid(*config_error);
+  return config;
+}
+
+core::Result<std::unique_ptr<dictation::DictationWorker>> FakeDictationClient::spawn(
+    const std::filesystem::path& program) {
+  spawned.push_back(program);
+  if (spawn_error) return core::Error::io(*spawn_error);
+  std::vector<std::vector<dictation::Event>> batches;
+  if (!scripts.empty()) {
+    batches = std::move(scripts.front());
+    scripts.erase(scripts.begin());
+  }
+  return std::unique_ptr<dictation::DictationWorker>(
+      std::make_unique<dictation::ScriptedWorker>(std::move(batches), log));
+}
+
+TestModule::TestModule(std::filesystem::path folder, Hooks hooks_kind,
+                       std::shared_ptr<HostLink> link) {
   Platform platform;
   platform.marshaler = std::make_unique<NoApartmentMarshaler>();
   platform.framework = std::make_unique<QueryFramework>();
@@ -144,9 +191,37 @@ TestModule::TestModule(std::filesystem::path folder) {
   auto owned_file = std::make_unique<FakeFile>();
   file = owned_file.get();
   platform.file = std::move(owned_file);
-  auto owned_hooks = std::make_unique<RecordingHooks>();
-  hooks = owned_hooks.get();
-  platform.hooks = std::move(owned_hooks);
+  if (hooks_kind == Hooks::kTyping) {
+    platform.hooks = std::make_unique<TypingHooks>();
+  } else {
+    auto owned_hooks = std::make_unique<RecordingHooks>();
+    hooks = owned_hooks.get();
+    platform.hooks = std::move(owned_hooks);
+  }
+  auto owned_popups = std::make_unique<RecordingPopups>();
+  popups = owned_popups.get();
+  platform.popups = std::move(owned_popups);
+  auto owned_timers = std::make_unique<FakeTimers>();
+  timers = owned_timers.get();
+  platform.timers = std::move(owned_timers);
+  auto owned_launcher = std::make_unique<RecordingLauncher>();
+  launcher = owned_launcher.get();
+  platform.launcher = std::move(owned_launcher);
+  auto owned_dictation = std::make_unique<FakeDictationClient>();
+  dictation = owned_dictation.get();
+  dictation->models = folder / "dictation" / "models";
+  platform.dictation = std::move(owned_dictation);
+  platform.registry = registry;
+  if (link) {
+    link_platform(platform, link);
+    keyboard = nullptr;
+    input = nullptr;
+    process = nullptr;
+    desktop = nullptr;
+    popups = nullptr;
+    timers = nullptr;
+    launcher = nullptr;
+  }
   platform.make_context = [folder, built = contexts_built]() -> std::shared_ptr<core::Context> {
     ++*built;
     core::ContextOptions options;
@@ -163,9 +238,9 @@ TestModule::TestModule(std::filesystem::path folder) {
   module = std::make_unique<Module>(std::move(platform));
 }
 
-ServiceFixture::ServiceFixture()
+ServiceFixture::ServiceFixture(Hooks hooks)
     : dir_(core::testing::scratch_folder()),
-      fakes_(dir_),
+      fakes_(dir_, hooks),
       service_(ComRef<TextService>::adopt(TextService::create(*fakes_.module))),
       manager_(ComRef<SimThreadManager>::adopt(SimThreadManager::create())) {}
 

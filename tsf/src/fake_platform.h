@@ -1,8 +1,10 @@
 // A Module over scriptable fakes for the tests of this folder: threads that
 // run when the test says, a clock that sleeping moves on, a keyboard the
-// test sets, logs of registry and profile calls, hooks that record what
-// they were asked, and the engine Context built from the fixture data in
-// the test's scratch folder.
+// test sets, logs of registry and profile calls, the library's own hooks
+// (or hooks that record what they were asked), pop-ups that record what
+// they would show, timers the test fires, a dictation client of scripted
+// workers, and the engine Context built from the fixture data in the
+// test's scratch folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,13 +12,18 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/src/testing/fake_registry.h"
+#include "dictation/testing/scripted_worker.h"
 #include "tsf/src/module.h"
+#include "tsf/src/recording_popups.h"
 #include "tsf/src/service_hooks.h"
+#include "tsf/src/sim_host.h"
 #include "tsf/src/sim_document.h"
 #include "tsf/src/sim_thread_manager.h"
 #include "tsf/src/text_service.h"
@@ -102,14 +109,54 @@ class FakeKeyboardProfiles final : public KeyboardProfiles {
 
 class RecordingHooks final : public ServiceHooks {
  public:
-  void stop_dictation(TextService&) override { calls.push_back("stop_dictation"); }
-  void commit_and_hide(TextService&) override { calls.push_back("commit_and_hide"); }
-  void hide_candidates(TextService&) override { calls.push_back("hide_candidates"); }
-  void hide_windows_now(TextService&) override { calls.push_back("hide_windows_now"); }
-  void dismiss_suggestions(TextService&) override { calls.push_back("dismiss_suggestions"); }
-  HResult key_down(TextService&, ComUnknown*, uint16_t, Bool* eaten) override;
+  void stop_dictation(const Service&) override { calls.push_back("stop_dictation"); }
+  void commit_and_hide(const Service&) override { calls.push_back("commit_and_hide"); }
+  void hide_candidates(const Service&) override { calls.push_back("hide_candidates"); }
+  void hide_windows_now(const Service&) override { calls.push_back("hide_windows_now"); }
+  void dismiss_suggestions(const Service&) override { calls.push_back("dismiss_suggestions"); }
+  HResult key_down(const Service&, ComUnknown*, uint16_t, Bool* eaten) override;
 
   std::vector<std::string> calls;
+};
+
+// Timers that fire when the test says; `fail` makes set_timer answer 0.
+class FakeTimers final : public ThreadTimers {
+ public:
+  TimerId set_timer(std::chrono::milliseconds every, TimerProc proc) override;
+  void kill_timer(TimerId id) override;
+  // Runs the procedure of every live timer once.
+  void fire_all();
+
+  bool fail = false;
+  std::map<TimerId, TimerProc> live;
+  std::vector<TimerId> killed;
+  std::vector<std::chrono::milliseconds> intervals;
+  TimerId next = 41;
+};
+
+class RecordingLauncher final : public ProcessLauncher {
+ public:
+  bool start(const std::filesystem::path& program, const std::vector<std::string>& args) override;
+  // "program arg arg".
+  std::vector<std::string> started;
+};
+
+// Settings and workers as the test sets them; every spawn hands out the
+// next scripted worker (or fails with `spawn_error`).
+class FakeDictationClient final : public DictationClient {
+ public:
+  core::Result<dictation::Config> load_config() override;
+  std::filesystem::path models_folder() override { return models; }
+  core::Result<std::unique_ptr<dictation::DictationWorker>> spawn(
+      const std::filesystem::path& program) override;
+
+  std::optional<std::string> config_error;
+  dictation::Config config;
+  std::filesystem::path models;
+  std::optional<std::string> spawn_error;
+  std::vector<std::vector<std::vector<dictation::Event>>> scripts;
+  std::shared_ptr<dictation::ScriptedWorkerLog> log = std::make_shared<dictation::ScriptedWorkerLog>();
+  std::vector<std::filesystem::path> spawned;
 };
 
 struct FakeClock {
@@ -117,10 +164,16 @@ struct FakeClock {
   int sleeps = 0;
 };
 
+enum class Hooks { kRecording, kTyping };
+
 // A Module over the fakes above; the pointers stay valid while it lives.
 struct TestModule {
   // `folder` is the user folder of the Context the warm-up builds.
-  explicit TestModule(std::filesystem::path folder);
+  // With a `link`, the keyboard, input, desktop, process, framework,
+  // pop-ups, timers and launcher are the simulated host's (their fakes
+  // below stay null).
+  explicit TestModule(std::filesystem::path folder, Hooks hooks = Hooks::kRecording,
+                      std::shared_ptr<HostLink> link = nullptr);
 
   std::unique_ptr<Module> module;
   DeferredThreads* threads = nullptr;
@@ -129,7 +182,12 @@ struct TestModule {
   RecordingInput* input = nullptr;
   FakeProcess* process = nullptr;
   FakeDesktop* desktop = nullptr;
-  RecordingHooks* hooks = nullptr;
+  RecordingHooks* hooks = nullptr;  // none with the library's hooks
+  RecordingPopups* popups = nullptr;
+  FakeTimers* timers = nullptr;
+  RecordingLauncher* launcher = nullptr;
+  FakeDictationClient* dictation = nullptr;
+  std::shared_ptr<core::FakeRegistryMirror> registry = std::make_shared<core::FakeRegistryMirror>();
   std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::shared_ptr<int> contexts_built = std::make_shared<int>(0);
@@ -141,7 +199,7 @@ struct TestModule {
 // document.
 class ServiceFixture : public ::testing::Test {
  protected:
-  ServiceFixture();
+  explicit ServiceFixture(Hooks hooks = Hooks::kRecording);
   ~ServiceFixture() override;
 
   HResult activate();

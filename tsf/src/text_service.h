@@ -16,6 +16,7 @@
 #include "tsf/src/com_object.h"
 #include "tsf/src/interfaces.h"
 #include "tsf/src/module.h"
+#include "tsf/src/service.h"
 #include "tsf/src/service_state.h"
 
 namespace kiv::tsf {
@@ -57,6 +58,7 @@ class TextService final
 
   Module& module() { return module_; }
   const std::shared_ptr<ServiceState>& state() { return state_; }
+  Service service() { return Service{&module_, state_}; }
 
  private:
   explicit TextService(Module& module);
