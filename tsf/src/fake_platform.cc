@@ -157,6 +157,7 @@ core::Result<std::unique_ptr<dictation::DictationWorker>> FakeDictationClient::s
     const std::filesystem::path& program) {
   spawned.push_back(program);
   if (spawn_error) return core::Error::io(*spawn_error);
+  if (make_worker) return make_worker();
   std::vector<std::vector<dictation::Event>> batches;
   if (!scripts.empty()) {
     batches = std::move(scripts.front());
@@ -265,6 +266,24 @@ bool ServiceFixture::test_key(uint16_t vk, std::vector<uint16_t> down,
   Bool eaten = 0;
   EXPECT_EQ(test_key_result(vk, manager_->document(), &eaten), kSOk);
   return eaten != 0;
+}
+
+bool ServiceFixture::press(uint16_t vk, std::vector<uint16_t> down) {
+  fakes_.keyboard->keys = KeyboardSnapshot{};
+  for (uint16_t key : down) fakes_.keyboard->keys.press(key);
+  fakes_.keyboard->keys.press(vk);
+  bool eaten = false;
+  EXPECT_EQ(manager_->test_key_down(vk, &eaten), kSOk);
+  if (eaten) {
+    EXPECT_EQ(manager_->key_down(vk, &eaten), kSOk);
+  }
+  return eaten;
+}
+
+void ServiceFixture::warm() {
+  ASSERT_EQ(activate(), kSOk);
+  fakes_.warm_up();
+  ASSERT_TRUE(fakes_.module->context_built());
 }
 
 core::Session& ServiceFixture::session() {

@@ -156,6 +156,8 @@ class FakeDictationClient final : public DictationClient {
   std::optional<std::string> spawn_error;
   std::vector<std::vector<std::vector<dictation::Event>>> scripts;
   std::shared_ptr<dictation::ScriptedWorkerLog> log = std::make_shared<dictation::ScriptedWorkerLog>();
+  // Makes the workers instead of the scripts when set.
+  std::function<std::unique_ptr<dictation::DictationWorker>()> make_worker;
   std::vector<std::filesystem::path> spawned;
 };
 
@@ -207,6 +209,11 @@ class ServiceFixture : public ::testing::Test {
   // document is the manager's unless `context` says otherwise.
   bool test_key(uint16_t vk, std::vector<uint16_t> down = {}, std::vector<uint16_t> toggled = {});
   HResult test_key_result(uint16_t vk, ComUnknown* context, Bool* eaten);
+  // The framework's whole press: the key test, then OnKeyDown when the
+  // service eats it; whether it ate the key.
+  bool press(uint16_t vk, std::vector<uint16_t> down = {});
+  // Activates and builds the engine.
+  void warm();
   // The session, once the engine is warm; a test failure otherwise.
   core::Session& session();
   StateBorrow<ServiceFields> fields() { return service_->state()->write(); }
