@@ -29,6 +29,8 @@ packages=(
   xvfb xdotool imagemagick x11-xserver-utils
   # The text service's Windows files, compiled syntax only by a test.
   g++-mingw-w64-x86-64-posix
+  # kiv-sim's terminal test.
+  tmux
 )
 
 SUDO=""
