@@ -354,17 +354,12 @@ std::string SimDocument::composition_text() const {
 
 Rect SimDocument::grid_rect(Span span) const {
   const auto place = [&](size_t position) {
-    int32_t line = 0;
-    int32_t column = 0;
-    for (size_t i = 0; i < position && i < text_.size(); ++i) {
-      if (text_[i] == u'\n') {
-        ++line;
-        column = 0;
-      } else {
-        ++column;
-      }
-    }
-    return std::pair{line, column};
+    position = std::min(position, text_.size());
+    const auto begin = text_.begin();
+    const auto line = std::count(begin, begin + static_cast<std::ptrdiff_t>(position), u'\n');
+    const size_t newline = position == 0 ? std::u16string::npos : text_.rfind(u'\n', position - 1);
+    const size_t column = newline == std::u16string::npos ? position : position - newline - 1;
+    return std::pair{static_cast<int32_t>(line), static_cast<int32_t>(column)};
   };
   const auto [line, start_column] = place(span.start);
   const auto [end_line, end_column] = place(span.end);
