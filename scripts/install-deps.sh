@@ -23,6 +23,8 @@ packages=(
   # The companion program's web client and its fake site in the tests (the
   # fake site runs on the machine's Node 20, not Debian's older node).
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
+  # The update benchmark's yardstick: curl -o and sha256sum (coreutils).
+  curl
   # The on-screen keyboard's Linux window and its tests: X11 with XTest and
   # RandR, Bangla and Latin faces beside Noto, Xvfb, xdotool.
   libx11-dev libxtst-dev libxrandr-dev fonts-lohit-beng-bengali fonts-dejavu-core

@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/src/commands/account_commands.h"
 #include "app/src/commands/launch_commands.h"
 #include "app/src/commands/settings_commands.h"
+#include "app/src/commands/system_commands.h"
+#include "app/src/commands/update_commands.h"
 
 namespace kiv::app {
 
@@ -32,8 +35,11 @@ Reply not_built(CommandContext& ctx) {
 
 CommandBodies all_command_bodies() {
   CommandBodies bodies;
+  add_account_commands(bodies);
   add_launch_commands(bodies);
   add_settings_commands(bodies);
+  add_system_commands(bodies);
+  add_update_commands(bodies);
   return bodies;
 }
 

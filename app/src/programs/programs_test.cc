@@ -85,10 +85,13 @@ TEST_F(ProgramsTest, ALaterStartHandsOverAndADeadWindowFreesTheInstance) {
   EXPECT_EQ(first->read_line(),
             R"({"event":"navigate","payload":{"page":"fonts","tab":null,"share":null,"text":null}})");
 
-  // A sign-in link finishes the sign-in and sends no "navigate": the next
-  // answer is the next line.
+  // A sign-in link finishes the sign-in and sends no "navigate": with no
+  // sign-in started here, the page hears that the link has expired.
   auto signed_in = start_kiv({"kiv://signed-in?code=c&state=s", "--page", "fonts"});
   EXPECT_EQ(signed_in->wait(), 0);
+  EXPECT_EQ(first->read_line(),
+            R"({"event":"account","payload":{"profile":null,"error":"That sign-in link has expired. )"
+            R"(Click Login with Quorlen again."}})");
   EXPECT_EQ(ask(*first, 2, "launch_options"), std::string("{\"id\":2,\"ok\":") + kNoOptions + "}");
 
   first->kill();
@@ -105,7 +108,7 @@ TEST_F(ProgramsTest, TheWindowEndsAtTheEndOfItsInput) {
   kiv->write("{\"id\":1,\"cmd\":\"nope\"}\n{\"id\":2,\"cmd\":\"pc_check\"}\n");
   kiv->close_input();
   EXPECT_EQ(kiv->read_line(), R"({"id":1,"error":"command `nope` not found"})");
-  EXPECT_THAT(kiv->read_line().value_or(""), StartsWith(R"({"id":2,"error":"Kiv can't do `pc_check` yet)"));
+  EXPECT_THAT(kiv->read_line().value_or(""), StartsWith(R"({"id":2,"ok":[{"detail":)"));
   EXPECT_EQ(kiv->wait(), 0);
 }
 
@@ -114,8 +117,7 @@ TEST_F(ProgramsTest, RolesThatAreNotBuiltEndWithTheirStatus) {
     std::vector<std::string> args;
     int status;
   };
-  for (const Case& c : {Case{{"--report"}, 0}, Case{{"--repair-keyboard"}, 1}, Case{{"--enable-keyboard"}, 1},
-                        Case{{"--updater"}, 0}}) {
+  for (const Case& c : {Case{{"--report"}, 0}, Case{{"--updater"}, 0}}) {
     auto kiv = start_kiv(c.args);
     EXPECT_EQ(kiv->wait(), c.status) << c.args[0];
   }

@@ -38,5 +38,6 @@ std::string to_lower_full(std::string_view text) { return map_case(text, ucasema
 std::string to_upper_full(std::string_view text) { return map_case(text, ucasemap_utf8ToUpper); }
 
 bool is_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
+bool is_uppercase_letter(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_UPPERCASE_LETTER; }
 
 }  // namespace kiv::core

@@ -12,5 +12,7 @@ std::string to_upper_full(std::string_view text);
 
 // The Alphabetic property.
 bool is_alphabetic(char32_t c);
+// The Uppercase_Letter category (Lu).
+bool is_uppercase_letter(char32_t c);
 
 }  // namespace kiv::core

@@ -2,7 +2,8 @@
 // Bangla candidates, learns from what the user commits and predicts the next
 // word. Built once per user folder (and once per C handle); shared through
 // std::shared_ptr by the context, its composers and C handles, and ends with
-// its last holder. It starts no threads.
+// its last holder. Its only thread is the writer of its user folder
+// (platform/folder_writer.h), which saves the picks and learned words.
 //
 // Threads: any number of threads may use one engine. Each mutable member has
 // its own lock (the English words, the current model and the weights behind
@@ -31,6 +32,7 @@
 #include "core/src/phonetic/phonetic_parser.h"
 #include "core/src/platform/clock.h"
 #include "core/src/platform/file_store.h"
+#include "core/src/platform/folder_writer.h"
 #include "core/src/records/learning.h"
 #include "core/src/records/settings.h"
 #include "core/src/records/suggestions.h"
@@ -53,12 +55,15 @@ class Engine {
  public:
   // Builds an engine from the built-in documents and data in `data`, with
   // the picks file at `picks_path` (and learned.json and shared.json beside
-  // it), or none; `files` reads and writes them. Fails only when a built-in
+  // it), or none; `files` reads and writes them and `writer` saves picks and
+  // learned words off the caller's thread (a writer of the engine's own for
+  // the picks folder when none is given). Fails only when a built-in
   // document does not parse; the error names it.
   static Result<std::shared_ptr<Engine>> create(
       std::optional<std::filesystem::path> picks_path, const EngineData& data,
       std::shared_ptr<const FileStore> files = posix_file_store(),
-      std::shared_ptr<const WallClock> clock = system_wall_clock());
+      std::shared_ptr<const WallClock> clock = system_wall_clock(),
+      std::shared_ptr<FolderWriter> writer = nullptr);
 
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -121,6 +126,9 @@ class Engine {
 
   Memory& memory() { return *memory_; }
   Personal& personal() { return *personal_; }
+  // Waits until the picks and learned words so far are written. The engine
+  // writes what waits when it ends, too.
+  void flush();
 
  private:
   // The steps of suggestions() (engine_pipeline.cc).
@@ -162,6 +170,8 @@ class Engine {
   // over other bytes is asked for ids by text.
   const uint8_t* dictionary_model_ = nullptr;
 
+  // Before the stores that it saves, so that it outlives them.
+  std::shared_ptr<FolderWriter> writer_;
   std::unique_ptr<Memory> memory_;
   std::unique_ptr<Personal> personal_;
   std::shared_ptr<const WallClock> clock_;
