@@ -271,6 +271,7 @@ int main(int argc, char** argv) {
     lists[i] = micros(Clock::now() - keyed);
   }
   (void)session.commit("notepad", "Notepad");
+  session.flush();
 
   std::vector<double> difference(keys.size());
   std::vector<double> service_alone(keys.size());

@@ -145,6 +145,8 @@ TEST_F(RefreshTest, DeactivationCommitsInTheBackgroundAndHidesAtOnce) {
   EXPECT_FALSE(manager_->document()->composition());
   EXPECT_EQ(manager_->document()->requests().back(), kEditReadWrite);
   EXPECT_EQ(fakes_.popups->calls.back(), "hide now");
+  // The commit's statistics are on disk once it returns.
+  EXPECT_NE(core::testing::read(dir_ / "stats.json").find("\"daily\""), std::string::npos);
 }
 
 }  // namespace

@@ -78,6 +78,11 @@ HResult TextService::Deactivate() {
     ServiceHooks& hooks = module_.hooks();
     hooks.stop_dictation(service());
     hooks.commit_and_hide(service());
+    {
+      // What the commits changed reaches the disk before the keyboard goes.
+      auto fields = state_->write();
+      if (fields->session) fields->session->flush();
+    }
     ComRef<ThreadManager> manager;
     ClientId client_id = 0;
     uint32_t cookie = 0;

@@ -2,8 +2,8 @@
 // manager it activates the keyboard on: the text input processor, the key
 // event sink, the composition sink and the thread-manager event sink, over
 // one ServiceState. Activation advises the two sinks and starts the engine
-// warm-up; deactivation stops dictation, commits, withdraws the sinks and
-// hides the pop-ups; a focus change commits and hides; a composition the
+// warm-up; deactivation stops dictation, commits, waits for the engine's
+// writes, withdraws the sinks and hides the pop-ups; a focus change commits and hides; a composition the
 // application ends is committed without being written again.
 //
 // Built by the class factory (count 1, one unit of the module's live-object

@@ -39,6 +39,18 @@ wait_for() {
 }
 
 "$sim" register "$library" >/dev/null || fail "register"
+
+# Script mode prints the state after each step; bad steps and options are
+# named and type nothing.
+out="$("$sim" --folder "$scratch/keys" --keys "a m i {Space} b a n g l a {click:row:2}")"
+grep -qF "document 1: আমি [বাংলা]|" <<<"$out" || fail "--keys composition: $out"
+grep -qF "document 1: আমি বাংলাদেশ|" <<<"$out" || fail "--keys row click: $out"
+if "$sim" --keys "a {click:row}" 2>"$scratch/err"; then fail "a click without an index ran"; fi
+grep -qF "no index to click in {click:row}" "$scratch/err" || fail "bad click: $(cat "$scratch/err")"
+if "$sim" --policy sometimes --keys a 2>"$scratch/err"; then fail "a bad policy ran"; fi
+grep -qF "no such lock policy: sometimes" "$scratch/err" || fail "bad policy: $(cat "$scratch/err")"
+if "$sim" </dev/null 2>"$scratch/err"; then fail "ran without a terminal"; fi
+grep -qF "the input is no terminal" "$scratch/err" || fail "no terminal: $(cat "$scratch/err")"
 tmux_ new-session -d -s sim -x 120 -y 40 "'$sim' --folder '$scratch/appdata'; sleep 30"
 wait_for "Kiv Keyboard in notepad" "document 1: |"
 
