@@ -181,6 +181,9 @@ std::string SimApp::resent_line() const {
 std::vector<std::string> SimApp::lines() const {
   std::vector<std::string> out;
   out.push_back("document " + std::to_string(focused_ + 1) + ": " + document_line());
+  if (manager_->document()->foreground_window() != SimDocument::kOwnWindow) {
+    out.push_back("(another window is in front)");
+  }
   for (std::string& line : manager_->popups().lines()) out.push_back(std::move(line));
   if (!resent_names_.empty()) out.push_back("re-sent: " + resent_line());
   for (const std::string& program : manager_->started_programs()) {

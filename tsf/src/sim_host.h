@@ -37,6 +37,11 @@ struct SimText {
   uint32_t size = 0;
 };
 
+// A copy of the text; empty for none.
+inline std::string sim_text(const SimText& text) {
+  return text.data == nullptr ? std::string() : std::string(text.data, text.size);
+}
+
 // One show of the candidate window.
 struct SimCandidateView {
   SimText title;  // the list's roman text

@@ -11,14 +11,10 @@ constexpr uint64_t kNone = static_cast<uint64_t>(-1);
 constexpr std::array<std::string_view, 5> kTabNames = {"Emoji", "Stickers", "GIFs", "Kaomoji",
                                                        "Clipboard"};
 
-std::string text_of(const SimText& text) {
-  return text.data == nullptr ? std::string() : std::string(text.data, text.size);
-}
-
 std::vector<std::string> texts_of(const SimText* texts, uint32_t count) {
   std::vector<std::string> out;
   if (texts == nullptr) return out;
-  for (uint32_t i = 0; i < count; ++i) out.push_back(text_of(texts[i]));
+  for (uint32_t i = 0; i < count; ++i) out.push_back(sim_text(texts[i]));
   return out;
 }
 
@@ -43,7 +39,7 @@ std::string marked(std::string text, bool selected) {
 
 void SimPopups::show_candidates(const SimCandidateView& view, SimClickSink* clicks) {
   Candidates shown;
-  shown.title = text_of(view.title);
+  shown.title = sim_text(view.title);
   shown.rows = texts_of(view.rows, view.row_count);
   if (view.selected != kNone) shown.selected = static_cast<size_t>(view.selected);
   shown.strip = view.strip != 0;
@@ -58,8 +54,8 @@ void SimPopups::show_candidates(const SimCandidateView& view, SimClickSink* clic
     }
   }
   shown.caret = view.caret;
-  shown.style = text_of(view.style);
-  shown.theme = text_of(view.theme);
+  shown.style = sim_text(view.style);
+  shown.theme = sim_text(view.theme);
   candidates_ = std::move(shown);
   candidates_shown_ = true;
   candidate_clicks_ = ComRef<SimClickSink>::share(clicks);

@@ -101,10 +101,8 @@ void SimThreadManager::show_extras_panel(const SimPanelView* view, SimClickSink*
 }
 
 Bool SimThreadManager::start_program(SimText program, const SimText* args, uint32_t count) {
-  std::string line(program.data, program.size);
-  for (uint32_t i = 0; args != nullptr && i < count; ++i) {
-    line += " " + std::string(args[i].data, args[i].size);
-  }
+  std::string line = sim_text(program);
+  for (uint32_t i = 0; args != nullptr && i < count; ++i) line += " " + sim_text(args[i]);
   started_.push_back(std::move(line));
   return 1;
 }
