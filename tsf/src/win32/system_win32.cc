@@ -69,19 +69,23 @@ class Win32RegistryKey final : public core::RegistryKey {
 
   std::optional<core::RegistryValue> value(std::string_view name) const override {
     const std::wstring value_name = wide(name);
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExW(key_, value_name.c_str(), nullptr, &type, nullptr, &size) !=
-        ERROR_SUCCESS) {
-      return std::nullopt;
+    // The value may grow between the size query and the read.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      DWORD type = 0;
+      DWORD size = 0;
+      if (RegQueryValueExW(key_, value_name.c_str(), nullptr, &type, nullptr, &size) !=
+          ERROR_SUCCESS) {
+        return std::nullopt;
+      }
+      std::string data(size, '\0');
+      const LSTATUS status = RegQueryValueExW(key_, value_name.c_str(), nullptr, &type,
+                                              reinterpret_cast<BYTE*>(data.data()), &size);
+      if (status == ERROR_MORE_DATA) continue;
+      if (status != ERROR_SUCCESS) return std::nullopt;
+      data.resize(size);
+      return core::RegistryValue{type, std::move(data)};
     }
-    std::string data(size, '\0');
-    if (RegQueryValueExW(key_, value_name.c_str(), nullptr, &type,
-                         reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS) {
-      return std::nullopt;
-    }
-    data.resize(size);
-    return core::RegistryValue{type, std::move(data)};
+    return std::nullopt;
   }
 
  private:
