@@ -233,7 +233,8 @@ void bench_starts(size_t starts, size_t entries) {
   const std::vector<std::string> env = environment_with({{"APPDATA", (base / "appdata").string()},
                                                          {"XDG_RUNTIME_DIR", (base / "run").string()},
                                                          {"XDG_CONFIG_HOME", (base / "config").string()},
-                                                         {"KIV_SITE", "http://127.0.0.1:9"}});
+                                                         {"KIV_SITE", "http://127.0.0.1:9"},
+                                                         {"KIV_SHELL", "lines"}});
   std::vector<double> ms;
   for (size_t i = 0; i < starts; ++i) {
     const auto start = Clock::now();
