@@ -2,14 +2,19 @@
 
 namespace kiv::core {
 
+FileState file_state(const Error& error) {
+  switch (error.code) {
+    case ErrorCode::Missing: return FileState::Missing;
+    case ErrorCode::NotUtf8:
+    case ErrorCode::Invalid: return FileState::Damaged;
+    default: return FileState::Unreadable;
+  }
+}
+
 UserText UserFile::read() const {
   Result<std::string> text = files_->read_text(path_);
   if (text.ok()) return {FileState::Read, std::move(text).value()};
-  switch (text.error().code) {
-    case ErrorCode::Missing: return {FileState::Missing, {}};
-    case ErrorCode::NotUtf8: return {FileState::Damaged, {}};
-    default: return {FileState::Unreadable, {}};
-  }
+  return {file_state(text.error()), {}};
 }
 
 Status UserFile::save(FileState found, std::string_view content, Flush flush) const {

@@ -11,11 +11,19 @@ std::vector<std::string> default_excluded_apps() {
 
 Settings default_settings() { return Settings{}; }
 
+Settings closed_settings() {
+  Settings settings;
+  settings.save_history = false;
+  settings.learn_from_typing = false;
+  settings.remember_picks = false;
+  return settings;
+}
+
 Result<Settings> read_settings(std::string_view text) { return json::read_text<Settings>(text); }
 
 Settings read_settings_or_default(std::string_view text) {
   Result<Settings> read = read_settings(text);
-  return read.ok() ? std::move(read).value() : default_settings();
+  return read.ok() ? std::move(read).value() : closed_settings();
 }
 
 std::string write_settings(const Settings& settings, json::Form form) {

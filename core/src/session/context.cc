@@ -84,8 +84,16 @@ void Context::reload() {
     const std::optional<Stamp> stamp = store_stamp(*files_, *mirror_, path);
     std::lock_guard lock(settings_mutex_);
     if (!stamp || !settings_stamp_ || *stamp != *settings_stamp_) {
-      const std::optional<std::string> text = store_read(*files_, *mirror_, path);
-      settings_ = text ? read_settings_or_default(*text) : default_settings();
+      const UserText found = store_read_state(*files_, *mirror_, path);
+      Result<Settings> read = read_settings(found.text);
+      if (found.state == FileState::Read && read.ok()) {
+        settings_ = std::move(read).value();
+        last_good_settings_ = settings_;
+      } else if (found.state == FileState::Missing) {
+        settings_ = default_settings();
+      } else {
+        settings_ = last_good_settings_.value_or(closed_settings());
+      }
       settings_stamp_ = stamp;
     }
   }

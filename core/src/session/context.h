@@ -79,7 +79,10 @@ class Context {
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
-  // Reads again whichever of the three user files changed.
+  // Reads again whichever of the three user files changed. A settings.json
+  // that exists but does not read leaves the last settings that read in
+  // force, or closed_settings() before any did, until it reads again; only
+  // a missing file gives the defaults.
   void reload();
   Settings settings() const;
 
@@ -125,6 +128,9 @@ class Context {
   mutable std::mutex settings_mutex_;
   Settings settings_;
   std::optional<Stamp> settings_stamp_;
+  // The settings of the last reading of settings.json that read; they stay
+  // in force while the file exists but does not read (else closed_settings()).
+  std::optional<Settings> last_good_settings_;
 
   std::mutex user_words_mutex_;
   std::optional<Stamp> user_words_stamp_;
