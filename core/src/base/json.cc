@@ -79,7 +79,7 @@ class Parser {
       bool opened = false;
       if (c == '{' || c == '[') {
         ++i_;
-        if (stack.size() >= static_cast<size_t>(kMaxDepth)) return fail("recursion limit exceeded");
+        if (stack.size() >= static_cast<size_t>(kMaxTextDepth)) return fail("recursion limit exceeded");
         Value container;
         container.type = c == '{' ? Type::Object : Type::Array;
         skip_ws();

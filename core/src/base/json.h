@@ -67,8 +67,9 @@ struct Value {
 // A text nests at most this many levels of arrays and objects; the next
 // level is an error. Every value counts, also one a record reader skips: a
 // parsed value costs more than a hundred bytes, so a file of nothing but
-// brackets must not become gigabytes. Records need a few levels.
-inline constexpr int kMaxDepth = 127;
+// brackets must not become gigabytes. Records need a few levels; their
+// reader allows one level less (kMaxDepth, json_fields.h).
+inline constexpr int kMaxTextDepth = 128;
 // A text holds at most this many values (containers and members included),
 // some ten times more than the largest user file: past it a text of tiny
 // values (a file of "0,0,0,...") would cost more memory than the host has.

@@ -5,9 +5,8 @@
 // The defaults are R's default member initialisers. One reader and one writer
 // walk the table, so the object form, the array form (fields in declaration
 // order), unknown keys (skipped), keys given twice (an error), missing
-// required keys (an error naming the first one) and the nesting limit
-// (kMaxDepth levels, counting the record's own object) are handled in one
-// place.
+// required keys (an error naming the first one) and the nesting limit are
+// handled in one place.
 //
 //   template <> struct RecordTable<UserWord> {
 //     static constexpr std::string_view kName = "UserWord";
@@ -37,6 +36,10 @@
 #include "core/src/base/json.h"
 
 namespace kiv::core::json {
+
+// A record nests at most this many levels of arrays and objects, counting its
+// own object.
+inline constexpr int kMaxDepth = 127;
 
 Error type_error(const Value& v, std::string_view expected);
 Error depth_error(const Value& v);

@@ -23,7 +23,7 @@ Result<Settings> read_settings(std::string_view text) { return json::read_text<S
 
 Settings read_settings_or_default(std::string_view text) {
   Result<Settings> read = read_settings(text);
-  return read.ok() ? std::move(read).value() : closed_settings();
+  return read.ok() ? std::move(read).value() : default_settings();
 }
 
 std::string write_settings(const Settings& settings, json::Form form) {

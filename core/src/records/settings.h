@@ -62,7 +62,8 @@ Settings default_settings();
 Settings closed_settings();
 // The whole text of settings.json; any error rejects the whole text.
 Result<Settings> read_settings(std::string_view text);
-// The text's settings, or closed_settings() when it does not read.
+// The text's settings, or the default record when it does not read. The
+// engine's context fails closed instead (Context::reload).
 Settings read_settings_or_default(std::string_view text);
 std::string write_settings(const Settings& settings, json::Form form);
 

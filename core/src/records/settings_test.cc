@@ -105,7 +105,7 @@ TEST(Settings, RejectedTexts) {
     ASSERT_FALSE(s.ok()) << c.text;
     EXPECT_NE(s.error().detail.find(c.fragment), std::string::npos) << c.text << " -> " << s.error().detail;
     EXPECT_NE(s.error().detail.find(" at line "), std::string::npos) << s.error().detail;
-    EXPECT_EQ(read_settings_or_default(c.text), closed_settings());
+    EXPECT_EQ(read_settings_or_default(c.text), default_settings());
   }
 }
 
@@ -116,7 +116,7 @@ TEST(Settings, NonFiniteFontSizeWritesNullAndFallsBack) {
   const std::string text = write_settings(s, json::Form::Compact);
   EXPECT_NE(text.find("\"fontSize\":null"), std::string::npos);
   EXPECT_FALSE(read_settings(text).ok());
-  EXPECT_EQ(read_settings_or_default(text), closed_settings());
+  EXPECT_EQ(read_settings_or_default(text), default_settings());
 }
 
 }  // namespace

@@ -263,7 +263,9 @@ Suggestions Engine::suggestions(std::string_view roman, const SuggestOptions& op
                                 const std::vector<std::string>& context_words) {
   if (roman.empty()) return Suggestions{};
   const SuggestionRequest request(*this, roman, options, context_words);
-  if (options.typing_mode == TypingMode::PhoneticOnly) return request.phonetic_only();
+  if (options.typing_mode == TypingMode::PhoneticOnly || roman.size() > kMaxSearchedRoman) {
+    return request.phonetic_only();
+  }
 
   TextList list;
   request.add_user_word(list);
