@@ -139,6 +139,34 @@ TEST_F(ContextTest, AnEntryClosedByTheNextApplicationIsCheckedAgainstTheExcluded
   EXPECT_EQ(entries[0].text, "আমি");
 }
 
+TEST_F(ContextTest, AHistoryThatFailedToOpenOrWasDeletedIsOpenedAgainAtTheNextEntry) {
+  const auto type_entry = [](Context& context, std::string_view text) {
+    context.record_typed(text, "notepad.exe", "Notepad");
+    context.finish_recording();
+  };
+  const auto stored = [this] {
+    std::vector<std::string> texts;
+    auto store = HistoryStore::open(file("history.sqlite"));
+    if (store.ok()) {
+      for (const HistoryEntry& entry : (*store)->entries("", 10, 0)) texts.push_back(entry.text);
+    }
+    return texts;
+  };
+  fs::create_directory(file("history.sqlite"));  // no database can be made there
+  auto context = make();
+  EXPECT_EQ(context->history(), nullptr);
+  type_entry(*context, "হারাল");
+  fs::remove(file("history.sqlite"));
+  type_entry(*context, "এক");
+  EXPECT_EQ(stored(), (std::vector<std::string>{"এক"}));
+
+  for (auto name : {"history.sqlite", "history.sqlite-wal", "history.sqlite-shm"}) {
+    fs::remove(file(name));
+  }
+  type_entry(*context, "দুই");
+  EXPECT_EQ(stored(), (std::vector<std::string>{"দুই"}));
+}
+
 TEST_F(ContextTest, TickClosesAnEntryOnlyAfterTheIdleLimit) {
   auto context = make();
   context->record_typed("আমি", "notepad.exe", "Notepad");
