@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <string>
 #include <system_error>
 
@@ -218,6 +219,7 @@ void HistoryStore::delete_all() {
 }
 
 void HistoryStore::delete_older_than(double cutoff) {
+  if (!std::isfinite(cutoff)) return;
   std::lock_guard lock(mutex_);
   Statement st(db_.get(), kDeleteOlder);
   (void)st.real(1, cutoff).run();

@@ -49,7 +49,8 @@ class HistoryStore {
   void delete_entry(int64_t id);
   // Deletes every row and shrinks the file.
   void delete_all();
-  // Deletes the rows whose `ended` is before the cut-off (Unix seconds).
+  // Deletes the rows whose `ended` is before the cut-off (Unix seconds); a
+  // cut-off that is not finite deletes nothing (infinity would take all).
   void delete_older_than(double cutoff);
   // Newest first by `ended`. A query (trimmed) that is not empty keeps the
   // rows whose text or application name holds it literally; ASCII letters

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <string>
@@ -126,6 +127,9 @@ TEST(HistoryStore, DeletesByIdByAgeAndAll) {
   const int64_t kept = store->add(entry(1000, "at the cut-off"));
   store->add(entry(2000, "later"));
 
+  // A cut-off that is no time deletes nothing, an infinite one included.
+  for (double bad : {HUGE_VAL, -HUGE_VAL, std::nan("")}) store->delete_older_than(bad);
+  EXPECT_EQ(store->count(), 3);
   store->delete_older_than(1000);
   EXPECT_EQ(texts(store->entries("", 10, 0)),
             (std::vector<std::string>{"later", "at the cut-off"}));
