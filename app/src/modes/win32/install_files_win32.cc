@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/src/modes/install_files.h"
+#include "app/src/online/named_lock.h"
 #include "app/src/shell/win32/wide.h"
 #include "app/src/update/process_runner.h"
 
@@ -173,12 +174,12 @@ class WindowsInstallFiles final : public InstallFiles {
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!held.valid()) return last_error();
     bool directory = false;
-    if (is_reparse_point(held.get(), directory)) return core::Error::access_denied(folder.string() + " is a link");
-    if (!directory) return core::Error::invalid(folder.string() + " is not a folder");
+    if (is_reparse_point(held.get(), directory)) return core::Error::access_denied(path_text(folder) + " is a link");
+    if (!directory) return core::Error::invalid(path_text(folder) + " is not a folder");
     core::Result<fs::path> resolved = final_path(held.get());
     if (!resolved) return resolved.take_error();
     if (!same_path_ignoring_case(*resolved, folder)) {
-      return core::Error::access_denied(folder.string() + " is not a canonical path");
+      return core::Error::access_denied(path_text(folder) + " is not a canonical path");
     }
     return std::unique_ptr<RequesterFolder>(std::make_unique<WindowsRequesterFolder>(folder, held.release()));
   }
