@@ -9,12 +9,10 @@ packages=(
   nlohmann-json3-dev libicu-dev libsqlite3-dev sqlite3 libre2-dev
   clang libclang-rt-14-dev
   hunspell hunspell-bn
-  # The Bangla sources of the language data (core/data/lang/sources.tsv)
-  # and the tools that read them.
-  python3 gettext tesseract-ocr tesseract-ocr-ben aspell aspell-bn unicode-cldr-core iso-codes
-  libreoffice-l10n-bn firefox-esr-l10n-bn libglib2.0-data libgtk2.0-common libgtk-3-common
-  evolution-common pidgin-data libgweather-4-common nautilus-data gnome-control-center-data
-  gedit-common
+  # The tools that read the Bangla sources of the language data. The source
+  # packages themselves (core/data/lang/sources.tsv) are never installed:
+  # the build fetches them with apt-get download into its package cache.
+  python3 gettext tesseract-ocr aspell
   tzdata
   # Drawing on Linux: cairo, pango with HarfBuzz, PNG and GIF decoding, and
   # the fonts the pop-up windows use.
@@ -31,6 +29,10 @@ packages=(
   xvfb xdotool imagemagick x11-xserver-utils
   # The text service's Windows files, compiled syntax only by a test.
   g++-mingw-w64-x86-64-posix
+  # The companion window on Linux: its loopback bridge (libmicrohttpd), the
+  # page's Brotli streams, Chromium to show it (and to test it), zenity for
+  # dialogs and notify-send for notifications.
+  libmicrohttpd-dev libbrotli-dev chromium zenity libnotify-bin
 )
 
 SUDO=""
@@ -44,4 +46,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The data build fetches its source packages with apt-get download, which
+# needs the package lists.
+if ! compgen -G "/var/lib/apt/lists/*_Packages*" >/dev/null; then
+  $SUDO apt-get update -qq
+fi
+
+# The companion page's npm packages (esbuild, lucide, the fonts, playwright-
+# core), exactly as its lock file names them; install scripts are not run
+# (esbuild's binary comes in its own platform package). The build does the
+# same when the lock file changes.
+ui="$(cd "$(dirname "$0")/../app/ui" && pwd)"
+if ! cmp -s "$ui/package-lock.json" "$ui/node_modules/.kiv-lock" 2>/dev/null; then
+  (cd "$ui" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error &&
+   cp package-lock.json node_modules/.kiv-lock)
 fi

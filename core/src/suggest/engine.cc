@@ -78,14 +78,6 @@ Result<std::shared_ptr<Engine>> Engine::create(std::optional<std::filesystem::pa
   }
 
   e.dictionary_ = data.dictionary;
-  e.scan_ = std::make_unique<DictionaryScan>(data.dictionary);
-  if (e.model_) {
-    e.completion_scan_ = std::make_unique<DictionaryScan>(
-        data.dictionary, [dictionary = data.dictionary, model = e.model_](uint32_t index) {
-          const auto id = dictionary.model_id(index);
-          return id && completes(*model, *id);
-        });
-  }
   e.weights_ = Weights{};
   return engine;
 }

@@ -37,7 +37,6 @@
 #include "core/src/records/settings.h"
 #include "core/src/records/suggestions.h"
 #include "core/src/records/words.h"
-#include "core/src/suggest/dictionary_scan.h"
 #include "core/src/suggest/engine_caches.h"
 #include "core/src/suggest/engine_data.h"
 #include "core/src/suggest/english_words.h"
@@ -139,16 +138,9 @@ class Engine {
   // Under cache_mutex_: each a lookup or a store, never a search.
   std::optional<std::vector<std::string>> cached_matches(std::string_view roman);
   std::string search_pattern(std::string_view roman) const;
-  // The compiled whole-word search pattern of a roman text, shared by the
-  // dictionary search and the learned-words step.
-  std::shared_ptr<const SearchRegex> exact_regex(std::string_view roman);
-  // The words a search for `roman` (whose search pattern is `pattern`)
-  // needs to look at, when fewer than its whole tables: see narrowing.cc.
-  std::shared_ptr<const std::vector<uint32_t>> narrowed_words(std::string_view roman,
-                                                              const std::string& pattern);
-  // The narrowing of a two- or four-letter ASCII prefix, found or made,
-  // into `slot`.
-  const Narrowing& narrowing_of(std::string_view anchor, Narrowing& slot);
+  // The compiled search pattern of a roman text, shared by the dictionary
+  // search, the learned-words step and the completions.
+  std::shared_ptr<const CompiledSearch> compiled_search(std::string_view roman);
   std::vector<RankedCandidate> rank_with(const Model& model, std::string_view core,
                                          const std::vector<std::string>& context_words,
                                          bool english_words);
@@ -162,10 +154,6 @@ class Engine {
   // Fixed after create, so read without a lock.
   SpellingFixes spelling_fixes_;
   Dictionary dictionary_;
-  std::unique_ptr<DictionaryScan> scan_;
-  // Only the words frequent enough to complete a core under the model the
-  // dictionary's ids belong to.
-  std::unique_ptr<DictionaryScan> completion_scan_;
   // The bytes of the model whose word ids the dictionary stores; a model
   // over other bytes is asked for ids by text.
   const uint8_t* dictionary_model_ = nullptr;
