@@ -29,6 +29,8 @@ packages=(
   xvfb xdotool imagemagick x11-xserver-utils
   # The text service's Windows files, compiled syntax only by a test.
   g++-mingw-w64-x86-64-posix
+  # kiv-sim's terminal test.
+  tmux
   # The companion window on Linux: its loopback bridge (libmicrohttpd), the
   # page's Brotli streams, Chromium to show it (and to test it), zenity for
   # dialogs and notify-send for notifications.
