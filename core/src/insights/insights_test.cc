@@ -8,27 +8,12 @@
 
 #include "core/src/base/json.h"
 #include "core/src/insights/days.h"
+#include "core/src/testing/time_zone.h"
 
 namespace kiv::core {
 namespace {
 
-// Runs a test body under one time zone and puts the process's back after.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using testing::ScopedTimeZone;
 
 HistoryEntry entry(std::string text, double started = 0, double ended = 0,
                    std::string app_id = "notepad.exe") {
