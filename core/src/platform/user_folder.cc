@@ -23,10 +23,12 @@ std::optional<fs::path> absolute_env_path(const EnvLookup& env, std::string_view
 }
 
 fs::path user_folder(const EnvLookup& env) {
-  if (std::optional<std::string> appdata = env("APPDATA"); appdata && !appdata->empty()) {
-    return fs::path(*appdata) / "Kiv";
+  if (std::optional<fs::path> appdata = absolute_env_path(env, "APPDATA")) return *appdata / "Kiv";
+#ifdef _WIN32
+  if (std::optional<fs::path> profile = absolute_env_path(env, "USERPROFILE")) {
+    return *profile / "AppData" / "Roaming" / "Kiv";
   }
-#ifndef _WIN32
+#else
   if (std::optional<fs::path> data = absolute_env_path(env, "XDG_DATA_HOME")) return *data / "Kiv";
   if (std::optional<fs::path> home = absolute_env_path(env, "HOME")) {
     return *home / ".local" / "share" / "Kiv";

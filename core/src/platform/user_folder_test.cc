@@ -24,9 +24,9 @@ TEST(UserFolder, ChoosesTheFirstUsableVariable) {
     std::map<std::string, std::string> env;
     fs::path expected;
   } cases[] = {
-      {{{"APPDATA", "C:\\Users\\u\\AppData\\Roaming"}, {"HOME", "/home/u"}},
-       fs::path("C:\\Users\\u\\AppData\\Roaming") / "Kiv"},
       {{{"APPDATA", "/srv/appdata"}}, "/srv/appdata/Kiv"},
+      {{{"APPDATA", "AppData"}, {"HOME", "/home/u"}}, "/home/u/.local/share/Kiv"},
+      {{{"APPDATA", "."}, {"XDG_DATA_HOME", "/d"}}, "/d/Kiv"},
       {{{"XDG_DATA_HOME", "/d"}, {"HOME", "/home/u"}}, "/d/Kiv"},
       {{{"APPDATA", ""}, {"XDG_DATA_HOME", "relative"}, {"HOME", "/home/u"}}, "/home/u/.local/share/Kiv"},
       {{{"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}}, "/home/u/.local/share/Kiv"},

@@ -1,6 +1,7 @@
 #include "core/src/session/stats.h"
 
 #include <ctime>
+#include <limits>
 
 #include "core/src/base/utf.h"
 #include "core/src/text/bangla_chars.h"
@@ -8,10 +9,16 @@
 namespace kiv::core {
 namespace {
 
+// Counts stop at the largest value instead of wrapping round to 0, as the
+// learned counts do.
+void add_count(uint64_t& to, uint64_t n) {
+  to = n > std::numeric_limits<uint64_t>::max() - to ? std::numeric_limits<uint64_t>::max() : to + n;
+}
+
 void add(Stats& to, const Stats& counts) {
-  for (const auto& [date, n] : counts.daily) to.daily[date] += n;
-  to.fixes += counts.fixes;
-  to.picks += counts.picks;
+  for (const auto& [date, n] : counts.daily) add_count(to.daily[date], n);
+  add_count(to.fixes, counts.fixes);
+  add_count(to.picks, counts.picks);
 }
 
 // Takes `counts` back out of `from`, which holds them.
