@@ -1,7 +1,5 @@
 #include "core/src/insights/insights.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -21,8 +19,9 @@ namespace {
 bool is_bangla(char32_t c) { return c >= 0x0980 && c <= 0x09FF; }
 
 bool is_numeric(char32_t c) {
-  const int8_t type = u_charType(static_cast<UChar32>(c));
-  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+  const GeneralCategory category = general_category(c);
+  return category == GeneralCategory::kDecimalNumber || category == GeneralCategory::kLetterNumber ||
+         category == GeneralCategory::kOtherNumber;
 }
 
 bool kept_at_ends(char32_t c) { return is_bangla(c) || is_alphabetic(c) || is_numeric(c); }
