@@ -23,6 +23,12 @@ packages=(
   # The companion program's web client and its fake site in the tests (the
   # fake site runs on the machine's Node 20, not Debian's older node).
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
+  # The Unicode tables of the engine (core/src/base), generated on every
+  # platform; ICU stays only for the test that checks them.
+  unicode-data
+  # The Windows build (scripts/cross-build.sh): mingw-w64 with POSIX threads,
+  # GoogleTest's sources, and wine with a virtual display for its tests.
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 xvfb
 )
 
 SUDO=""
@@ -36,4 +42,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The npm sources of the Windows build's SQLite and RE2, unpacked without
+# running any install script (third_party/package-lock.json).
+third_party="$(cd "$(dirname "$0")/../third_party" && pwd)"
+if ! cmp -s "$third_party/package-lock.json" "$third_party/node_modules/.kiv-lock" 2>/dev/null; then
+  (cd "$third_party" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error &&
+   cp package-lock.json node_modules/.kiv-lock)
 fi
