@@ -2,33 +2,36 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "core/src/base/json.h"
+#include "core/src/base/os.h"
 #include "core/src/insights/days.h"
 
 namespace kiv::core {
 namespace {
 
 // Runs a test body under one time zone and puts the process's back after.
+// Zones are written the POSIX way ("BDT-6" is UTC+6), which the Windows C
+// library reads too.
 class ScopedTimeZone {
  public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
+  explicit ScopedTimeZone(const char* zone) : old_(os::environment_variable("TZ")) {
+    os::set_environment_variable("TZ", zone);
+    os::reset_time_zone();
   }
   ~ScopedTimeZone() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
+    os::set_environment_variable("TZ", old_);
+    os::reset_time_zone();
   }
 
  private:
   std::optional<std::string> old_;
 };
+
+constexpr const char* kUtc = "UTC0";
+constexpr const char* kDhaka = "BDT-6";
 
 HistoryEntry entry(std::string text, double started = 0, double ended = 0,
                    std::string app_id = "notepad.exe") {
@@ -154,15 +157,15 @@ TEST(Insights, BusiestHourInTheLocalTimeZone) {
   const std::vector<HistoryEntry> entries = {entry("a b c", 1700000000.9),
                                              entry("a b", 1700000000 + 7 * 3600)};
   {
-    ScopedTimeZone tz("UTC");
+    ScopedTimeZone tz(kUtc);
     EXPECT_EQ(busiest_hour(entries), 22u);
   }
   {
-    ScopedTimeZone tz("Asia/Dhaka");
+    ScopedTimeZone tz(kDhaka);
     EXPECT_EQ(busiest_hour(entries), 4u);
     EXPECT_EQ(local_hour(0), 6u);
   }
-  ScopedTimeZone tz("UTC");
+  ScopedTimeZone tz(kUtc);
   // Equal words: the earlier hour; an hour touched only by empty entries
   // still exists.
   EXPECT_EQ(busiest_hour(std::vector{entry("x", 5 * 3600), entry("y", 3 * 3600)}), 3u);
@@ -230,7 +233,7 @@ TEST(Insights, Comparisons) {
 }
 
 TEST(Insights, ReportOfAFewEntries) {
-  ScopedTimeZone tz("Asia/Dhaka");
+  ScopedTimeZone tz(kDhaka);
   InsightsInput input;
   input.today = "2024-05-02";
   input.entries = {entry("আমি ভাত খাই আমি", 1700000000, 1700000006, "WhatsApp.exe"),
