@@ -1,16 +1,59 @@
-# Compares the dynamic symbols that LIBRARY defines with the functions that
-# HEADER declares: the two lists must be equal, 89 names each.
-execute_process(COMMAND nm -D --defined-only "${LIBRARY}"
-                OUTPUT_VARIABLE listing RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+# Compares the symbols that LIBRARY exports with the functions that HEADER
+# declares: the two lists must be equal, 89 names each. With WINDOWS set,
+# LIBRARY is a DLL read with OBJDUMP: its exports are those names and the
+# ones listed in EXTRA (the COM entry points), and every DLL it imports is
+# one of Windows' own.
+if(WINDOWS)
+  execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}"
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} failed on ${LIBRARY}")
+  endif()
+  string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+  set(exported)
+  set(imported)
+  set(in_names FALSE)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
+      set(in_names TRUE)
+    elseif(in_names AND line MATCHES "^\t\\[ *[0-9]+\\] ([A-Za-z0-9_@]+)$")
+      list(APPEND exported "${CMAKE_MATCH_1}")
+    elseif(in_names)
+      set(in_names FALSE)
+    endif()
+    if(line MATCHES "DLL Name: (.+)$")
+      string(TOLOWER "${CMAKE_MATCH_1}" dll)
+      list(APPEND imported "${dll}")
+    endif()
+  endforeach()
+  # Windows' own libraries; anything else (libstdc++-6.dll,
+  # libwinpthread-1.dll, libgcc_s_*.dll) would be missing from a host
+  # application's folder.
+  set(system_dlls advapi32.dll bcrypt.dll comctl32.dll crypt32.dll d2d1.dll d3d11.dll dwmapi.dll
+      dwrite.dll dxgi.dll gdi32.dll imm32.dll kernel32.dll msimg32.dll msvcrt.dll ntdll.dll
+      ole32.dll oleaut32.dll shcore.dll shell32.dll shlwapi.dll user32.dll userenv.dll
+      uxtheme.dll version.dll windowscodecs.dll winhttp.dll ws2_32.dll combase.dll
+      api-ms-win-core-winrt-l1-1-0.dll api-ms-win-core-winrt-string-l1-1-0.dll)
+  set(foreign ${imported})
+  if(foreign)
+    list(REMOVE_ITEM foreign ${system_dlls})
+  endif()
+  if(foreign)
+    message(FATAL_ERROR "${LIBRARY} imports DLLs that are not Windows' own: ${foreign}")
+  endif()
+else()
+  execute_process(COMMAND nm -D --defined-only "${LIBRARY}"
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${LIBRARY}")
+  endif()
+  string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+  set(exported)
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "[^ ]+$" name "${line}")
+    list(APPEND exported "${name}")
+  endforeach()
 endif()
-string(REGEX MATCHALL "[^\n]+" lines "${listing}")
-set(exported)
-foreach(line IN LISTS lines)
-  string(REGEX MATCH "[^ ]+$" name "${line}")
-  list(APPEND exported "${name}")
-endforeach()
 list(SORT exported)
 
 file(READ "${HEADER}" header)
@@ -21,6 +64,8 @@ foreach(call IN LISTS calls)
   list(APPEND declared "${name}")
 endforeach()
 list(REMOVE_DUPLICATES declared)
+list(LENGTH declared count)
+list(APPEND declared ${EXTRA})
 list(SORT declared)
 
 set(extra ${exported})
@@ -29,10 +74,9 @@ set(missing ${declared})
 if(exported)
   list(REMOVE_ITEM missing ${exported})
 endif()
-list(LENGTH declared count)
 if(extra OR missing OR NOT count EQUAL 89)
   message(FATAL_ERROR "exports differ from kiv.h (${count} declared)\n"
                       "  exported but not declared: ${extra}\n"
                       "  declared but not exported: ${missing}")
 endif()
-message(STATUS "${LIBRARY}: exactly the ${count} kiv_ functions")
+message(STATUS "${LIBRARY}: exactly the ${count} kiv_ functions ${EXTRA}")
