@@ -34,17 +34,25 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 export WINEARCH=win64
 
-wine=wine
-command -v wine >/dev/null 2>&1 || wine=wine64
+# The 64-bit loader itself: Debian's wine wrapper only adds a note that
+# wine32 is missing.
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=wine
 
 mkdir -p "$(dirname "$WINEPREFIX")"
 exec 9>"$WINEPREFIX.lock"
 flock 9
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  "$wine" wineboot --init >/dev/null 2>&1 </dev/null || true
-fi
 # The server outlives each program for a minute, so the next start is cheap.
-wineserver -p60 >/dev/null 2>&1 </dev/null || true
+# A new server's helper processes (services, devices) are started here with
+# no terminal: they live as long as the server, and would otherwise hold
+# the first program's output open (ctest waits for it) until then.
+if wineserver -p60 >/dev/null 2>&1 </dev/null; then
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$wine" wineboot --init >/dev/null 2>&1 </dev/null || true
+  else
+    "$wine" cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
+  fi
+fi
 flock -u 9
 exec 9>&-
 

@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
   const fs::path folder = parent / ("kiv-session-bench-" + std::to_string(::getpid()));
   fs::remove_all(folder);
 
+  // The session ends before its folder is removed: Windows removes no open
+  // file (the history database).
+  {
   kiv::core::ContextOptions options;
   options.folder = folder / "Kiv";
   kiv::core::Session session(kiv::core::builtin_or_fault(
@@ -94,6 +97,7 @@ int main(int argc, char** argv) {
   std::printf("typed %zu words (%zu bytes of output)\n", kWordCount, bytes);
   keys.print("per key");
   commits.print("commit");
+  }
   fs::remove_all(folder);
   return 0;
 }
