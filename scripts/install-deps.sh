@@ -28,7 +28,7 @@ packages=(
   unicode-data
   # The Windows build (scripts/cross-build.sh): mingw-w64 with POSIX threads,
   # GoogleTest's sources, and wine with a virtual display for its tests.
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 xvfb
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 xvfb xauth
 )
 
 SUDO=""
