@@ -47,9 +47,9 @@ function(kiv_target_path out path)
 endfunction()
 
 # kiv_test(NAME SOURCES ... [DEPS ...]) builds a GoogleTest executable and
-# registers each of its tests with CTest. In the Windows build the whole
-# executable is one CTest test run under wine (a wine start per test case
-# would cost more than the tests), and only when listed in KIV_WINE_TESTS.
+# registers each of its tests with CTest. In the Windows build only the
+# executables listed in KIV_WINE_TESTS are built, each one CTest test run
+# under wine (a wine start per test case would cost more than the tests).
 function(kiv_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -63,6 +63,8 @@ function(kiv_test name)
     if(name IN_LIST KIV_WINE_TESTS)
       add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${tmp}")
+    else()
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
     return()
   endif()
@@ -213,4 +215,15 @@ function(kiv_language_data out_dir input_dir)
     COMMENT "Building language data from ${input_dir}"
     VERBATIM)
   set(KIV_LANGUAGE_DATA_FILES ${outputs} PARENT_SCOPE)
+endfunction()
+
+# kiv_embed_document(TARGET FUNCTION PATH) embeds the built-in document
+# core/data/PATH as kiv_embed does. A missing document stops the
+# configuration: a test fixture never stands in for a built-in document.
+function(kiv_embed_document target function path)
+  set(file "${PROJECT_SOURCE_DIR}/core/data/${path}")
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "A built-in document is missing: ${file}")
+  endif()
+  kiv_embed(${target} ${function} "${file}")
 endfunction()

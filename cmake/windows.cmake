@@ -13,7 +13,15 @@ if(NOT IS_DIRECTORY "${KIV_HOST_BUILD}")
   message(FATAL_ERROR "KIV_HOST_BUILD must name the native build folder (build/release)")
 endif()
 
-# The engine's test programs that run under wine (each one CTest test).
+# kiv_host_program(OUT NAME FOLDER): the path of the native build's program
+# NAME, built in FOLDER of the source tree (as osk/src/cairo), for a build
+# step that runs it.
+function(kiv_host_program out name folder)
+  set(${out} "${KIV_HOST_BUILD}/${folder}/${name}" PARENT_SCOPE)
+endfunction()
+
+# The test programs that are built and run under wine (each one CTest
+# test); a folder adds its own once its tests hold on Windows.
 set(KIV_WINE_TESTS
     kiv_base_test kiv_platform_test kiv_keys_test kiv_records_test kiv_text_test
     kiv_phonetic_test kiv_layouts_test kiv_bijoy_test kiv_onscreen_test kiv_extras_test

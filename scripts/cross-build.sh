@@ -6,8 +6,9 @@
 #   scripts/cross-build.sh i686     build/mingw-i686: kiv_tsf.dll and the programs, linked only
 #   scripts/cross-build.sh test     both builds, then the x86-64 tests under wine
 #
-# The native release build (build/release) must exist: it is built first
-# when its blobs are missing. KIV_JOBS sets the build's parallel jobs.
+# The native release build (build/release) is brought up to date first: its
+# kivdata builds the language data blobs and its kiv_osk_icon draws the
+# on-screen keyboard's icon. KIV_JOBS sets the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -18,16 +19,13 @@ if [ "${CI:-}" = "true" ]; then werror=ON; fi
 # What the 32-bit build links: the deliverables, not the tests.
 i686_targets=(kiv_tsf)
 
-native_ready() {
-  [ -f build/release/core/src/langdata/builtin/blobs/kivlm1.bin ] &&
-    [ -f build/release/core/src/testing/fixture/kivlm1.bin ]
-}
-
 build() {
   local arch="$1"
   shift
-  if ! native_ready; then
+  if [ ! -f build/release/build.ninja ]; then
     bash scripts/build.sh release
+  else
+    cmake --build build/release -j "$jobs" >/dev/null
   fi
   cmake -S . -B "build/mingw-$arch" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-$arch.cmake" \

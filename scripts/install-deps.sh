@@ -23,12 +23,16 @@ packages=(
   # The companion program's web client and its fake site in the tests (the
   # fake site runs on the machine's Node 20, not Debian's older node).
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
+  # The on-screen keyboard's Linux window and its tests: X11 with XTest and
+  # RandR, Bangla and Latin faces beside Noto, Xvfb, xdotool.
+  libx11-dev libxtst-dev libxrandr-dev fonts-lohit-beng-bengali fonts-dejavu-core
+  xvfb xdotool imagemagick x11-xserver-utils
   # The Unicode tables of the engine (core/src/base), generated on every
   # platform; ICU stays only for the test that checks them.
   unicode-data
   # The Windows build (scripts/cross-build.sh): mingw-w64 with POSIX threads,
-  # GoogleTest's sources, and wine with a virtual display for its tests.
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 xvfb xauth
+  # GoogleTest's sources, and wine (xvfb above gives its tests a display).
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 xauth
 )
 
 SUDO=""

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/src/base/result.h"
@@ -11,6 +12,11 @@ namespace kiv::osk {
 
 // A path from UTF-8 text, whatever the system's narrow code page.
 std::filesystem::path path_from_utf8(std::string_view text);
+
+// UTF-16 text (an environment value on Windows) as WTF-8: a pair becomes
+// its code point, and an unpaired surrogate its own three bytes, so text
+// that was not valid stays not valid UTF-8 rather than being mended.
+std::string wtf8_from_utf16(std::u16string_view units);
 
 // Creates the file or empties an existing one, and writes every byte. The
 // folder is not created. For files a person does not keep (the key dump):

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/src/history/history_store.h"
+#include "core/src/platform/clock.h"
 #include "tools/kivtool/commands.h"
 
 namespace kiv::tool {
@@ -46,11 +47,7 @@ bool option_value(Args args, size_t& i, T& out, Io io) {
 }
 
 void write_entries(const std::vector<core::HistoryEntry>& entries, std::ostream& out) {
-  core::json::Writer w;
-  w.begin_array();
-  for (const core::HistoryEntry& e : entries) core::write_history_entry(e, w);
-  w.end_array();
-  out << w.text() << "\n";
+  out << core::write_history_entries(entries) << "\n";
 }
 
 int list(core::HistoryStore& store, Args args, bool search, Io io) {
@@ -116,9 +113,7 @@ int prune(core::HistoryStore& store, Args args, Io io) {
       io.err << "--days needs a whole number of days, not \"" << args[1] << "\".\n";
       return 2;
     }
-    const double now = std::chrono::duration<double>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const double now = core::unix_seconds(core::SystemWallClock().now());
     cutoff = now - static_cast<double>(*days) * 86400.0;
   } else if (args.size() == 2 && args[0] == "--before") {
     cutoff = number<double>(args[1]);

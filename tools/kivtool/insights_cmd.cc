@@ -1,10 +1,8 @@
 // kivtool insights FILE: the insights report of an insights input.
 #include <ostream>
 
-#include <nlohmann/json.hpp>
-
-#include "core/src/base/json.h"
 #include "core/src/insights/insights.h"
+#include "core/src/platform/clock.h"
 #include "tools/kivtool/commands.h"
 
 namespace kiv::tool {
@@ -23,7 +21,8 @@ int insights(Args args, Io io) {
            << ".\n";
     return 1;
   }
-  io.out << core::json::write(core::insights_report_json(core::insights_report(*input))) << "\n";
+  io.out << core::write_insights_report(core::insights_report(*input, core::SystemWallClock().now()))
+         << "\n";
   return 0;
 }
 

@@ -2,8 +2,10 @@
 #include <string>
 
 #include "core/src/base/utf.h"
-#include "core/src/layouts/compose_fixed.h"
 #include "core/src/layouts/layout_table.h"
+#include "core/src/session/composer.h"
+#include "core/src/suggest/engine_data.h"
+#include "core/src/testing/fake_document.h"
 #include "tools/kivtool/commands.h"
 
 namespace kiv::tool {
@@ -54,8 +56,9 @@ int layouts(Args args, Io io) {
   return 0;
 }
 
-// Types like the composer: a key with a text goes into the composition; a
-// key without one commits the composition and reaches the document as it is.
+// Types the keys through a composer on the layout, as a session does, into a
+// document that gets what the composer commits and the keys it lets
+// through.
 int fixed(Args args, Io io) {
   if (args.empty()) {
     io.err << kFixedUsage;
@@ -67,12 +70,12 @@ int fixed(Args args, Io io) {
            << layout_ids() << ".\n";
     return 2;
   }
-  core::FixedOptions options;
-  core::FixedComposition state;
-  std::string document;
+  core::Composer composer(core::builtin_engine());
+  composer.set_layout(layout->id);
+  core::testing::FakeDocument document;
   for (std::string_view arg : args.subspan(1)) {
     bool bad = false;
-    if (set_option(arg, options, bad)) {
+    if (set_option(arg, composer.fixed, bad)) {
       if (bad) {
         io.err << "Unknown option \"" << arg << "\".\n" << kFixedUsage;
         return 2;
@@ -85,16 +88,13 @@ int fixed(Args args, Io io) {
       io.err << "The keys are not valid UTF-8 text.\n";
       return 1;
     }
-    for (char32_t key : core::utf8_to_utf32(arg)) {
-      if (const auto text = core::layout_output(*layout, key, alt_gr)) {
-        core::compose_fixed(state, *text, options);
-      } else {
-        document += state.take_commit();
-        core::append_utf8(document, key);
-      }
+    for (char32_t ch : core::utf8_to_utf32(arg)) {
+      const core::KeyPress key{ch, alt_gr ? core::kAltGr : 0u};
+      document.apply(key, composer.handle(key.code, key.modifiers));
     }
   }
-  io.out << document << state.marked_text() << "\n";
+  document.set_marked(composer.marked_text());
+  io.out << document.shown() << "\n";
   return 0;
 }
 

@@ -19,13 +19,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int suggest(Args args, Io io) {
-  const core::Settings defaults = core::default_settings();
-  core::SuggestOptions options;
-  options.max_suggestions = defaults.max_suggestions;
-  options.typing_mode = defaults.typing_mode;
-  options.remember_picks = defaults.remember_picks;
-  options.english_words = defaults.english_words;
-  options.smart_suggestions = defaults.smart_suggestions;
+  core::SuggestOptions options = core::suggest_options(core::default_settings());
 
   std::optional<std::string_view> roman;
   for (size_t i = 0; i < args.size(); ++i) {

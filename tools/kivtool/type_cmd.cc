@@ -13,6 +13,7 @@
 #include "core/src/platform/file_store.h"
 #include "core/src/records/settings.h"
 #include "core/src/session/session.h"
+#include "core/src/testing/fake_document.h"
 #include "tools/kivtool/commands.h"
 
 namespace kiv::tool {
@@ -72,23 +73,6 @@ struct TempFolder {
     }
   }
 };
-
-// What the application's text holds after a key: the commit, then the key
-// itself when the session let it through.
-void apply_to_text(std::u32string& text, const core::KeyPress& key, const core::KeyResult& r) {
-  if (r.commit) text += core::utf8_to_utf32(*r.commit);
-  if (r.consumed || (key.modifiers & (core::kCtrl | core::kAltOrWin)) != 0) return;
-  const core::KeyCode code = core::special_key(key.code);
-  if (!core::is_special_key(key.code)) {
-    text.push_back(key.code);
-  } else if (code == core::kKeySpace) {
-    text.push_back(U' ');
-  } else if (code == core::kKeyEnter) {
-    text.push_back(U'\n');
-  } else if (code == core::kKeyBackspace && !text.empty()) {
-    text.pop_back();
-  }
-}
 
 void print_state(core::Session& session, std::ostream& out) {
   const std::string marked = session.composer().marked_text();
@@ -150,20 +134,20 @@ int type(Args args, Io io) {
   core::Session session(core::builtin_or_fault(
       "engine documents", core::Context::create(core::builtin_engine_data(), options)));
 
-  std::u32string text;
+  core::testing::FakeDocument document;
   for (const core::KeyPress& key : *keys) {
     const core::KeyResult result = session.key(key.code, key.modifiers, kAppId, kAppId);
-    apply_to_text(text, key, result);
+    document.apply(key, result);
     io.out << core::key_text(key) << "  " << (result.consumed ? "taken" : "passed");
     if (result.commit) io.out << "  commit: " << *result.commit;
     print_state(session, io.out);
     io.out << "\n";
   }
   if (auto rest = session.commit(kAppId, kAppId)) {
-    text += core::utf8_to_utf32(*rest);
+    document.insert(*rest);
     io.out << "(end)  commit: " << *rest << "\n";
   }
-  io.out << "text: " << core::utf32_to_utf8(text) << "\n";
+  io.out << "text: " << document.text() << "\n";
   return 0;
 }
 

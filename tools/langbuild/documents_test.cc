@@ -6,10 +6,13 @@
 #include <map>
 #include <set>
 
+#include "tools/langbuild/langbuild.h"
+#include "tools/langbuild/reverse.h"
 #include "core/src/base/file_io.h"
 #include "core/src/base/json.h"
 #include "core/src/phonetic/phonetic_parser.h"
 #include "core/src/records/rule_file.h"
+#include "core/src/text/bangla_text.h"
 #include "core/src/text/spelling_fixes.h"
 
 namespace kiv::core {
@@ -270,6 +273,104 @@ TEST(EnglishWords, FormRowsAndBanglaFirstWords) {
                         "sheet", "take", "tap", "teen", "tin", "to", "vat"}) {
     ASSERT_TRUE(rows.count(w)) << w;
     EXPECT_TRUE(rows[w].second) << w;
+  }
+}
+
+// The rows of a written list: tab-separated fields, comments and blank
+// lines left out.
+std::vector<std::vector<std::string>> written_rows(const char* relative) {
+  std::vector<std::vector<std::string>> rows;
+  const std::string text = read_document(relative);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    for (std::size_t from = 0;;) {
+      const std::size_t tab = line.find('\t', from);
+      fields.push_back(line.substr(from, tab - from));
+      if (tab == std::string::npos) break;
+      from = tab + 1;
+    }
+    rows.push_back(std::move(fields));
+  }
+  return rows;
+}
+
+// Each Bangla spelling of the English list can be typed back: it is a
+// well-formed word (each word of it, for a spelling of several), and one of
+// the roman spellings the reverse transliterator proposes for it converts
+// to it by the phonetic rules or finds it through its search pattern.
+TEST(EnglishWords, EverySpellingComesBackThroughTheRules) {
+  auto search = parse_rule_file(read_document("core/data/rules/regex.json"), true);
+  ASSERT_TRUE(search) << search.error().detail;
+  const kiv::data::Parsers parsers{&builtin_phonetic_parser(), &*search};
+  auto doc = json::parse(read_document("core/data/english/english-words.json"));
+  ASSERT_TRUE(doc) << doc.error().detail;
+  std::size_t spellings = 0;
+  for (const json::Value& e : doc->items) {
+    const std::string& en = e.find("en")->string;
+    for (const json::Value& b : e.find("bn")->items) {
+      ++spellings;
+      std::string part;
+      for (std::size_t at = 0; at <= b.string.size(); ++at) {
+        if (at < b.string.size() && b.string[at] != ' ' && b.string[at] != '-') {
+          part += b.string[at];
+          continue;
+        }
+        const std::string word = normalize_bangla_text(part);
+        part.clear();
+        ASSERT_TRUE(kiv::data::is_valid_bangla_word(word)) << en << ": " << b.string;
+        bool back = false;
+        for (const auto& r : kiv::data::roman_spellings(word, 8)) {
+          if ((back = kiv::data::key_finds_word(parsers, r.key, word))) break;
+        }
+        EXPECT_TRUE(back) << en << ": " << word;
+      }
+    }
+  }
+  EXPECT_GT(spellings, 4000u);
+}
+
+// The written English words: sorted, each once, of the English list's key
+// form, with spellings or "-" and at most the one flag.
+TEST(EnglishWords, WrittenWordsAreSortedAndWellFormed) {
+  const auto rows = written_rows("core/data/lang/english-words.tsv");
+  ASSERT_GT(rows.size(), 2500u);
+  std::string previous;
+  for (const auto& r : rows) {
+    ASSERT_GE(r.size(), 2u) << r[0];
+    EXPECT_LE(r.size(), 3u) << r[0];
+    if (r.size() == 3) {
+      EXPECT_EQ(r[2], "banglaFirst") << r[0];
+    }
+    EXPECT_GT(r[0], previous);
+    previous = r[0];
+    EXPECT_TRUE(r[0].size() <= 16 && std::all_of(r[0].begin(), r[0].end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        << r[0];
+    EXPECT_FALSE(r[1].empty() || r[1].find(";;") != std::string::npos || r[1].back() == ';') << r[0];
+  }
+}
+
+// The written misspellings: sorted, each once, in lower case (the form the
+// pipeline looks up), and none an English word of the list: the English
+// rows of such a spelling take the place of its correction.
+TEST(Autocorrect, WrittenSpellingsAreSortedAndNoEnglishWord) {
+  auto doc = json::parse(read_document("core/data/english/english-words.json"));
+  ASSERT_TRUE(doc) << doc.error().detail;
+  std::set<std::string> english;
+  for (const json::Value& e : doc->items) english.insert(e.find("en")->string);
+  const auto rows = written_rows("core/data/lang/autocorrect-words.tsv");
+  EXPECT_GT(rows.size(), 3000u);
+  std::string previous;
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 3u) << r[0];
+    EXPECT_GT(r[0], previous);
+    previous = r[0];
+    EXPECT_TRUE(std::all_of(r[0].begin(), r[0].end(), [](char c) { return c >= 'a' && c <= 'z'; })) << r[0];
+    EXPECT_FALSE(english.count(r[0])) << r[0];
   }
 }
 

@@ -5,13 +5,16 @@ Each entry gives an English word and the Bangla spellings people use for it.
 The entries come from the English-Bangla pairs that extract.py found (the
 Bangla names of countries, languages, cities and emoji in CLDR, and the
 one-word messages of the programs' Bangla message catalogues) and from the
-fixed rows below. A pair is kept only when both sides are one word and the
-Bangla side is a transliteration: the consonant skeletons of the two sides
-(the rules of the fuzzy index) differ by at most one letter. An English word that is also the
-usual roman spelling of a common Bangla word is marked banglaFirst, so the
-Bangla word keeps its place.
+fixed rows below, and then from the words written for the list in
+core/data/lang/english-words.tsv, which take precedence. A pair is kept
+only when both sides are one word and the Bangla side is a transliteration:
+the consonant skeletons of the two sides (the rules of the fuzzy index)
+differ by at most one letter. An English word that is also the usual roman
+spelling of a common Bangla word is marked banglaFirst, so the Bangla word
+keeps its place.
 
-  python3 make_english.py BUILD/core/data/lang > ../../english/english-words.json
+  python3 make_english.py BUILD/core/data/lang ../../core/data/lang/english-words.tsv \
+      > ../../core/data/english/english-words.json
 """
 
 import collections
@@ -158,12 +161,23 @@ def main():
         if bn not in entries[key]:
             entries[key].insert(0, bn)
 
+    # The written words: spellings, or "-" to leave a word out, and the flag.
+    written = {}
+    for row in read_tsv(sys.argv[2]):
+        key, bn = row[0], row[1]
+        if bn == '-':
+            entries.pop(key, None)
+            continue
+        entries[key] = bn.split(';')
+        written[key] = row[2:] == ['banglaFirst']
+
     lines = []
     for key in sorted(entries):
         bn = entries[key]
         if key in ('china', 'india'):
             bn = [b.replace('\u09df', '\u09af\u09bc') for b in bn]
         first = key in BANGLA_FIRST or (key in key_word and key_word[key][0] not in bn)
+        first = written.get(key, first)
         item = '{"en": ' + json.dumps(key) + ', "bn": [' + ', '.join(json.dumps(b, ensure_ascii=False) for b in bn) + ']'
         if first:
             item += ', "banglaFirst": true'

@@ -93,8 +93,9 @@ Status replace_file(const fs::path& target, std::string_view content, Flush flus
   return {};
 }
 
-Result<fs::path> set_aside(const fs::path& path) {
-  const std::tm tm = os::local_time(std::time(nullptr)).value_or(std::tm{});
+Result<fs::path> set_aside(const fs::path& path, std::chrono::system_clock::time_point now) {
+  const std::tm tm =
+      os::local_time(std::chrono::system_clock::to_time_t(now)).value_or(std::tm{});
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   const std::string base = path_to_utf8(path.filename()) + ".bad-" + stamp;

@@ -3,6 +3,7 @@
 // does not parse is set aside (renamed) before anything replaces it.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -52,8 +53,9 @@ Status replace_file(const std::filesystem::path& target, std::string_view conten
                     Flush flush = Flush::kToDisk);
 
 // Renames a file that does not parse to "<name>.bad-<YYYYmmdd-HHMMSS>[-n]"
-// beside it, so that a later replace does not destroy what it held. Gives
-// the new path.
-Result<std::filesystem::path> set_aside(const std::filesystem::path& path);
+// beside it, the local time of `now`, so that a later replace does not
+// destroy what it held. Gives the new path.
+Result<std::filesystem::path> set_aside(const std::filesystem::path& path,
+                                        std::chrono::system_clock::time_point now);
 
 }  // namespace kiv::core

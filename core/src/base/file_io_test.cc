@@ -75,7 +75,7 @@ TEST_F(FileIoTest, BanglaNamesKeepTheirText) {
   ASSERT_TRUE(replace_file(target, "two").ok());
   EXPECT_EQ(read_text_file(target).value_or(""), "two");
   EXPECT_EQ(path_to_utf8(fs::directory_iterator(target.parent_path())->path().filename()), "ফাইল.json");
-  const Result<fs::path> aside = set_aside(target);
+  const Result<fs::path> aside = set_aside(target, std::chrono::system_clock::now());
   ASSERT_TRUE(aside.ok());
   EXPECT_EQ(path_to_utf8(aside->filename()).rfind("ফাইল.json.bad-", 0), 0u);
   EXPECT_EQ(read_text_file(dir_ / "missing").error().detail, path_to_utf8(dir_ / "missing"));
@@ -84,12 +84,13 @@ TEST_F(FileIoTest, BanglaNamesKeepTheirText) {
 TEST_F(FileIoTest, SetAsideKeepsTheBytes) {
   fs::create_directories(dir_);
   std::ofstream(dir_ / "stats.json") << "{broken";
-  auto moved = set_aside(dir_ / "stats.json");
+  const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
+  auto moved = set_aside(dir_ / "stats.json", now);
   ASSERT_TRUE(moved.ok());
   EXPECT_FALSE(fs::exists(dir_ / "stats.json"));
   EXPECT_EQ(read_text_file(*moved).value_or(""), "{broken");
   std::ofstream(dir_ / "stats.json") << "{again";
-  auto second = set_aside(dir_ / "stats.json");
+  auto second = set_aside(dir_ / "stats.json", now);
   ASSERT_TRUE(second.ok());
   EXPECT_NE(*second, *moved);
 }

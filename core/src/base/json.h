@@ -102,6 +102,8 @@ class Writer {
 
   void value(const Value& v);
   // An assembled value; its objects come out in byte order of their keys.
+  // For tests and values a host assembles on the fly: the engine writes its
+  // records through field tables (json_fields.h).
   void value(const nlohmann::json& v);
 
   const std::string& text() const { return out_; }

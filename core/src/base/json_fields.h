@@ -92,6 +92,22 @@ constexpr FieldDef<typename detail::MemberTraits<decltype(Member)>::Record> fiel
       [](Writer& w, const R& r) { Codec<T>::write(w, r.*Member); }, omit};
 }
 
+// A member of a record held inside the outer record but written flat, beside
+// the outer record's own members: nested_field<&Row::word, &Word::en>("en").
+template <auto Outer, auto Inner>
+constexpr FieldDef<typename detail::MemberTraits<decltype(Outer)>::Record> nested_field(
+    std::string_view key, bool required = kOptional,
+    bool (*omit)(const typename detail::MemberTraits<decltype(Outer)>::Record&) = nullptr) {
+  using R = typename detail::MemberTraits<decltype(Outer)>::Record;
+  using T = typename detail::MemberTraits<decltype(Inner)>::Type;
+  return FieldDef<R>{
+      key, required,
+      [](const Value& v, R& r, int depth) -> Status {
+        return Codec<T>::read(v, (r.*Outer).*Inner, depth);
+      },
+      [](Writer& w, const R& r) { Codec<T>::write(w, (r.*Outer).*Inner); }, omit};
+}
+
 // Reads a nested value of a container; `depth` is the level of the container.
 inline Status enter(const Value& v, int depth) {
   if (depth + 1 > kMaxDepth) return depth_error(v);
@@ -211,6 +227,18 @@ struct Codec<double> {
     return {};
   }
   static void write(Writer& w, double d) { w.number(d); }
+};
+
+// Widths and other small measures kept as float; written as the double of
+// the same value.
+template <>
+struct Codec<float> {
+  static Status read(const Value& v, float& out, int) {
+    if (!v.is_number()) return type_error(v, "f32");
+    out = static_cast<float>(v.number);
+    return {};
+  }
+  static void write(Writer& w, float f) { w.number(static_cast<double>(f)); }
 };
 
 Error integer_range_error(const Value& v, std::string_view expected);

@@ -176,6 +176,35 @@ bool is_unicode_whitespace(char32_t c) {
   }
 }
 
+char32_t first_scalar(std::string_view text) {
+  size_t pos = 0;
+  return text.empty() ? 0 : decode_utf8(text, pos);
+}
+
+char32_t last_scalar(std::string_view text) {
+  if (text.empty()) return 0;
+  size_t pos = scalar_start_before(text, text.size());
+  return decode_utf8(text, pos);
+}
+
+size_t scalar_start_before(std::string_view text, size_t end) {
+  size_t start = end - 1;
+  for (int i = 0; i < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80;
+       ++i) {
+    --start;
+  }
+  size_t pos = start;
+  decode_utf8(text, pos);
+  const bool whole = pos == end && is_valid_utf8(text.substr(start, end - start));
+  return whole ? start : end - 1;
+}
+
+std::string_view last_scalars(std::string_view text, size_t limit) {
+  size_t pos = text.size();
+  for (size_t count = 0; pos > 0 && count < limit; ++count) pos = scalar_start_before(text, pos);
+  return text.substr(pos);
+}
+
 std::string_view trim(std::string_view text) {
   size_t begin = 0;
   while (begin < text.size()) {

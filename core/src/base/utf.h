@@ -33,6 +33,26 @@ std::string utf32_to_utf8(std::u32string_view text);
 // Number of Unicode scalar values.
 size_t scalar_count(std::string_view text);
 
+// The first and the last scalar value of a text; 0 for the empty text.
+char32_t first_scalar(std::string_view text);
+char32_t last_scalar(std::string_view text);
+// Where the scalar value that ends at byte `end` (above 0) starts; a
+// malformed tail counts as one byte.
+size_t scalar_start_before(std::string_view text, size_t end);
+// The last `limit` scalar values of the text.
+std::string_view last_scalars(std::string_view text, size_t limit);
+// The text without the scalar values at its end for which `drop` holds.
+template <class Pred>
+std::string_view drop_last_while(std::string_view text, Pred drop) {
+  while (!text.empty()) {
+    const size_t start = scalar_start_before(text, text.size());
+    size_t pos = start;
+    if (!drop(decode_utf8(text, pos))) break;
+    text = text.substr(0, start);
+  }
+  return text;
+}
+
 // Number of UTF-16 units the UTF-8 text would take.
 size_t utf16_length(std::string_view text);
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/src/base/c_string.h"
 #include "core/src/base/file_io.h"
 #include "core/src/base/utf.h"
+#include "core/src/capi/c_string.h"
 #include "core/src/capi/kiv.h"
 #include "core/src/keys/key_table.h"
 #include "core/src/keys/keys.h"

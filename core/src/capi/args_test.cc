@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/src/base/c_string.h"
+#include "core/src/capi/c_string.h"
 #include "core/src/capi/test_support.h"
 
 namespace kiv::core::capi {

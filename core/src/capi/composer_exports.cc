@@ -3,10 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "core/src/base/c_string.h"
 #include "core/src/capi/args.h"
+#include "core/src/capi/c_string.h"
 #include "core/src/capi/handles.h"
-#include "core/src/records/c_string_json.h"
 #include "core/src/records/commit_record.h"
 #include "core/src/records/suggestions.h"
 
@@ -113,7 +112,7 @@ char* kiv_composer_suggestions_json(KivComposer* composer) noexcept {
   return guarded("kiv_composer_suggestions_json", [&]() -> char* {
     if (composer == nullptr) return nullptr;
     const auto cached = composer->composer.cached_suggestions();
-    return cached ? kiv::core::suggestions_json(*cached) : nullptr;
+    return cached ? kiv::core::into_c_string(kiv::core::write_suggestions(*cached)) : nullptr;
   });
 }
 
@@ -128,13 +127,7 @@ void kiv_composer_provide_json(KivComposer* composer, const char* suggestions_js
 
 char* kiv_composer_choose(KivComposer* composer, uint32_t index) noexcept {
   return guarded("kiv_composer_choose", [&]() -> char* {
-    if (composer == nullptr) return nullptr;
-    kiv::core::Composer& c = composer->composer;
-    if (c.phonetic()) {
-      if (index >= c.suggestions().candidates.size()) return nullptr;
-      c.select(index);
-    }
-    return text_or_null(c.commit_selected());
+    return composer == nullptr ? nullptr : text_or_null(composer->composer.choose(index));
   });
 }
 
@@ -162,21 +155,13 @@ char* kiv_composer_last_commit_json(KivComposer* composer) noexcept {
 char* kiv_composer_predictions_json(KivComposer* composer, uint32_t max) noexcept {
   return guarded("kiv_composer_predictions_json", [&]() -> char* {
     if (composer == nullptr) return nullptr;
-    kiv::core::Composer& c = composer->composer;
-    if (!c.phonetic() || !c.roman().empty() || c.context_words().empty() ||
-        !c.options.smart_suggestions) {
-      return kiv::core::strings_json({});
-    }
-    return kiv::core::strings_json(c.engine().predictions(c.context_words(), max));
+    return kiv::core::strings_json(composer->composer.predictions(max));
   });
 }
 
 void kiv_composer_accept_prediction(KivComposer* composer, const char* word) noexcept {
   guarded("kiv_composer_accept_prediction", [&] {
-    if (composer == nullptr) return;
-    composer->composer.note_commit(text_arg(word));
-    // The space that follows an accepted prediction.
-    composer->composer.note_key(kiv::core::kKeySpace);
+    if (composer != nullptr) composer->composer.accept_prediction(text_arg(word));
   });
 }
 

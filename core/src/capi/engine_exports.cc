@@ -5,14 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/src/base/builtin.h"
-#include "core/src/base/c_string.h"
 #include "core/src/base/json.h"
 #include "core/src/capi/args.h"
+#include "core/src/capi/c_string.h"
 #include "core/src/capi/handles.h"
-#include "core/src/records/c_string_json.h"
 #include "core/src/records/learning.h"
 #include "core/src/records/words.h"
 #include "core/src/suggest/engine_data.h"
@@ -33,9 +30,8 @@ std::vector<kiv::core::EnglishWord> english_words_or_empty(const char* json) {
   return kiv::core::read_english_words(text_arg(json)).value_or({});
 }
 
-kiv::core::SuggestOptions suggest_options(int32_t typing_mode, uint32_t max_suggestions,
-                                          int32_t remember_picks, int32_t english_words,
-                                          bool smart) {
+kiv::core::SuggestOptions options_arg(int32_t typing_mode, uint32_t max_suggestions,
+                                      int32_t remember_picks, int32_t english_words, bool smart) {
   return {max_suggestions, kiv::core::capi::typing_mode_arg(typing_mode), flag_arg(remember_picks),
           flag_arg(english_words), smart};
 }
@@ -59,9 +55,9 @@ char* kiv_engine_suggestions_json(KivEngine* engine, const char* roman, int32_t 
                                   int32_t english_words) noexcept {
   return guarded("kiv_engine_suggestions_json", [&]() -> char* {
     if (engine == nullptr) return nullptr;
-    return kiv::core::suggestions_json(engine->engine->suggestions(
+    return kiv::core::into_c_string(kiv::core::write_suggestions(engine->engine->suggestions(
         text_arg(roman),
-        suggest_options(typing_mode, max_suggestions, remember_picks, english_words, true), {}));
+        options_arg(typing_mode, max_suggestions, remember_picks, english_words, true), {})));
   });
 }
 
@@ -71,11 +67,11 @@ char* kiv_engine_suggestions_in_json(KivEngine* engine, const char* roman, int32
                                      const char* words_before) noexcept {
   return guarded("kiv_engine_suggestions_in_json", [&]() -> char* {
     if (engine == nullptr) return nullptr;
-    return kiv::core::suggestions_json(engine->engine->suggestions(
+    return kiv::core::into_c_string(kiv::core::write_suggestions(engine->engine->suggestions(
         text_arg(roman),
-        suggest_options(typing_mode, max_suggestions, remember_picks, english_words,
-                        flag_arg(smart_suggestions)),
-        texts_or_empty(words_before)));
+        options_arg(typing_mode, max_suggestions, remember_picks, english_words,
+                    flag_arg(smart_suggestions)),
+        texts_or_empty(words_before))));
   });
 }
 
@@ -98,7 +94,7 @@ char* kiv_engine_bangla_meaning(KivEngine* engine, const char* word,
 char* kiv_engine_english_rows_json(KivEngine* engine) noexcept {
   return guarded("kiv_engine_english_rows_json", [&]() -> char* {
     if (engine == nullptr) return nullptr;
-    return kiv::core::english_rows_json(engine->engine->english_rows());
+    return kiv::core::into_c_string(kiv::core::write_english_rows(engine->engine->english_rows()));
   });
 }
 
@@ -107,9 +103,7 @@ char* kiv_engine_english_shipped_json(KivEngine* engine, const char* en) noexcep
     if (engine == nullptr) return nullptr;
     const auto shipped = engine->engine->english_shipped(text_arg(en));
     if (!shipped) return kiv::core::borrowed_to_c_string("null");
-    kiv::core::json::Writer writer;
-    kiv::core::write_english_word(*shipped, writer);
-    return kiv::core::into_c_string(writer.take());
+    return kiv::core::into_c_string(kiv::core::json::write_text(*shipped));
   });
 }
 
@@ -121,7 +115,7 @@ char* kiv_engine_english_upsert_json(KivEngine* engine, const char* edits_json,
     if (auto word = kiv::core::read_english_word(text_arg(word_json))) {
       kiv::core::EnglishWords::upsert(edits, engine->engine->english_shipped(word->en), *word);
     }
-    return kiv::core::english_words_json(edits);
+    return kiv::core::into_c_string(kiv::core::write_english_words(edits, kiv::core::json::Form::Compact));
   });
 }
 
@@ -168,8 +162,8 @@ char* kiv_engine_learned_json(KivEngine* engine) noexcept {
   return guarded("kiv_engine_learned_json", [&]() -> char* {
     if (engine == nullptr) return nullptr;
     const kiv::core::Personal& personal = engine->engine->personal();
-    return kiv::core::json_value_c_string({{"newWords", personal.new_words().size()},
-                                           {"words", personal.snapshot().words.size()}});
+    return kiv::core::into_c_string(kiv::core::write_learned_counts(
+        {personal.new_words().size(), personal.snapshot().words.size()}));
   });
 }
 

@@ -2,9 +2,9 @@
 // (or in memory) and stand-alone typing recorders.
 #include <memory>
 
-#include "core/src/base/c_string.h"
 #include "core/src/base/json.h"
 #include "core/src/capi/args.h"
+#include "core/src/capi/c_string.h"
 #include "core/src/capi/kiv.h"
 #include "core/src/history/history_store.h"
 #include "core/src/history/recorder.h"
@@ -23,7 +23,7 @@ struct KivRecorder {
 namespace {
 
 char* entry_or_null(const std::optional<kiv::core::HistoryEntry>& entry) {
-  return entry ? kiv::core::history_entry_json(*entry) : nullptr;
+  return entry ? kiv::core::into_c_string(kiv::core::write_history_entry(*entry)) : nullptr;
 }
 
 }  // namespace
@@ -79,13 +79,8 @@ char* kiv_history_entries_json(KivHistory* history, const char* query, uint32_t 
                                uint32_t offset) noexcept {
   return guarded("kiv_history_entries_json", [&] {
     if (history == nullptr) return kiv::core::borrowed_to_c_string("[]");
-    kiv::core::json::Writer writer;
-    writer.begin_array();
-    for (const auto& entry : history->store->entries(text_arg(query), limit, offset)) {
-      kiv::core::write_history_entry(entry, writer);
-    }
-    writer.end_array();
-    return kiv::core::into_c_string(writer.take());
+    return kiv::core::into_c_string(kiv::core::write_history_entries(
+        history->store->entries(text_arg(query), limit, offset)));
   });
 }
 

@@ -2,14 +2,13 @@
 // small answers. No state, any thread.
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "core/src/base/c_string.h"
 #include "core/src/base/json.h"
 #include "core/src/capi/args.h"
+#include "core/src/capi/c_string.h"
 #include "core/src/capi/kiv.h"
 #include "core/src/insights/app_category.h"
 #include "core/src/insights/insights.h"
+#include "core/src/platform/clock.h"
 
 using kiv::core::capi::guarded;
 using kiv::core::capi::text_arg;
@@ -21,7 +20,8 @@ char* kiv_insights_json(const char* input_json) noexcept {
     auto input = kiv::core::read_insights_input(text_arg(input_json));
     if (!input) return kiv::core::borrowed_to_c_string("{}");
     return kiv::core::into_c_string(
-        kiv::core::json::write(kiv::core::insights_report_json(kiv::core::insights_report(*input))));
+        kiv::core::write_insights_report(
+            kiv::core::insights_report(*input, kiv::core::SystemWallClock().now())));
   });
 }
 

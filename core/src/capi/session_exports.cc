@@ -4,13 +4,10 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "core/src/base/builtin.h"
-#include "core/src/base/c_string.h"
 #include "core/src/capi/args.h"
+#include "core/src/capi/c_string.h"
 #include "core/src/capi/handles.h"
-#include "core/src/records/c_string_json.h"
 #include "core/src/records/settings.h"
 #include "core/src/suggest/engine_data.h"
 
@@ -89,17 +86,9 @@ bool kiv_session_accepts(KivSession* session, int32_t key_kind, uint32_t code_po
 char* kiv_session_candidates_json(KivSession* session) noexcept {
   return guarded("kiv_session_candidates_json", [&]() -> char* {
     if (session == nullptr) return nullptr;
-    const auto list = session->session.candidates();
+    const auto list = session->session.window_candidates();
     if (!list) return nullptr;
-    // A lone candidate that only repeats the marked text is no choice.
-    if (list->candidates.size() == 1 &&
-        list->candidates.front() == session->session.composer().marked_text()) {
-      return nullptr;
-    }
-    return kiv::core::json_value_c_string({{"candidates", list->candidates},
-                                           {"phonetic", list->phonetic},
-                                           {"roman", list->roman},
-                                           {"selectedIndex", list->selected_index}});
+    return kiv::core::into_c_string(kiv::core::write_candidate_list(*list));
   });
 }
 

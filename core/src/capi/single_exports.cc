@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/src/base/c_string.h"
 #include "core/src/base/utf.h"
 #include "core/src/bijoy/bijoy.h"
 #include "core/src/capi/args.h"
+#include "core/src/capi/c_string.h"
 #include "core/src/capi/kiv.h"
 #include "core/src/layouts/layout_table.h"
 #include "core/src/onscreen/onscreen.h"

@@ -5,12 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "core/src/base/c_string.h"
 #include "core/src/base/file_io.h"
 #include "core/src/base/json.h"
 #include "core/src/capi/args.h"
+#include "core/src/capi/c_string.h"
 #include "core/src/capi/handles.h"
-#include "core/src/records/c_string_json.h"
 #include "core/src/records/spell_options.h"
 #include "core/src/spell/spell_checker.h"
 #include "core/src/spell/spell_json.h"

@@ -57,9 +57,9 @@ std::string format_day(year_month_day day) {
   return buf;
 }
 
-year_month_day local_today() {
-  const std::optional<std::tm> tm = os::local_time(std::time(nullptr));
-  if (!tm) return year_month_day{std::chrono::floor<days>(std::chrono::system_clock::now())};
+year_month_day local_day(std::chrono::system_clock::time_point now) {
+  const std::optional<std::tm> tm = os::local_time(std::chrono::system_clock::to_time_t(now));
+  if (!tm) return year_month_day{std::chrono::floor<days>(now)};
   return year_month_day{std::chrono::year(tm->tm_year + 1900),
                         std::chrono::month(static_cast<unsigned>(tm->tm_mon + 1)),
                         std::chrono::day(static_cast<unsigned>(tm->tm_mday))};

@@ -19,8 +19,8 @@ std::optional<std::chrono::year_month_day> parse_day(std::string_view text);
 // "%Y-%m-%d".
 std::string format_day(std::chrono::year_month_day day);
 
-// Today in the local time zone.
-std::chrono::year_month_day local_today();
+// The day of `now` in the local time zone.
+std::chrono::year_month_day local_day(std::chrono::system_clock::time_point now);
 // The local hour (0 to 23) of a Unix time, with the offset in force at that
 // instant; 0 for a time the calendar cannot hold.
 uint32_t local_hour(int64_t unix_seconds);

@@ -6,17 +6,16 @@
 #include <map>
 #include <set>
 
-#include <nlohmann/json.hpp>
 
 #include "core/src/base/unicode.h"
 #include "core/src/base/utf.h"
 #include "core/src/insights/days.h"
+#include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 
 namespace {
 
-bool is_bangla(char32_t c) { return c >= 0x0980 && c <= 0x09FF; }
 
 bool is_numeric(char32_t c) {
   const GeneralCategory category = general_category(c);
@@ -24,7 +23,7 @@ bool is_numeric(char32_t c) {
          category == GeneralCategory::kOtherNumber;
 }
 
-bool kept_at_ends(char32_t c) { return is_bangla(c) || is_alphabetic(c) || is_numeric(c); }
+bool kept_at_ends(char32_t c) { return is_bangla_block(c) || is_alphabetic(c) || is_numeric(c); }
 
 template <class Pred>
 bool any_scalar(std::string_view text, Pred pred) {
@@ -70,7 +69,7 @@ std::map<std::string, uint64_t, std::less<>> bangla_word_counts(
   std::map<std::string, uint64_t, std::less<>> counts;
   for (const HistoryEntry& e : entries) {
     for (std::string_view w : insights_words(e.text)) {
-      if (!any_scalar(w, is_bangla)) continue;
+      if (!any_scalar(w, is_bangla_block)) continue;
       auto it = counts.find(w);
       if (it == counts.end()) it = counts.emplace(std::string(w), 0).first;
       ++it->second;
@@ -195,7 +194,7 @@ WordCounts count_bangla_english_words(std::span<const HistoryEntry> entries) {
   WordCounts counts;
   for (const HistoryEntry& e : entries) {
     for (std::string_view w : insights_words(e.text)) {
-      if (any_scalar(w, is_bangla)) {
+      if (any_scalar(w, is_bangla_block)) {
         ++counts.bangla;
       } else if (any_scalar(w, is_alphabetic)) {
         ++counts.english;
@@ -227,10 +226,11 @@ std::optional<uint32_t> busiest_hour(std::span<const HistoryEntry> entries) {
   return best;
 }
 
-InsightsReport insights_report(const InsightsInput& input) {
+InsightsReport insights_report(const InsightsInput& input,
+                               std::chrono::system_clock::time_point now) {
   std::optional<std::chrono::year_month_day> today;
   if (input.today) today = parse_day(*input.today);
-  if (!today) today = local_today();
+  if (!today) today = local_day(now);
 
   InsightsReport report;
   const std::span<const HistoryEntry> entries = input.entries;
@@ -247,29 +247,65 @@ InsightsReport insights_report(const InsightsInput& input) {
   return report;
 }
 
-nlohmann::json insights_report_json(const InsightsReport& report) {
-  nlohmann::json categories = nlohmann::json::array();
+InsightsRecord insights_record(const InsightsReport& report) {
+  InsightsRecord r;
+  r.apps = report.categories.apps;
+  r.bangla = report.words.bangla;
+  r.busiest_hour = report.busiest_hour;
   for (const CategorySummary& row : report.categories.rows) {
-    categories.push_back({{"category", app_category_key(row.category)},
-                          {"entries", row.entries},
-                          {"title", std::string(row.title)},
-                          {"words", row.words}});
+    r.categories.push_back({row.category, row.entries, std::string(row.title), row.words});
   }
-  nlohmann::json top = nlohmann::json::array();
-  for (const TopWord& w : report.top_words) top.push_back({{"count", w.count}, {"word", w.word}});
-  return {
-      {"apps", report.categories.apps},
-      {"bangla", report.words.bangla},
-      {"busiestHour", report.busiest_hour ? nlohmann::json(*report.busiest_hour) : nullptr},
-      {"categories", std::move(categories)},
-      {"currentStreak", report.current_streak},
-      {"english", report.words.english},
-      {"longestStreak", report.longest_streak},
-      {"speedLevel", std::string(report.speed_level)},
-      {"topWords", std::move(top)},
-      {"uniqueWords", report.unique_words},
-      {"wpm", report.wpm},
-  };
+  r.current_streak = report.current_streak;
+  r.english = report.words.english;
+  r.longest_streak = report.longest_streak;
+  r.speed_level = std::string(report.speed_level);
+  r.top_words = report.top_words;
+  r.unique_words = report.unique_words;
+  r.wpm = report.wpm;
+  return r;
+}
+
+std::string write_insights_report(const InsightsReport& report) {
+  return json::write_text(insights_record(report));
 }
 
 }  // namespace kiv::core
+
+namespace kiv::core::json {
+
+std::span<const FieldDef<CategoryRecord>> RecordTable<CategoryRecord>::fields() {
+  static const FieldDef<CategoryRecord> k[] = {
+      field<&CategoryRecord::category>("category"),
+      field<&CategoryRecord::entries>("entries"),
+      field<&CategoryRecord::title>("title"),
+      field<&CategoryRecord::words>("words"),
+  };
+  return k;
+}
+
+std::span<const FieldDef<TopWord>> RecordTable<TopWord>::fields() {
+  static const FieldDef<TopWord> k[] = {
+      field<&TopWord::count>("count"),
+      field<&TopWord::word>("word"),
+  };
+  return k;
+}
+
+std::span<const FieldDef<InsightsRecord>> RecordTable<InsightsRecord>::fields() {
+  static const FieldDef<InsightsRecord> k[] = {
+      field<&InsightsRecord::apps>("apps"),
+      field<&InsightsRecord::bangla>("bangla"),
+      field<&InsightsRecord::busiest_hour>("busiestHour"),
+      field<&InsightsRecord::categories>("categories"),
+      field<&InsightsRecord::current_streak>("currentStreak"),
+      field<&InsightsRecord::english>("english"),
+      field<&InsightsRecord::longest_streak>("longestStreak"),
+      field<&InsightsRecord::speed_level>("speedLevel"),
+      field<&InsightsRecord::top_words>("topWords"),
+      field<&InsightsRecord::unique_words>("uniqueWords"),
+      field<&InsightsRecord::wpm>("wpm"),
+  };
+  return k;
+}
+
+}  // namespace kiv::core::json

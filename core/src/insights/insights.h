@@ -4,19 +4,18 @@
 // words, the busiest hour and streaks of active days.
 //
 // Pure functions without shared state: any thread may call them at once. The
-// busiest hour uses the process's local time zone, and the report reads the
-// clock only when the input names no day for today.
+// busiest hour uses the process's local time zone, and the report takes the
+// time of its caller's clock for today when the input names no day.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "core/src/insights/app_category.h"
 #include "core/src/records/history_entry.h"
@@ -83,9 +82,59 @@ struct InsightsReport {
   uint32_t longest_streak = 0;
 };
 
-InsightsReport insights_report(const InsightsInput& input);
-// The report as one JSON object; written with json::write its keys come out
-// in byte order.
-nlohmann::json insights_report_json(const InsightsReport& report);
+// `now` stands for today when the input names no day (or no real one).
+InsightsReport insights_report(const InsightsInput& input, std::chrono::system_clock::time_point now);
+
+// The JSON form of the report, its keys in byte order: {"apps","bangla",
+// "busiestHour" (null without entries),"categories":[{"category","entries",
+// "title","words"}],"currentStreak","english","longestStreak","speedLevel",
+// "topWords":[{"count","word"}],"uniqueWords","wpm"}.
+struct CategoryRecord {
+  AppCategory category = AppCategory::Other;
+  uint64_t entries = 0;
+  std::string title;
+  uint64_t words = 0;
+};
+struct InsightsRecord {
+  uint64_t apps = 0;
+  uint64_t bangla = 0;
+  std::optional<uint32_t> busiest_hour;
+  std::vector<CategoryRecord> categories;
+  uint32_t current_streak = 0;
+  uint64_t english = 0;
+  uint32_t longest_streak = 0;
+  std::string speed_level;
+  std::vector<TopWord> top_words;
+  uint64_t unique_words = 0;
+  uint32_t wpm = 0;
+};
+InsightsRecord insights_record(const InsightsReport& report);
+// The record written compact.
+std::string write_insights_report(const InsightsReport& report);
 
 }  // namespace kiv::core
+
+namespace kiv::core::json {
+
+template <>
+struct RecordTable<CategoryRecord> {
+  static constexpr std::string_view kName = "CategoryRecord";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<CategoryRecord>> fields();
+};
+
+template <>
+struct RecordTable<TopWord> {
+  static constexpr std::string_view kName = "TopWord";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<TopWord>> fields();
+};
+
+template <>
+struct RecordTable<InsightsRecord> {
+  static constexpr std::string_view kName = "InsightsRecord";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<InsightsRecord>> fields();
+};
+
+}  // namespace kiv::core::json

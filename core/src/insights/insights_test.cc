@@ -38,8 +38,11 @@ HistoryEntry entry(std::string text, double started = 0, double ended = 0,
   return HistoryEntry{0, started, ended, std::move(app_id), "App", std::move(text)};
 }
 
+// The moment every report of these tests is made at.
+const std::chrono::system_clock::time_point kNow{std::chrono::seconds(1700000000)};
+
 std::string report_text(const InsightsInput& input) {
-  return json::write(insights_report_json(insights_report(input)));
+  return write_insights_report(insights_report(input, kNow));
 }
 
 TEST(Insights, EmptyInputReport) {
@@ -198,12 +201,12 @@ TEST(Insights, Streaks) {
   InsightsInput input;
   input.today = "2024-03-01";
   input.daily = {{"2024-02-29", 1}, {"2024-03-01", 1}};
-  const nlohmann::json report = insights_report_json(insights_report(input));
+  const nlohmann::json report = nlohmann::json::parse(write_insights_report(insights_report(input, kNow)));
   EXPECT_EQ(report["currentStreak"], 2);
   EXPECT_EQ(report["longestStreak"], 2);
   input.today = "yesterday";  // not a date: the local date now
-  input.daily = {{format_day(local_today()), 3}};
-  EXPECT_EQ(insights_report_json(insights_report(input))["currentStreak"], 1);
+  input.daily = {{format_day(local_day(kNow)), 3}};
+  EXPECT_EQ(nlohmann::json::parse(write_insights_report(insights_report(input, kNow)))["currentStreak"], 1);
 }
 
 TEST(Insights, DayTexts) {
@@ -243,7 +246,7 @@ TEST(Insights, ReportOfAFewEntries) {
                 R"("entries":2,"title":"Personal messages","words":6},{"category":"ai",)",
                 0),
             0u);
-  const nlohmann::json report = insights_report_json(insights_report(input));
+  const nlohmann::json report = nlohmann::json::parse(write_insights_report(insights_report(input, kNow)));
   EXPECT_EQ(report["wpm"], 40);
   EXPECT_EQ(report["speedLevel"], "Lightning fast");
   EXPECT_EQ(report["english"], 2);

@@ -85,5 +85,23 @@ TEST(KeyForChar, EveryPrintableAsciiCharacterHasAKeyAndNothingElseDoes) {
   }
 }
 
+TEST(KeyNames, ReadAndWriteTokens) {
+  auto keys = parse_keys("a K {Space} {Shift+Tab} {Ctrl+v} {AltGr+Alt+x} {Ctrl++} ক {BS}");
+  ASSERT_TRUE(keys.ok());
+  const std::vector<KeyPress> want = {
+      {'a', 0},           {'K', kShift},  {kKeySpace, 0},           {kKeyTab, kShift},
+      {'v', kCtrl},       {'x', kAltGr | kAltOrWin}, {'+', kCtrl}, {U'\u0995', 0},
+      {kKeyBackspace, 0}};
+  EXPECT_EQ(*keys, want);
+  for (const KeyPress& key : want) {
+    auto again = parse_keys(key_text(key));
+    ASSERT_TRUE(again.ok()) << key_text(key);
+    EXPECT_EQ(again->front(), key) << key_text(key);
+  }
+  EXPECT_EQ(parse_keys("ami")->size(), 3u);
+  EXPECT_EQ(parse_keys("{Hyper+a}").error().detail, "unknown modifier \"Hyper\" in {Hyper+a}");
+  EXPECT_EQ(parse_keys("{Spcae}").error().detail, "unknown key \"Spcae\" in {Spcae}");
+}
+
 }  // namespace
 }  // namespace kiv::core

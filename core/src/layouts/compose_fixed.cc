@@ -1,12 +1,12 @@
 #include "core/src/layouts/compose_fixed.h"
 
 #include "core/src/base/utf.h"
+#include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 
 namespace {
 
-constexpr char32_t kHasanta = 0x09CD;
 constexpr char32_t kChandrabindu = 0x0981;
 constexpr char32_t kRa = 0x09B0;
 constexpr char32_t kYa = 0x09AF;
@@ -16,14 +16,9 @@ constexpr char32_t kOKar = 0x09CB;
 constexpr char32_t kAuKar = 0x09CC;
 constexpr char32_t kAuLength = 0x09D7;
 constexpr char32_t kAu = 0x0994;
-constexpr char32_t kZwnj = 0x200C;
-constexpr char32_t kZwj = 0x200D;
 
 bool is_consonant(char32_t c) {
   return (c >= 0x0995 && c <= 0x09B9) || c == 0x09CE || c == 0x09DC || c == 0x09DD || c == 0x09DF;
-}
-bool is_kar(char32_t c) {
-  return (c >= 0x09BE && c <= 0x09C4) || c == 0x09C7 || c == 0x09C8 || c == 0x09CB || c == 0x09CC;
 }
 bool is_pre_base_kar(char32_t c) { return c == 0x09BF || c == 0x09C7 || c == 0x09C8; }
 bool is_vowel(char32_t c) {
@@ -93,7 +88,7 @@ void place_reph(std::u32string& b) {
   }
   const char32_t e = b[e_at];
   const bool f_consonant = e_at > 0 && is_consonant(b[e_at - 1]);
-  if (!is_consonant(e) && !((is_kar(e) || is_vowel(e)) && f_consonant)) {
+  if (!is_consonant(e) && !((is_vowel_sign(e) || is_vowel(e)) && f_consonant)) {
     b.append(reph);
     return;
   }
@@ -109,7 +104,7 @@ void place_reph(std::u32string& b) {
     if (c == kChandrabindu) {
       take = j == n - 1;
       final_chandrabindu = take;
-    } else if (is_kar(c) || is_vowel(c)) {
+    } else if (is_vowel_sign(c) || is_vowel(c)) {
       take = !kar_taken && (j == n - 1 || (j == n - 2 && final_chandrabindu));
       kar_taken = kar_taken || take;
     } else if (is_consonant(c)) {
@@ -197,7 +192,7 @@ void FixedComposition::clear() {
 bool vowel_position(std::u32string_view b) {
   if (b.empty()) return true;
   const char32_t l = b.back();
-  return is_kar(l) || is_vowel(l) || is_vowel_punctuation(l);
+  return is_vowel_sign(l) || is_vowel(l) || is_vowel_punctuation(l);
 }
 
 void compose_fixed(FixedComposition& state, std::string_view text, const FixedOptions& o) {
@@ -219,7 +214,7 @@ void compose_fixed(FixedComposition& state, std::string_view text, const FixedOp
     }
   } else if (o.old_reph && t == std::u32string{kRa, kHasanta}) {
     place_reph(b);
-  } else if (is_kar(c)) {
+  } else if (is_vowel_sign(c)) {
     compose_kar(s, c, o);
   } else if (c == kHasanta) {
     const char32_t l = s.last();

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "core/src/base/json.h"
 #include "core/src/base/utf.h"
 #include "core/src/keys/key_table.h"
 
@@ -79,39 +78,30 @@ std::vector<OnscreenPage> onscreen_pages() {
 }
 
 std::string onscreen_pages_json(const std::vector<OnscreenPage>& pages) {
-  json::Writer w;
-  w.begin_array();
-  for (const OnscreenPage& page : pages) {
-    w.begin_object();
-    w.key("id");
-    w.string(page.id);
-    w.key("title");
-    w.string(page.title);
-    w.key("rows");
-    w.begin_array();
-    for (const auto& keys : page.rows) {
-      w.begin_array();
-      for (const OnscreenKey& k : keys) {
-        w.begin_object();
-        w.key("label");
-        w.string(k.label);
-        w.key("text");
-        w.string(k.text);
-        if (k.key) {
-          w.key("key");
-          w.string(*k.key);
-        }
-        w.key("width");
-        w.number(static_cast<double>(k.width));
-        w.end_object();
-      }
-      w.end_array();
-    }
-    w.end_array();
-    w.end_object();
-  }
-  w.end_array();
-  return w.take();
+  return json::write_text(pages);
 }
 
 }  // namespace kiv::core
+
+namespace kiv::core::json {
+
+std::span<const FieldDef<OnscreenKey>> RecordTable<OnscreenKey>::fields() {
+  static const FieldDef<OnscreenKey> k[] = {
+      field<&OnscreenKey::label>("label"),
+      field<&OnscreenKey::text>("text"),
+      field<&OnscreenKey::key>("key", kOptional, [](const OnscreenKey& key) { return !key.key; }),
+      field<&OnscreenKey::width>("width"),
+  };
+  return k;
+}
+
+std::span<const FieldDef<OnscreenPage>> RecordTable<OnscreenPage>::fields() {
+  static const FieldDef<OnscreenPage> k[] = {
+      field<&OnscreenPage::id>("id"),
+      field<&OnscreenPage::title>("title"),
+      field<&OnscreenPage::rows>("rows"),
+  };
+  return k;
+}
+
+}  // namespace kiv::core::json

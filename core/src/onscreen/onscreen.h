@@ -5,9 +5,12 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/src/base/json_fields.h"
 
 namespace kiv::core {
 
@@ -42,3 +45,21 @@ std::vector<OnscreenPage> onscreen_pages();
 std::string onscreen_pages_json(const std::vector<OnscreenPage>& pages);
 
 }  // namespace kiv::core
+
+namespace kiv::core::json {
+
+template <>
+struct RecordTable<OnscreenKey> {
+  static constexpr std::string_view kName = "OnscreenKey";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<OnscreenKey>> fields();
+};
+
+template <>
+struct RecordTable<OnscreenPage> {
+  static constexpr std::string_view kName = "OnscreenPage";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<OnscreenPage>> fields();
+};
+
+}  // namespace kiv::core::json

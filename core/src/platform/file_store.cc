@@ -29,7 +29,7 @@ Status PosixFileStore::replace(const fs::path& path, std::string_view content, F
 }
 
 Result<fs::path> PosixFileStore::set_aside(const fs::path& path) const {
-  return kiv::core::set_aside(path);
+  return kiv::core::set_aside(path, clock_->now());
 }
 
 std::shared_ptr<const FileStore> posix_file_store() { return std::make_shared<PosixFileStore>(); }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/src/base/file_io.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/stamp.h"
 
 namespace kiv::core {
@@ -33,14 +34,19 @@ class FileStore {
   virtual Result<std::filesystem::path> set_aside(const std::filesystem::path& path) const = 0;
 };
 
-// The real file system.
+// The real file system; the wall clock names the files it sets aside.
 class PosixFileStore final : public FileStore {
  public:
+  explicit PosixFileStore(std::shared_ptr<const WallClock> clock = system_wall_clock())
+      : clock_(std::move(clock)) {}
   Result<std::string> read_text(const std::filesystem::path& path) const override;
   Result<Stamp> modified(const std::filesystem::path& path) const override;
   Status replace(const std::filesystem::path& path, std::string_view content,
                  Flush flush) const override;
   Result<std::filesystem::path> set_aside(const std::filesystem::path& path) const override;
+
+ private:
+  std::shared_ptr<const WallClock> clock_;
 };
 
 // A new handle on the real file system, for composition roots and the

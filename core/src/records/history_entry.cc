@@ -1,14 +1,8 @@
 #include "core/src/records/history_entry.h"
 
-#include "core/src/base/c_string.h"
-
 namespace kiv::core {
 
 std::string_view app_category_key(AppCategory category) { return json::enum_name(category); }
-
-void write_history_entry(const HistoryEntry& entry, json::Writer& writer) {
-  json::write_record(writer, entry);
-}
 
 Result<HistoryEntry> read_history_entry(std::string_view text) {
   return json::read_text<HistoryEntry>(text);
@@ -18,8 +12,10 @@ Result<std::vector<HistoryEntry>> read_history_entries(std::string_view text) {
   return json::read_text<std::vector<HistoryEntry>>(text);
 }
 
-char* history_entry_json(const HistoryEntry& entry) {
-  return into_c_string(json::write_text(entry));
+std::string write_history_entry(const HistoryEntry& entry) { return json::write_text(entry); }
+
+std::string write_history_entries(const std::vector<HistoryEntry>& entries) {
+  return json::write_text(entries);
 }
 
 Result<InsightsInput> read_insights_input(std::string_view text) {

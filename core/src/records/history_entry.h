@@ -47,13 +47,12 @@ struct InsightsInput {
   bool operator==(const InsightsInput&) const = default;
 };
 
-// One compact object with all six keys.
-void write_history_entry(const HistoryEntry& entry, json::Writer& writer);
 Result<HistoryEntry> read_history_entry(std::string_view text);
 // A JSON array of entries; one element that does not read fails the list.
 Result<std::vector<HistoryEntry>> read_history_entries(std::string_view text);
-// The compact JSON form as a new C string for a caller of the C interface.
-char* history_entry_json(const HistoryEntry& entry);
+// The compact JSON form of one entry (all six keys), and of a list.
+std::string write_history_entry(const HistoryEntry& entry);
+std::string write_history_entries(const std::vector<HistoryEntry>& entries);
 
 Result<InsightsInput> read_insights_input(std::string_view text);
 

@@ -5,16 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "core/src/base/c_string.h"
-
 namespace kiv::core {
 namespace {
 
-std::string written(const HistoryEntry& e) {
-  json::Writer w;
-  write_history_entry(e, w);
-  return w.take();
-}
+std::string written(const HistoryEntry& e) { return write_history_entry(e); }
 
 TEST(HistoryEntry, WritesSixKeysInOrderAndReadsBack) {
   const HistoryEntry e{-42, 1700000000.25, 1700000060.5, "notepad.exe", "Notepad", "আমি \"x\""};
@@ -26,9 +20,7 @@ TEST(HistoryEntry, WritesSixKeysInOrderAndReadsBack) {
   ASSERT_TRUE(back.ok()) << back.error().detail;
   EXPECT_EQ(*back, e);
 
-  char* c = history_entry_json(e);
-  EXPECT_EQ(std::string(c), text);
-  free_c_string(c);
+  EXPECT_EQ(write_history_entry(e), text);
 }
 
 TEST(HistoryEntry, ReadsMissingIdAsZeroAndIntegerTimes) {

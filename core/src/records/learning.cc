@@ -16,6 +16,8 @@ Result<Report> read_report(std::string_view text) { return json::read_text<Repor
 
 std::string write_report(const Report& report) { return json::write_text(report); }
 
+std::string write_learned_counts(const LearnedCounts& counts) { return json::write_text(counts); }
+
 }  // namespace kiv::core
 
 namespace kiv::core::json {
@@ -35,6 +37,14 @@ std::span<const FieldDef<Shared>> RecordTable<Shared>::fields() {
       field<&Shared::week>("week"),
       field<&Shared::words>("words"),
       field<&Shared::pairs>("pairs"),
+  };
+  return k;
+}
+
+std::span<const FieldDef<LearnedCounts>> RecordTable<LearnedCounts>::fields() {
+  static const FieldDef<LearnedCounts> k[] = {
+      field<&LearnedCounts::new_words>("newWords"),
+      field<&LearnedCounts::words>("words"),
   };
   return k;
 }

@@ -59,6 +59,16 @@ std::string write_shared(const Shared& shared);
 Result<Report> read_report(std::string_view text);
 std::string write_report(const Report& report);
 
+// How much the personal store holds, for the companion program's page:
+// {"newWords":N,"words":N}.
+struct LearnedCounts {
+  uint64_t new_words = 0;  // words counted as new at least twice
+  uint64_t words = 0;
+
+  bool operator==(const LearnedCounts&) const = default;
+};
+std::string write_learned_counts(const LearnedCounts& counts);
+
 }  // namespace kiv::core
 
 namespace kiv::core::json {
@@ -75,6 +85,13 @@ struct RecordTable<Shared> {
   static constexpr std::string_view kName = "Shared";
   static constexpr bool kStrictArray = false;
   static std::span<const FieldDef<Shared>> fields();
+};
+
+template <>
+struct RecordTable<LearnedCounts> {
+  static constexpr std::string_view kName = "LearnedCounts";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<LearnedCounts>> fields();
 };
 
 template <>

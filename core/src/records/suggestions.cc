@@ -1,7 +1,5 @@
 #include "core/src/records/suggestions.h"
 
-#include "core/src/base/c_string.h"
-
 namespace kiv::core {
 
 Result<Suggestions> read_suggestions(std::string_view text) {
@@ -12,8 +10,9 @@ std::string write_suggestions(const Suggestions& suggestions) {
   return json::write_text(suggestions);
 }
 
-char* suggestions_json(const Suggestions& suggestions) {
-  return into_c_string(write_suggestions(suggestions));
+std::string write_candidate_list(const Suggestions& suggestions) {
+  return json::write_text(CandidateList{suggestions.candidates, suggestions.phonetic,
+                                        suggestions.roman, suggestions.selected_index});
 }
 
 }  // namespace kiv::core
@@ -28,6 +27,16 @@ std::span<const FieldDef<Suggestions>> RecordTable<Suggestions>::fields() {
       field<&Suggestions::phonetic>("phonetic", kRequired),
       field<&Suggestions::not_standard>("notStandard", kOptional,
                                         [](const Suggestions& s) { return s.not_standard.empty(); }),
+  };
+  return k;
+}
+
+std::span<const FieldDef<CandidateList>> RecordTable<CandidateList>::fields() {
+  static const FieldDef<CandidateList> k[] = {
+      field<&CandidateList::candidates>("candidates"),
+      field<&CandidateList::phonetic>("phonetic"),
+      field<&CandidateList::roman>("roman"),
+      field<&CandidateList::selected_index>("selectedIndex"),
   };
   return k;
 }

@@ -29,8 +29,19 @@ struct Suggestions {
 // empty.
 Result<Suggestions> read_suggestions(std::string_view text);
 std::string write_suggestions(const Suggestions& suggestions);
-// The compact form as a new C string for a caller of the C interface.
-char* suggestions_json(const Suggestions& suggestions);
+
+// The list a candidate window shows, as the session family of the C
+// interface hands it out: {"candidates":[...],"phonetic":...,"roman":...,
+// "selectedIndex":N}.
+struct CandidateList {
+  std::vector<std::string> candidates;
+  std::string phonetic;
+  std::string roman;
+  size_t selected_index = 0;
+
+  bool operator==(const CandidateList&) const = default;
+};
+std::string write_candidate_list(const Suggestions& suggestions);
 
 }  // namespace kiv::core
 
@@ -41,6 +52,13 @@ struct RecordTable<Suggestions> {
   static constexpr std::string_view kName = "Suggestions";
   static constexpr bool kStrictArray = false;
   static std::span<const FieldDef<Suggestions>> fields();
+};
+
+template <>
+struct RecordTable<CandidateList> {
+  static constexpr std::string_view kName = "CandidateList";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<CandidateList>> fields();
 };
 
 }  // namespace kiv::core::json

@@ -4,8 +4,6 @@
 
 #include <memory>
 
-#include "core/src/base/c_string.h"
-
 namespace kiv::core {
 namespace {
 
@@ -27,8 +25,8 @@ TEST(Suggestions, NotStandardIsWrittenOnlyWhenNotEmpty) {
   EXPECT_EQ(text,
             R"({"roman":"ami","candidates":["আমি","আমী","অমি"],"selectedIndex":2,"phonetic":"আমি",)"
             R"("notStandard":[1,3]})");
-  std::unique_ptr<char, void (*)(char*)> c(suggestions_json(s), free_c_string);
-  EXPECT_EQ(std::string(c.get()), text);
+  EXPECT_EQ(write_candidate_list(s),
+            R"({"candidates":["আমি","আমী","অমি"],"phonetic":"আমি","roman":"ami","selectedIndex":2})");
 }
 
 TEST(Suggestions, AcceptedForms) {

@@ -1,7 +1,5 @@
 #include "core/src/records/words.h"
 
-#include "core/src/base/c_string.h"
-
 namespace kiv::core {
 
 Result<std::vector<UserWord>> read_user_words(std::string_view text) {
@@ -10,10 +8,6 @@ Result<std::vector<UserWord>> read_user_words(std::string_view text) {
 
 std::string write_user_words(const std::vector<UserWord>& words, json::Form form) {
   return json::write_text(words, form);
-}
-
-void write_english_word(const EnglishWord& word, json::Writer& writer) {
-  json::write_record(writer, word);
 }
 
 Result<EnglishWord> read_english_word(std::string_view text) {
@@ -28,32 +22,8 @@ std::string write_english_words(const std::vector<EnglishWord>& words, json::For
   return json::write_text(words, form);
 }
 
-void write_english_row(const EnglishRow& row, json::Writer& writer) {
-  writer.begin_object();
-  json::write_fields(writer, row.word);
-  writer.key("status");
-  writer.string(row.status);
-  writer.end_object();
-}
-
 std::string write_english_rows(std::span<const EnglishRow> rows) {
-  json::Writer writer;
-  writer.begin_array();
-  for (const EnglishRow& row : rows) write_english_row(row, writer);
-  writer.end_array();
-  return writer.take();
-}
-
-char* english_words_json(std::span<const EnglishWord> words) {
-  json::Writer writer;
-  writer.begin_array();
-  for (const EnglishWord& word : words) write_english_word(word, writer);
-  writer.end_array();
-  return into_c_string(writer.take());
-}
-
-char* english_rows_json(std::span<const EnglishRow> rows) {
-  return into_c_string(write_english_rows(rows));
+  return json::write_text(std::vector<EnglishRow>(rows.begin(), rows.end()));
 }
 
 }  // namespace kiv::core
@@ -77,6 +47,19 @@ std::span<const FieldDef<EnglishWord>> RecordTable<EnglishWord>::fields() {
       field<&EnglishWord::checked>("checked"),
       field<&EnglishWord::removed>("removed", kOptional,
                                    [](const EnglishWord& w) { return !w.removed; }),
+  };
+  return k;
+}
+
+std::span<const FieldDef<EnglishRow>> RecordTable<EnglishRow>::fields() {
+  static const FieldDef<EnglishRow> k[] = {
+      nested_field<&EnglishRow::word, &EnglishWord::en>("en"),
+      nested_field<&EnglishRow::word, &EnglishWord::bn>("bn"),
+      nested_field<&EnglishRow::word, &EnglishWord::bangla_first>("banglaFirst"),
+      nested_field<&EnglishRow::word, &EnglishWord::checked>("checked"),
+      nested_field<&EnglishRow::word, &EnglishWord::removed>(
+          "removed", kOptional, [](const EnglishRow& r) { return !r.word.removed; }),
+      field<&EnglishRow::status>("status"),
   };
   return k;
 }

@@ -45,17 +45,11 @@ std::string write_user_words(const std::vector<UserWord>& words, json::Form form
 
 // `removed` is written only when true; no key is required when read, and a
 // `status` key is skipped like any unknown key.
-void write_english_word(const EnglishWord& word, json::Writer& writer);
 Result<EnglishWord> read_english_word(std::string_view text);
 Result<std::vector<EnglishWord>> read_english_words(std::string_view text);
 std::string write_english_words(const std::vector<EnglishWord>& words, json::Form form);
-// The word's keys, then `status`.
-void write_english_row(const EnglishRow& row, json::Writer& writer);
+// Compact; each row the word's keys, then `status`.
 std::string write_english_rows(std::span<const EnglishRow> rows);
-
-// Compact arrays as new C strings for a caller of the C interface.
-char* english_words_json(std::span<const EnglishWord> words);
-char* english_rows_json(std::span<const EnglishRow> rows);
 
 }  // namespace kiv::core
 
@@ -73,6 +67,13 @@ struct RecordTable<EnglishWord> {
   static constexpr std::string_view kName = "EnglishWord";
   static constexpr bool kStrictArray = false;
   static std::span<const FieldDef<EnglishWord>> fields();
+};
+
+template <>
+struct RecordTable<EnglishRow> {
+  static constexpr std::string_view kName = "EnglishRow";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<EnglishRow>> fields();
 };
 
 }  // namespace kiv::core::json

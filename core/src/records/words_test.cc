@@ -2,17 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "core/src/base/c_string.h"
-
 namespace kiv::core {
 namespace {
-
-std::string take(char* c) {
-  std::unique_ptr<char, void (*)(char*)> owned(c, free_c_string);
-  return owned.get();
-}
 
 TEST(UserWords, ObjectAndArrayForms) {
   auto words = read_user_words(
@@ -48,17 +39,15 @@ TEST(UserWords, Rejected) {
 
 TEST(EnglishWords, RemovedIsWrittenOnlyWhenTrue) {
   EnglishWord word{"able", {"এবল"}, false, false, false};
-  json::Writer w;
-  write_english_word(word, w);
-  EXPECT_EQ(w.text(), R"({"en":"able","bn":["এবল"],"banglaFirst":false,"checked":false})");
+  EXPECT_EQ(json::write_text(word), R"({"en":"able","bn":["এবল"],"banglaFirst":false,"checked":false})");
   EnglishWord gone{"cat", {"ক্যাট", "কেট"}, true, true, true};
-  const std::string both = take(english_words_json(std::vector<EnglishWord>{word, gone}));
+  const std::string both = write_english_words({word, gone}, json::Form::Compact);
   EXPECT_EQ(both, R"([{"en":"able","bn":["এবল"],"banglaFirst":false,"checked":false},)"
                   R"({"en":"cat","bn":["ক্যাট","কেট"],"banglaFirst":true,"checked":true,"removed":true}])");
   auto back = read_english_words(both);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(*back, (std::vector<EnglishWord>{word, gone}));
-  EXPECT_EQ(take(english_words_json({})), "[]");
+  EXPECT_EQ(write_english_words({}, json::Form::Compact), "[]");
 }
 
 TEST(EnglishWords, ReadForms) {
@@ -86,7 +75,7 @@ TEST(EnglishWords, ReadForms) {
 TEST(EnglishWords, RowsAddStatusAfterRemoved) {
   const EnglishRow rows[] = {{{"able", {"এবল"}, false, false, false}, "shipped"},
                              {{"x", {}, false, false, true}, "removed"}};
-  EXPECT_EQ(take(english_rows_json(rows)),
+  EXPECT_EQ(write_english_rows(rows),
             R"([{"en":"able","bn":["এবল"],"banglaFirst":false,"checked":false,"status":"shipped"},)"
             R"({"en":"x","bn":[],"banglaFirst":false,"checked":false,"removed":true,"status":"removed"}])");
   // Rows read as words lose their status.

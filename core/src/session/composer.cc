@@ -4,53 +4,13 @@
 
 #include "core/src/base/utf.h"
 #include "core/src/layouts/layout_table.h"
-#include "core/src/session/caret_context.h"
+#include "core/src/text/bangla_chars.h"
+#include "core/src/text/bangla_text.h"
 
 namespace kiv::core {
 namespace {
 
 constexpr size_t kTextBeforeLimit = 200;
-
-bool is_bangla_letter(char32_t c) {
-  return c >= 0x0980 && c <= 0x09FF && !(c >= 0x09E6 && c <= 0x09EF);
-}
-
-char32_t first_scalar(std::string_view text) {
-  size_t pos = 0;
-  return text.empty() ? 0 : decode_utf8(text, pos);
-}
-
-// Where the scalar value that ends at `end` starts.
-size_t scalar_start_before(std::string_view text, size_t end) {
-  size_t start = end - 1;
-  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-  return start;
-}
-
-char32_t last_scalar(std::string_view text) {
-  if (text.empty()) return 0;
-  size_t pos = scalar_start_before(text, text.size());
-  return decode_utf8(text, pos);
-}
-
-// `text` without the scalar values at its end for which `drop` holds.
-template <class Pred>
-std::string_view drop_last_while(std::string_view text, Pred drop) {
-  while (!text.empty()) {
-    const size_t start = scalar_start_before(text, text.size());
-    size_t pos = start;
-    if (!drop(decode_utf8(text, pos))) break;
-    text = text.substr(0, start);
-  }
-  return text;
-}
-
-// The last `limit` scalar values of `text`.
-std::string_view last_scalars(std::string_view text, size_t limit) {
-  size_t pos = text.size();
-  for (size_t count = 0; pos > 0 && count < limit; ++count) pos = scalar_start_before(text, pos);
-  return text.substr(pos);
-}
 
 bool ends_sentence(std::string_view text) {
   for (std::string_view end : {"\u0964", "\u0965", ".", "?", "!"}) {
@@ -253,6 +213,24 @@ std::optional<std::string> Composer::commit_selected() {
   return word;
 }
 
+std::optional<std::string> Composer::choose(size_t index) {
+  if (phonetic()) {
+    if (index >= suggestions().candidates.size()) return std::nullopt;
+    select(index);
+  }
+  return commit_selected();
+}
+
+std::vector<std::string> Composer::predictions(size_t n) {
+  if (!phonetic() || composing() || context_words_.empty() || !options.smart_suggestions) return {};
+  return engine_->predictions(context_words_, n);
+}
+
+void Composer::accept_prediction(std::string_view word) {
+  note_commit(word);
+  note_key(kKeySpace);  // a known text before the caret gains the space
+}
+
 std::optional<std::string> Composer::commit_plain() {
   if (!phonetic() || roman_.empty()) return std::nullopt;
   std::string text = engine_->phonetic(roman_);
@@ -276,7 +254,7 @@ void Composer::set_text_before(std::optional<std::string_view> text) {
     return;
   }
   text_before_ = std::string(last_scalars(*text, kTextBeforeLimit));
-  context_words_ = caret_context(*text_before_);
+  context_words_ = next_word_context(*text_before_);
 }
 
 void Composer::note_key(KeyCode code) {
@@ -286,7 +264,7 @@ void Composer::note_key(KeyCode code) {
       if (text_before_) text_before_->push_back(' ');
     } else if (key == kKeyEnter) {
       text_before_.reset();
-      context_words_ = {sentence_start_word()};
+      context_words_ = {std::string(kSentenceStart)};
     } else {
       text_before_.reset();
       context_words_.clear();
@@ -298,7 +276,7 @@ void Composer::note_key(KeyCode code) {
     return;
   }
   text_before_.reset();
-  context_words_ = {sentence_start_word()};
+  context_words_ = {std::string(kSentenceStart)};
 }
 
 void Composer::note_commit(std::string_view text) {
@@ -307,14 +285,14 @@ void Composer::note_commit(std::string_view text) {
     std::vector<std::string> words = bangla_words(text);
     const std::string_view stripped = drop_last_while(text, is_unicode_whitespace);
     if (ends_sentence(stripped)) {
-      context_words_ = {sentence_start_word()};
+      context_words_ = {std::string(kSentenceStart)};
     } else if (!words.empty()) {
       for (std::string& word : words) context_words_.push_back(std::move(word));
       if (context_words_.size() > 2) {
         context_words_.erase(context_words_.begin(), context_words_.end() - 2);
       }
     } else if (!stripped.empty()) {
-      context_words_ = {sentence_start_word()};
+      context_words_ = {std::string(kSentenceStart)};
     }
     return;
   }
@@ -324,19 +302,19 @@ void Composer::note_commit(std::string_view text) {
     if (is_bangla_letter(last_scalar(before)) && is_bangla_letter(first_scalar(text))) {
       // The commit continues the word before the caret (a word split by a
       // caret move or a Backspace): learn the whole word.
-      const std::vector<std::string> context = caret_context(before);
-      std::string glued = context.empty() || context.back() == sentence_start_word()
+      const std::vector<std::string> context = next_word_context(before);
+      std::string glued = context.empty() || context.back() == kSentenceStart
                               ? std::string()
                               : context.back();
       glued.append(text);
-      engine_->learn_text(caret_context(drop_last_while(before, is_bangla_letter)), glued);
+      engine_->learn_text(next_word_context(drop_last_while(before, is_bangla_letter)), glued);
     } else {
       engine_->learn_text(context_words_, text);
     }
   }
   std::string joined = before;
   joined.append(text);
-  context_words_ = caret_context(joined);
+  context_words_ = next_word_context(joined);
   text_before_ = std::move(joined);
 }
 

@@ -64,9 +64,21 @@ class Composer {
   void select(size_t index) { selected_ = index; }
 
   std::optional<std::string> commit_selected();
+  // Commits candidate `index` of the phonetic list; none (and no change) for
+  // an index past the list. A fixed layout commits its buffer whatever the
+  // index.
+  std::optional<std::string> choose(size_t index);
   // Esc: the plain conversion; the last commit and the picks stay as they
   // were.
   std::optional<std::string> commit_plain();
+
+  // At most n next-word predictions for the words before the caret, offered
+  // only while nothing is composed in phonetic typing with smart
+  // suggestions on.
+  std::vector<std::string> predictions(size_t n);
+  // The host inserted a prediction: the context moves past it and the space
+  // that follows it.
+  void accept_prediction(std::string_view word);
 
   void set_roman(std::string roman);
   // A layout id of the built-in table, or anything else for phonetic typing.

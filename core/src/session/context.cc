@@ -28,12 +28,6 @@ bool equal_ascii_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-double system_unix_seconds() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  const double seconds = std::chrono::duration<double>(since).count();
-  return seconds < 0 ? 0.0 : seconds;
-}
-
 bool is_excluded_app(const Settings& settings, std::string_view app_id) {
   for (const std::string& excluded : settings.excluded_apps) {
     if (equal_ascii_case(excluded, app_id)) return true;
@@ -47,17 +41,18 @@ Context::Context(std::filesystem::path folder, std::shared_ptr<Engine> engine,
       engine_(std::move(engine)),
       files_(std::move(options.files)),
       mirror_(std::move(options.mirror)),
-      clock_(options.clock ? std::move(options.clock) : Clock(system_unix_seconds)),
+      clock_(std::move(options.clock)),
       stats_(folder_, files_) {}
 
 Result<std::shared_ptr<Context>> Context::create(const EngineData& data, ContextOptions options) {
   std::filesystem::path folder = options.folder ? *options.folder : user_folder();
-  if (!options.files) options.files = posix_file_store();
+  if (!options.clock) options.clock = system_wall_clock();
+  if (!options.files) options.files = std::make_shared<PosixFileStore>(options.clock);
   if (!options.mirror) {
     options.mirror =
         std::make_shared<FileRegistryMirror>(default_registry_root(process_environment()));
   }
-  auto engine = Engine::create(folder / kPicksFile, data);
+  auto engine = Engine::create(folder / kPicksFile, data, options.files, options.clock);
   if (!engine.ok()) return engine.take_error();
 
   std::shared_ptr<Context> context(

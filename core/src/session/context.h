@@ -25,6 +25,7 @@
 #include "core/src/base/result.h"
 #include "core/src/history/history_store.h"
 #include "core/src/history/recorder.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/file_store.h"
 #include "core/src/platform/registry_mirror.h"
 #include "core/src/records/settings.h"
@@ -37,10 +38,6 @@ namespace kiv::core {
 inline constexpr double kRecorderIdleLimit = 60.0;
 inline constexpr int64_t kSeedEntryLimit = 20000;
 
-// Unix seconds now.
-using Clock = std::function<double()>;
-double system_unix_seconds();
-
 struct ContextOptions {
   // The user folder; user_folder() when none is given.
   std::optional<std::filesystem::path> folder;
@@ -48,7 +45,9 @@ struct ContextOptions {
   // per-user registry when left empty.
   std::shared_ptr<const FileStore> files;
   std::shared_ptr<const RegistryMirror> mirror;
-  Clock clock;
+  // The wall clock of the history, the statistics' dates and the learning
+  // report; the system's when left empty.
+  std::shared_ptr<const WallClock> clock;
 };
 
 // ASCII case-insensitive and of the same length; an empty list excludes
@@ -89,7 +88,8 @@ class Context {
   TypingStats& stats() { return stats_; }
   // None when history.sqlite could not be opened.
   HistoryStore* history() const { return history_.get(); }
-  double now() const { return clock_(); }
+  // Unix seconds now, by the context's clock.
+  double now() const { return unix_seconds(clock_->now()); }
 
  private:
   Context(std::filesystem::path folder, std::shared_ptr<Engine> engine, ContextOptions options);
@@ -101,7 +101,7 @@ class Context {
   const std::shared_ptr<Engine> engine_;
   const std::shared_ptr<const FileStore> files_;
   const std::shared_ptr<const RegistryMirror> mirror_;
-  const Clock clock_;
+  const std::shared_ptr<const WallClock> clock_;
   std::unique_ptr<HistoryStore> history_;
   TypingStats stats_;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/platform/user_store.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/fake_file_store.h"
 #include "core/src/testing/fake_registry.h"
 #include "core/src/testing/fixture_engine.h"
@@ -22,7 +23,7 @@ class ContextTest : public testing::ScratchFolder {
     options.folder = dir_;
     options.files = files_;
     options.mirror = mirror_;
-    options.clock = [this] { return now_; };
+    options.clock = clock_;
     auto context = Context::create(testing::fixture_engine_data(), options);
     EXPECT_TRUE(context.ok());
     return std::move(context).value();
@@ -34,7 +35,7 @@ class ContextTest : public testing::ScratchFolder {
 
   std::shared_ptr<FakeFileStore> files_ = std::make_shared<FakeFileStore>();
   std::shared_ptr<FakeRegistryMirror> mirror_ = std::make_shared<FakeRegistryMirror>();
-  double now_ = 1.7e9;
+  std::shared_ptr<testing::FakeWallClock> clock_ = std::make_shared<testing::FakeWallClock>(1.7e9);
 };
 
 TEST_F(ContextTest, SettingsFollowTheirFileAtEachReload) {
@@ -101,10 +102,10 @@ TEST_F(ContextTest, AnEntryClosedByTheNextApplicationIsCheckedAgainstTheExcluded
 TEST_F(ContextTest, TickClosesAnEntryOnlyAfterTheIdleLimit) {
   auto context = make();
   context->record_typed("আমি", "notepad.exe", "Notepad");
-  now_ += 60.0;
+  clock_->advance(std::chrono::seconds(60));
   context->tick();
   EXPECT_EQ(context->history()->count(), 0);
-  now_ += 0.001;
+  clock_->advance(std::chrono::milliseconds(1));
   context->tick();
   EXPECT_EQ(context->history()->count(), 1);
 }
@@ -113,7 +114,7 @@ TEST_F(ContextTest, SeedsLearnedWordsFromTheHistoryOnce) {
   {
     auto store = HistoryStore::open(file("history.sqlite"));
     ASSERT_TRUE(store.ok());
-    (*store)->add(HistoryEntry{0, now_ - 20, now_ - 10, "a", "A", "আমি বাংলা গান গাই"});
+    (*store)->add(HistoryEntry{0, 1.7e9 - 20, 1.7e9 - 10, "a", "A", "আমি বাংলা গান গাই"});
   }
   {
     auto context = make();

@@ -19,6 +19,8 @@
 //   expect stats today|picks|fixes N        read from stats.json
 //   expect history N | expect history-text TEXT (the newest entry)
 //   expect file NAME missing | contains TEXT | lacks TEXT
+//   expect text TEXT | expect shown TEXT   the application's document
+//                            without and with the composition
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +30,7 @@
 #include "core/src/history/history_store.h"
 #include "core/src/keys/key_names.h"
 #include "core/src/session/session.h"
+#include "core/src/testing/fake_document.h"
 #include "core/src/testing/fixture_engine.h"
 #include "core/src/testing/scratch_folder.h"
 
@@ -90,7 +93,7 @@ class ScriptRunner {
       auto [days, text] = split_word(rest);
       auto store = HistoryStore::open(folder_ / "history.sqlite");
       ASSERT_TRUE(store.ok());
-      const double ended = system_unix_seconds() - std::stod(days) * 86400.0;
+      const double ended = unix_seconds(SystemWallClock().now()) - std::stod(days) * 86400.0;
       (*store)->add(HistoryEntry{0, ended - 10, ended, "notepad.exe", "Notepad", text});
     } else if (command == "app") {
       auto [id, name] = split_word(rest);
@@ -103,11 +106,15 @@ class ScriptRunner {
       ASSERT_TRUE(keys.ok()) << keys.error().detail;
       for (const KeyPress& key : *keys) {
         last_ = session().key(key.code, key.modifiers, app_id_, app_name_);
+        document_.apply(key, last_);
+        document_.set_marked(session().composer().marked_text());
       }
     } else if (command == "choose") {
       last_ = KeyResult{session().choose(std::stoul(rest), app_id_, app_name_), true};
+      if (last_.commit) document_.insert(*last_.commit);
     } else if (command == "commit") {
       last_ = KeyResult{session().commit(app_id_, app_name_), true};
+      if (last_.commit) document_.insert(*last_.commit);
     } else if (command == "expect") {
       auto [what, value] = split_word(rest);
       expect(what, value);
@@ -146,7 +153,7 @@ class ScriptRunner {
       const Stats stats = read_stats(folder_);
       uint64_t count = 0;
       if (key == "today") {
-        auto it = stats.daily.find(local_date(system_unix_seconds()));
+        auto it = stats.daily.find(local_date(unix_seconds(SystemWallClock().now())));
         count = it == stats.daily.end() ? 0 : it->second;
       } else {
         count = key == "picks" ? stats.picks : stats.fixes;
@@ -177,6 +184,10 @@ class ScriptRunner {
       } else {
         FAIL() << "unknown file check " << how;
       }
+    } else if (what == "text") {
+      EXPECT_EQ(document_.text(), value);
+    } else if (what == "shown") {
+      EXPECT_EQ(document_.shown(), value);
     } else {
       FAIL() << "unknown expectation " << what;
     }
@@ -187,6 +198,7 @@ class ScriptRunner {
   std::string app_id_ = "notepad.exe";
   std::string app_name_ = "Notepad";
   KeyResult last_;
+  testing::FakeDocument document_;
 };
 
 std::vector<std::string> script_names() {
@@ -214,24 +226,6 @@ INSTANTIATE_TEST_SUITE_P(Scripts, KeyScript, ::testing::ValuesIn(script_names())
                            }
                            return name;
                          });
-
-TEST(KeyNames, ReadAndWriteTokens) {
-  auto keys = parse_keys("a K {Space} {Shift+Tab} {Ctrl+v} {AltGr+Alt+x} {Ctrl++} ক {BS}");
-  ASSERT_TRUE(keys.ok());
-  const std::vector<KeyPress> want = {
-      {'a', 0},           {'K', kShift},  {kKeySpace, 0},           {kKeyTab, kShift},
-      {'v', kCtrl},       {'x', kAltGr | kAltOrWin}, {'+', kCtrl}, {U'\u0995', 0},
-      {kKeyBackspace, 0}};
-  EXPECT_EQ(*keys, want);
-  for (const KeyPress& key : want) {
-    auto again = parse_keys(key_text(key));
-    ASSERT_TRUE(again.ok()) << key_text(key);
-    EXPECT_EQ(again->front(), key) << key_text(key);
-  }
-  EXPECT_EQ(parse_keys("ami")->size(), 3u);
-  EXPECT_EQ(parse_keys("{Hyper+a}").error().detail, "unknown modifier \"Hyper\" in {Hyper+a}");
-  EXPECT_EQ(parse_keys("{Spcae}").error().detail, "unknown key \"Spcae\" in {Spcae}");
-}
 
 }  // namespace
 }  // namespace kiv::core

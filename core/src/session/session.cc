@@ -11,9 +11,7 @@ Session::Session(std::shared_ptr<Context> context)
 
 void Session::apply_settings() {
   const Settings settings = context_->settings();
-  composer_.options = SuggestOptions{settings.max_suggestions, settings.typing_mode,
-                                     settings.remember_picks, settings.english_words,
-                                     settings.smart_suggestions};
+  composer_.options = suggest_options(settings);
   composer_.switches = KeySwitches{settings.bangla_digits, settings.dari_full_stop,
                                    settings.enter_adds_newline};
   composer_.fixed = fixed_options(settings);
@@ -69,23 +67,23 @@ std::optional<Suggestions> Session::candidates() {
   return composer_.suggestions();
 }
 
-std::vector<std::string> Session::predictions(size_t n) {
-  if (!context_->settings().next_word || !composer_.phonetic() || composer_.composing() ||
-      composer_.context_words().empty() || !composer_.options.smart_suggestions) {
-    return {};
+std::optional<Suggestions> Session::window_candidates() {
+  std::optional<Suggestions> list = candidates();
+  if (list && list->candidates.size() == 1 &&
+      list->candidates.front() == composer_.marked_text()) {
+    return std::nullopt;
   }
-  return composer_.engine().predictions(composer_.context_words(), n);
+  return list;
+}
+
+std::vector<std::string> Session::predictions(size_t n) {
+  if (!context_->settings().next_word) return {};
+  return composer_.predictions(n);
 }
 
 std::optional<std::string> Session::choose(size_t index, std::string_view app_id,
                                            std::string_view app_name) {
-  std::optional<std::string> committed;
-  if (composer_.phonetic()) {
-    const Suggestions set = composer_.suggestions();
-    if (index >= set.candidates.size()) return std::nullopt;
-    composer_.select(index);
-  }
-  committed = composer_.commit_selected();
+  std::optional<std::string> committed = composer_.choose(index);
   if (committed) record_commit(*committed, app_id, app_name);
   return committed;
 }
@@ -101,8 +99,7 @@ std::optional<std::string> Session::commit(std::string_view app_id, std::string_
 
 void Session::accept_prediction(std::string_view word, std::string_view app_id,
                                 std::string_view app_name) {
-  composer_.note_commit(word);
-  composer_.note_key(kKeySpace);  // a known text before the caret gains the space
+  composer_.accept_prediction(word);
   std::string typed(word);
   typed.push_back(' ');
   context_->record_typed(typed, app_id, app_name);

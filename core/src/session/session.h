@@ -36,7 +36,12 @@ class Session {
   // The candidate list while a phonetic word is composed (not in
   // phoneticOnly typing); none otherwise.
   std::optional<Suggestions> candidates();
-  // Next-word predictions while nothing is composed.
+  // The list a candidate window shows: candidates(), except that a lone
+  // candidate that only repeats the marked text is no choice and shows
+  // nothing.
+  std::optional<Suggestions> window_candidates();
+  // Next-word predictions while nothing is composed, when the settings
+  // offer them.
   std::vector<std::string> predictions(size_t n);
   // Commits candidate `index`; none (and no change) for an index past the
   // list. A fixed layout commits its buffer whatever the index.

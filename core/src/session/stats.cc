@@ -4,6 +4,7 @@
 
 #include "core/src/base/os.h"
 #include "core/src/base/utf.h"
+#include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 namespace {
@@ -41,7 +42,7 @@ size_t count_bangla_words(std::string_view text) {
       continue;
     }
     in_piece = true;
-    if (c >= 0x0980 && c <= 0x09FF) bangla = true;
+    if (is_bangla_block(c)) bangla = true;
   }
   if (in_piece && bangla) ++words;
   return words;

@@ -1,32 +1,16 @@
 #include "core/src/spell/spell_builtin.h"
 
 #include "core/src/base/builtin.h"
-
-#include <cstdint>
-#include <span>
-#include <string_view>
+#include "core/src/langdata/builtin/builtin_data.h"
 
 namespace kiv::core {
 
-namespace embedded {
-std::span<const std::uint8_t> spell_suffix_json();
-std::span<const std::uint8_t> spell_fixes_tsv();
-}  // namespace embedded
-
-namespace {
-
-std::string_view text_of(std::span<const std::uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-}  // namespace
-
 std::shared_ptr<const SpellEngine> builtin_spell_engine_with(Dictionary dictionary) {
   SuffixMap suffixes =
-      builtin_or_fault("suffix map", read_suffix_map(text_of(embedded::spell_suffix_json())));
+      builtin_or_fault("suffix map", read_suffix_map(builtin_suffix_document()));
   return std::make_shared<FixedSpellEngine>(
       std::move(dictionary), std::move(suffixes),
-      parse_spelling_fixes(text_of(embedded::spell_fixes_tsv())));
+      parse_spelling_fixes(builtin_spelling_fixes_document()));
 }
 
 std::shared_ptr<const SpellEngine> builtin_spell_engine() {

@@ -16,11 +16,9 @@
 #include "core/src/base/result.h"
 #include "core/src/langdata/dictionary.h"
 #include "core/src/text/spelling_fixes.h"
+#include "core/src/text/suffix_map.h"
 
 namespace kiv::core {
-
-// Roman suffix ("der") to Bangla suffix ("দের").
-using SuffixMap = std::unordered_map<std::string, std::string>;
 
 class SpellEngine {
  public:
@@ -47,11 +45,7 @@ class FixedSpellEngine final : public SpellEngine {
 
   Dictionary dictionary_;
   SuffixMap suffixes_;
-  std::unordered_set<std::string_view> bangla_suffixes_;  // views into suffixes_
-  std::unordered_map<std::string, std::string> fixes_;    // wrong to right
+  SpellingFixes fixes_;
 };
-
-// The suffix map of a JSON object of strings ("suffix.json").
-Result<SuffixMap> read_suffix_map(std::string_view text);
 
 }  // namespace kiv::core

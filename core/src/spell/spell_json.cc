@@ -1,38 +1,34 @@
 #include "core/src/spell/spell_json.h"
 
-#include "core/src/base/json.h"
+#include <vector>
 
 namespace kiv::core {
 
 std::string spell_issues_json(std::span<const SpellIssue> issues) {
-  json::Writer writer;
-  writer.begin_array();
-  for (const SpellIssue& issue : issues) {
-    writer.begin_object();
-    writer.key("start");
-    writer.unsigned_integer(issue.start);
-    writer.key("end");
-    writer.unsigned_integer(issue.end);
-    writer.key("word");
-    writer.string(issue.word);
-    writer.end_object();
-  }
-  writer.end_array();
-  return writer.take();
+  return json::write_text(std::vector<SpellIssue>(issues.begin(), issues.end()));
 }
 
-std::string spell_suggestions_json(const SpellSuggestions& found) {
-  json::Writer writer;
-  writer.begin_object();
-  for (const auto& [key, texts] : {std::pair{"suggestions", &found.suggestions},
-                                   std::pair{"all", &found.all}}) {
-    writer.key(key);
-    writer.begin_array();
-    for (const std::string& t : *texts) writer.string(t);
-    writer.end_array();
-  }
-  writer.end_object();
-  return writer.take();
-}
+std::string spell_suggestions_json(const SpellSuggestions& found) { return json::write_text(found); }
 
 }  // namespace kiv::core
+
+namespace kiv::core::json {
+
+std::span<const FieldDef<SpellIssue>> RecordTable<SpellIssue>::fields() {
+  static const FieldDef<SpellIssue> k[] = {
+      field<&SpellIssue::start>("start"),
+      field<&SpellIssue::end>("end"),
+      field<&SpellIssue::word>("word"),
+  };
+  return k;
+}
+
+std::span<const FieldDef<SpellSuggestions>> RecordTable<SpellSuggestions>::fields() {
+  static const FieldDef<SpellSuggestions> k[] = {
+      field<&SpellSuggestions::suggestions>("suggestions"),
+      field<&SpellSuggestions::all>("all"),
+  };
+  return k;
+}
+
+}  // namespace kiv::core::json

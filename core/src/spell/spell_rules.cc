@@ -5,12 +5,12 @@
 #include "core/src/base/le_bytes.h"
 #include "core/src/base/unicode.h"
 #include "core/src/base/utf.h"
+#include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 
 namespace {
 
-constexpr char32_t kHasanta = 0x09CD;
 
 Error rule_error(std::string_view what) { return Error::invalid("spell rules: " + std::string(what)); }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/src/base/json.h"
+#include "core/src/base/json_fields.h"
 #include "core/src/spell/spell_checker.h"
 
 namespace kiv::core {
@@ -32,12 +32,8 @@ Loaded<Words> read_words_file(const std::optional<UserFile>& file) {
   return file->load<Words>(parse_words);
 }
 
-std::string words_text(const std::set<std::string, std::less<>>& words) {
-  json::Writer writer(json::Form::Pretty);
-  writer.begin_array();
-  for (const std::string& w : words) writer.string(w);
-  writer.end_array();
-  return writer.take();
+std::string words_text(const Words& words) {
+  return json::write_text(std::vector<std::string>(words.begin(), words.end()), json::Form::Pretty);
 }
 
 }  // namespace

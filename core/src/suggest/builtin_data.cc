@@ -13,8 +13,6 @@ namespace kiv::core {
 namespace embedded {
 std::span<const std::uint8_t> search_rules_document();
 std::span<const std::uint8_t> autocorrect_document();
-std::span<const std::uint8_t> suffix_document();
-std::span<const std::uint8_t> spelling_fixes_document();
 }  // namespace embedded
 
 EngineData builtin_engine_data() {
@@ -22,9 +20,9 @@ EngineData builtin_engine_data() {
   data.phonetic_rules = phonetic_rules_document();
   data.search_rules = as_chars(embedded::search_rules_document());
   data.autocorrect = as_chars(embedded::autocorrect_document());
-  data.suffixes = as_chars(embedded::suffix_document());
+  data.suffixes = builtin_suffix_document();
   data.english_words = as_chars(embedded::english_words_document());
-  data.spelling_fixes = as_chars(embedded::spelling_fixes_document());
+  data.spelling_fixes = builtin_spelling_fixes_document();
   data.dictionary = builtin_or_fault("dictionary", Dictionary::builtin());
   data.model = []() -> Result<Model> { return builtin_or_fault("language model", Model::builtin()); };
   return data;

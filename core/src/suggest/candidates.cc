@@ -4,27 +4,14 @@
 #include <vector>
 
 #include "core/src/base/utf.h"
+#include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 namespace {
 
-bool is_vowel_sign(char32_t c) {
-  return (c >= 0x09BE && c <= 0x09C4) || c == 0x09C7 || c == 0x09C8 || c == 0x09CB || c == 0x09CC;
-}
-
 bool is_independent_vowel(char32_t c) {
   return (c >= 0x0985 && c <= 0x098C) || c == 0x098F || c == 0x0990 || c == 0x0993 || c == 0x0994 ||
          c == 0x09E1;
-}
-
-// The last scalar of a UTF-8 text and the byte where it starts.
-char32_t last_scalar(std::string_view text, size_t& start) {
-  start = text.size();
-  do {
-    --start;
-  } while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
-  size_t pos = start;
-  return decode_utf8(text, pos);
 }
 
 }  // namespace
@@ -51,8 +38,8 @@ std::string join_suffix(std::string_view stem, std::string_view suffix) {
     out.append(stem).append(suffix);
     return out;
   }
-  size_t last_start = 0;
-  const char32_t last = last_scalar(stem, last_start);
+  const size_t last_start = scalar_start_before(stem, stem.size());
+  const char32_t last = last_scalar(stem);
   size_t pos = 0;
   const char32_t first = decode_utf8(suffix, pos);
   if ((is_independent_vowel(last) || is_vowel_sign(last)) && is_vowel_sign(first)) {

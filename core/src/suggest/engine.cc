@@ -38,15 +38,16 @@ std::optional<std::filesystem::path> learned_path_for(
 
 Result<std::shared_ptr<Engine>> Engine::create(std::optional<std::filesystem::path> picks_path,
                                                const EngineData& data,
-                                               std::shared_ptr<const FileStore> files) {
+                                               std::shared_ptr<const FileStore> files,
+                                               std::shared_ptr<const WallClock> clock) {
   auto phonetic = parse_rule_file(data.phonetic_rules, false);
   if (!phonetic.ok()) return Error::invalid("phonetic.json");
   auto search = parse_rule_file(data.search_rules, true);
   if (!search.ok()) return Error::invalid("regex.json");
   auto autocorrect = read_string_map(data.autocorrect, "autocorrect.json");
   if (!autocorrect.ok()) return autocorrect.take_error();
-  auto suffixes = read_string_map(data.suffixes, "suffix.json");
-  if (!suffixes.ok()) return suffixes.take_error();
+  auto suffixes = read_suffix_map(data.suffixes);
+  if (!suffixes.ok()) return Error::invalid("suffix.json");
   auto english = EnglishWords::load(data.english_words);
   if (!english.ok()) return Error::invalid("english-words.json");
 
@@ -56,21 +57,19 @@ Result<std::shared_ptr<Engine>> Engine::create(std::optional<std::filesystem::pa
   e.search_rules_ = std::move(search).value();
   e.autocorrect_ = std::move(autocorrect).value();
   e.suffixes_ = std::move(suffixes).value();
-  for (const auto& [roman, bangla] : e.suffixes_) e.bangla_suffixes_.insert(bangla);
+  e.spelling_fixes_ =
+      SpellingFixes(parse_spelling_fixes(data.spelling_fixes), bangla_suffixes(e.suffixes_));
 
   // Memory and Personal hold their own locks and are built in place.
   e.personal_.reset(new Personal(Personal::load(learned_path_for(picks_path), files)));
   e.memory_.reset(new Memory(Memory::load(picks_path, files)));
+  e.clock_ = std::move(clock);
 
   if (data.model) {
     if (auto model = data.model(); model.ok()) {
       e.model_ = std::make_shared<const Model>(std::move(model).value());
       e.dictionary_model_ = e.model_->bytes().data();
     }
-  }
-
-  for (SpellingFix& fix : parse_spelling_fixes(data.spelling_fixes)) {
-    e.spelling_fixes_.insert_or_assign(std::move(fix.wrong), std::move(fix.right));
   }
 
   e.dictionary_ = data.dictionary;

@@ -5,10 +5,11 @@
 // its last holder. It starts no threads.
 //
 // Threads: any number of threads may use one engine. Each mutable member has
-// its own lock (the English words, the current model, the weights and the
-// spelling fixes behind reader-writer locks, the five caches behind one
-// mutex, and the locks inside Memory and Personal). No operation holds two
-// of them at once.
+// its own lock (the English words, the current model and the weights behind
+// reader-writer locks, the five caches behind one mutex, and the locks
+// inside Memory and Personal); the rules, the dictionary, the suffix map and
+// the spelling fixes never change after create and are read without one. No
+// operation holds two locks at once.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "core/src/langdata/dictionary.h"
 #include "core/src/langdata/model.h"
 #include "core/src/phonetic/phonetic_parser.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/file_store.h"
 #include "core/src/records/learning.h"
 #include "core/src/records/settings.h"
@@ -42,6 +44,8 @@
 #include "core/src/suggest/ranking.h"
 #include "core/src/suggest/suggest_options.h"
 #include "core/src/suggest/weights.h"
+#include "core/src/text/spelling_fixes.h"
+#include "core/src/text/suffix_map.h"
 
 namespace kiv::core {
 
@@ -53,7 +57,8 @@ class Engine {
   // document does not parse; the error names it.
   static Result<std::shared_ptr<Engine>> create(
       std::optional<std::filesystem::path> picks_path, const EngineData& data,
-      std::shared_ptr<const FileStore> files = posix_file_store());
+      std::shared_ptr<const FileStore> files = posix_file_store(),
+      std::shared_ptr<const WallClock> clock = system_wall_clock());
 
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -68,7 +73,7 @@ class Engine {
   // The built-in dictionary and the suffix map (roman suffix -> Bangla
   // suffix), fixed after create; the spell checker reads them.
   const Dictionary& dictionary() const { return dictionary_; }
-  const std::unordered_map<std::string, std::string>& suffix_map() const { return suffixes_; }
+  const SuffixMap& suffix_map() const { return suffixes_; }
 
   // Candidate generation.
   std::vector<std::string> dictionary_matches(std::string_view roman);
@@ -105,7 +110,8 @@ class Engine {
   // were never seeded.
   void seed_learning(const std::vector<std::string>& texts);
   // The weekly learning report, or none (no learned file, already sent this
-  // week, or nothing new); learning_sent records a report as sent.
+  // week by the engine's clock, or nothing new); learning_sent records a
+  // report as sent.
   std::optional<Report> learning_report(std::string_view install_id, std::string_view platform,
                                         std::string_view version);
   void learning_sent(const Report& report);
@@ -117,6 +123,9 @@ class Engine {
   Personal& personal() { return *personal_; }
 
  private:
+  // The steps of suggestions() (engine_pipeline.cc).
+  friend class SuggestionRequest;
+
   explicit Engine(EnglishWords english) : english_(std::move(english)) {}
 
   // Under cache_mutex_: each a lookup or a store, never a search.
@@ -137,13 +146,13 @@ class Engine {
                                          bool english_words);
   std::vector<std::string> learned_matches(std::string_view core);
   std::vector<std::string> scan_completions(const Model& model, std::string_view core);
-  std::string wrap(std::string_view text, const std::string& lead, const std::string& tail) const;
 
   PhoneticParser phonetic_rules_;
   PhoneticParser search_rules_;
   std::unordered_map<std::string, std::string> autocorrect_;
-  std::unordered_map<std::string, std::string> suffixes_;
-  std::unordered_set<std::string> bangla_suffixes_;  // the values of suffixes_
+  SuffixMap suffixes_;
+  // Fixed after create, so read without a lock.
+  SpellingFixes spelling_fixes_;
   Dictionary dictionary_;
   std::unique_ptr<DictionaryScan> scan_;
   // Only the words frequent enough to complete a core under the model the
@@ -155,6 +164,7 @@ class Engine {
 
   std::unique_ptr<Memory> memory_;
   std::unique_ptr<Personal> personal_;
+  std::shared_ptr<const WallClock> clock_;
 
   mutable std::shared_mutex english_mutex_;
   EnglishWords english_;
@@ -164,9 +174,6 @@ class Engine {
 
   mutable std::shared_mutex weights_mutex_;
   Weights weights_;
-
-  mutable std::shared_mutex fixes_mutex_;
-  std::unordered_map<std::string, std::string> spelling_fixes_;
 
   // The caches and the user words, all under cache_mutex_.
   std::mutex cache_mutex_;

@@ -15,11 +15,6 @@ namespace {
 constexpr size_t kMaxGenerated = 80;
 constexpr size_t kFirstCandidates = 40;
 
-char32_t first_scalar(std::string_view text) {
-  size_t pos = 0;
-  return text.empty() ? 0 : decode_utf8(text, pos);
-}
-
 }  // namespace
 
 std::string Engine::search_pattern(std::string_view roman) const {

@@ -96,7 +96,7 @@ std::optional<Report> Engine::learning_report(std::string_view install_id, std::
   if (!learned) return std::nullopt;
   const std::shared_ptr<const Model> model = current_model();
   return build_report(shared_file_beside(*learned), personal_->snapshot(), model.get(), install_id,
-                      platform, version);
+                      platform, version, clock_->now());
 }
 
 void Engine::learning_sent(const Report& report) {

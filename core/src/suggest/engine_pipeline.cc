@@ -14,8 +14,8 @@ namespace {
 
 constexpr size_t kMaxRankedWords = 40;
 
-// The list of steps 5 to 11: texts in order, each once, never empty.
-class CandidateList {
+// The texts collected so far, in order, each once, never empty.
+class TextList {
  public:
   void add(std::string text) {
     if (text.empty() || !seen_.insert(text).second) return;
@@ -36,9 +36,12 @@ class CandidateList {
   std::unordered_set<std::string> seen_;
 };
 
-size_t clamp_limit(uint64_t max_suggestions) {
-  return static_cast<size_t>(std::clamp<uint64_t>(max_suggestions, 1, 9));
-}
+// English rows for the core: the ones placed at once, and the ones that go
+// after the Bangla reading of the input (see insert_english_rows).
+struct EnglishRows {
+  bool any = false;
+  std::vector<std::string> after_first;
+};
 
 std::string prepared(const PhoneticParser& parser, std::string_view text) {
   return utf16_to_utf8(prepare_phonetic(parser, text));
@@ -46,175 +49,238 @@ std::string prepared(const PhoneticParser& parser, std::string_view text) {
 
 }  // namespace
 
-std::string Engine::wrap(std::string_view text, const std::string& lead,
-                         const std::string& tail) const {
-  std::string out;
-  out.reserve(lead.size() + text.size() + tail.size());
-  out.append(lead).append(text).append(tail);
-  return out;
-}
+// One suggestion request: the input, its parts and the engine it asks. Made
+// for one call of Engine::suggestions on the caller's thread; each step is
+// one rule of the candidate list, in the order that function lists them.
+class SuggestionRequest {
+ public:
+  SuggestionRequest(Engine& engine, std::string_view roman, const SuggestOptions& options,
+                    const std::vector<std::string>& context_words)
+      : e_(engine),
+        roman_(roman),
+        options_(options),
+        context_words_(context_words),
+        parts_(split_affixes(roman)),
+        plain_(engine.phonetic(roman)),
+        lead_(engine.phonetic(parts_.lead)),
+        tail_(engine.phonetic(parts_.tail)),
+        limit_(static_cast<size_t>(std::clamp<uint64_t>(options.max_suggestions, 1, 9))),
+        user_word_(find_user_word()) {}
 
-Suggestions Engine::suggestions(std::string_view roman, const SuggestOptions& options,
-                                const std::vector<std::string>& context_words) {
-  Suggestions result;
-  if (roman.empty()) return result;
-  result.roman = std::string(roman);
-
-  const std::string plain = phonetic(roman);
-  result.phonetic = plain;
-  const RomanAffixes parts = split_affixes(roman);
-  const std::string lead = phonetic(parts.lead);
-  const std::string tail = phonetic(parts.tail);
-
-  std::optional<std::string> user_word;
-  {
-    const std::string whole = to_lower_full(roman);
-    const std::string core = to_lower_full(parts.core);
-    std::lock_guard lock(cache_mutex_);
-    if (auto it = caches_.user_words.find(whole); it != caches_.user_words.end()) {
-      user_word = it->second;
-    } else if (!parts.core.empty()) {
-      if (auto in_core = caches_.user_words.find(core); in_core != caches_.user_words.end()) {
-        user_word = wrap(in_core->second, lead, tail);
-      }
-    }
-  }
-
-  if (options.typing_mode == TypingMode::PhoneticOnly) {
-    std::string only = user_word ? *user_word : plain;
-    if (fix_spelling(only)) result.not_standard = {0};
+  // phoneticOnly typing offers exactly one text: the user's own word for
+  // the input, or else the plain conversion.
+  Suggestions phonetic_only() const {
+    Suggestions result = empty_result();
+    std::string only = user_word_ ? *user_word_ : plain_;
+    if (e_.fix_spelling(only)) result.not_standard = {0};
     result.candidates = {std::move(only)};
     return result;
   }
 
-  const size_t limit = clamp_limit(options.max_suggestions);
-  CandidateList list;
-  if (user_word) list.add(*user_word);
+  void add_user_word(TextList& list) const {
+    if (user_word_) list.add(*user_word_);
+  }
 
-  std::vector<std::string> pending;
-  bool rows = false;
-  if (options.english_words) {
-    if (auto english = english_candidates(parts.core)) {
-      rows = !english->texts.empty();
-      for (const std::string& text : english->texts) {
-        std::string row = wrap(text, lead, tail);
-        if (english->bangla_first) {
-          pending.push_back(std::move(row));
-        } else {
-          list.add(std::move(row));
-        }
+  // English spellings of the core, when the user asked for English words.
+  EnglishRows add_english_rows(TextList& list) const {
+    EnglishRows rows;
+    if (!options_.english_words) return rows;
+    const std::optional<EnglishCandidates> english = e_.english_candidates(parts_.core);
+    if (!english) return rows;
+    rows.any = !english->texts.empty();
+    for (const std::string& text : english->texts) {
+      std::string row = wrap(text);
+      if (english->bangla_first) {
+        rows.after_first.push_back(std::move(row));
+      } else {
+        list.add(std::move(row));
       }
+    }
+    return rows;
+  }
+
+  // Autocorrections of the whole input, then of its core. An English word
+  // is never autocorrected: its rows stand for what the user meant.
+  void add_autocorrect(TextList& list) const {
+    if (auto it = e_.autocorrect_.find(prepared(e_.phonetic_rules_, roman_));
+        it != e_.autocorrect_.end()) {
+      list.add(e_.phonetic(it->second));
+    }
+    if (parts_.core.empty() || parts_.core == roman_) return;
+    if (auto it = e_.autocorrect_.find(prepared(e_.phonetic_rules_, parts_.core));
+        it != e_.autocorrect_.end()) {
+      list.add(wrap(e_.phonetic(it->second)));
     }
   }
 
-  if (!rows) {
-    if (auto it = autocorrect_.find(prepared(phonetic_rules_, roman)); it != autocorrect_.end()) {
-      list.add(phonetic(it->second));
-    }
-    if (!parts.core.empty() && parts.core != roman) {
-      if (auto it = autocorrect_.find(prepared(phonetic_rules_, parts.core)); it != autocorrect_.end()) {
-        list.add(wrap(phonetic(it->second), lead, tail));
-      }
-    }
-  }
-
-  if (!parts.core.empty()) {
-    std::vector<std::string> words = options.smart_suggestions
-                                         ? rank_candidates(parts.core, context_words, options.english_words)
-                                         : first_candidates(parts.core);
+  // Dictionary words for the core, ranked (smart suggestions) or closest to
+  // the plain conversion first, up to the limit. One place stays free for
+  // the plain conversion and one for each English row still to come.
+  void add_ranked_words(TextList& list, size_t reserved) const {
+    if (parts_.core.empty()) return;
+    std::vector<std::string> words =
+        options_.smart_suggestions
+            ? e_.rank_candidates(parts_.core, context_words_, options_.english_words)
+            : e_.first_candidates(parts_.core);
     if (words.size() > kMaxRankedWords) words.resize(kMaxRankedWords);
-    const size_t room = limit == 1 ? 1 : limit - 1;
-    const size_t reserve = pending.size();
+    const size_t room = limit_ == 1 ? 1 : limit_ - 1;
     for (const std::string& word : words) {
-      if (list.size() + reserve >= room) break;
-      list.add(wrap(word, lead, tail));
+      if (list.size() + reserved >= room) break;
+      list.add(wrap(word));
     }
   }
 
-  if (!pending.empty()) {
-    size_t at = std::min(list.size(), user_word ? size_t{2} : size_t{1});
-    for (std::string& row : pending) {
+  // Rows whose Bangla reading goes first follow the first candidate (the
+  // first two when the user's own word leads).
+  void insert_english_rows(TextList& list, std::vector<std::string> rows) const {
+    size_t at = std::min(list.size(), user_word_ ? size_t{2} : size_t{1});
+    for (std::string& row : rows) {
       if (list.contains(row)) continue;
       list.insert(at++, std::move(row));
     }
   }
 
-  std::vector<std::string>& texts = list.texts();
-  if (options.typing_mode == TypingMode::PhoneticFirst) {
-    if (auto it = std::find(texts.begin(), texts.end(), plain); it != texts.end()) texts.erase(it);
-  }
-  if (std::find(texts.begin(), texts.end(), plain) == texts.end()) {
-    if (texts.size() >= limit) texts.resize(limit - 1);
-    if (options.typing_mode == TypingMode::PhoneticFirst) {
-      const size_t at = std::min(texts.size(), user_word ? size_t{1} : size_t{0});
-      texts.insert(texts.begin() + static_cast<std::ptrdiff_t>(at), plain);
+  // The plain conversion is always offered: first (after the user's word)
+  // in phoneticFirst typing, else last, in place of the last text when the
+  // list is full.
+  void place_plain(std::vector<std::string>& texts) const {
+    const bool first = options_.typing_mode == TypingMode::PhoneticFirst;
+    if (first) {
+      if (auto it = std::find(texts.begin(), texts.end(), plain_); it != texts.end()) texts.erase(it);
+    }
+    if (std::find(texts.begin(), texts.end(), plain_) != texts.end()) return;
+    if (texts.size() >= limit_) texts.resize(limit_ - 1);
+    if (first) {
+      const size_t at = std::min(texts.size(), user_word_ ? size_t{1} : size_t{0});
+      texts.insert(texts.begin() + static_cast<std::ptrdiff_t>(at), plain_);
     } else {
-      texts.push_back(plain);
+      texts.push_back(plain_);
     }
   }
 
-  size_t selected_at = 0;
-  if (!parts.core.empty() && !user_word && options.remember_picks) {
-    if (auto pick = memory_->get(parts.core)) {
-      const std::string wanted = wrap(*pick, lead, tail);
-      if (auto it = std::find(texts.begin(), texts.end(), wanted); it != texts.end()) {
-        selected_at = static_cast<size_t>(it - texts.begin());
+  // The text selected at first: the remembered pick for the core when it is
+  // offered (never over the user's own word), else the first; in its
+  // standard spelling.
+  std::string selected_text(const std::vector<std::string>& texts) const {
+    size_t at = 0;
+    if (!parts_.core.empty() && !user_word_ && options_.remember_picks) {
+      if (auto pick = e_.memory_->get(parts_.core)) {
+        const std::string wanted = wrap(*pick);
+        if (auto it = std::find(texts.begin(), texts.end(), wanted); it != texts.end()) {
+          at = static_cast<size_t>(it - texts.begin());
+        }
       }
     }
+    return e_.fix_spelling(texts[at]).value_or(texts[at]);
   }
-  const std::string selected = fix_spelling(texts[selected_at]).value_or(texts[selected_at]);
 
-  std::vector<std::string> standard;
-  const auto append_new = [&standard](const std::string& text) {
-    if (std::find(standard.begin(), standard.end(), text) == standard.end()) standard.push_back(text);
-  };
-  for (const std::string& text : texts) {
-    if (auto fixed = fix_spelling(text)) {
-      append_new(*fixed);
-      if (text == plain) append_new(text);
-    } else {
-      append_new(text);
-    }
-  }
-  while (standard.size() > limit) {
-    for (size_t i = standard.size(); i-- > 0;) {
-      if (standard[i] != plain) {
-        standard.erase(standard.begin() + static_cast<std::ptrdiff_t>(i));
-        break;
+  // Each known misspelling gives way to its standard spelling. The plain
+  // conversion stays beside its fix, so that what was typed can always be
+  // chosen; cutting back to the limit never drops it.
+  std::vector<std::string> standard_spellings(const std::vector<std::string>& texts) const {
+    std::vector<std::string> standard;
+    const auto append_new = [&standard](const std::string& text) {
+      if (std::find(standard.begin(), standard.end(), text) == standard.end()) {
+        standard.push_back(text);
+      }
+    };
+    for (const std::string& text : texts) {
+      if (auto fixed = e_.fix_spelling(text)) {
+        append_new(*fixed);
+        if (text == plain_) append_new(text);
+      } else {
+        append_new(text);
       }
     }
+    while (standard.size() > limit_) {
+      for (size_t i = standard.size(); i-- > 0;) {
+        if (standard[i] != plain_) {
+          standard.erase(standard.begin() + static_cast<std::ptrdiff_t>(i));
+          break;
+        }
+      }
+    }
+    return standard;
   }
 
-  if (auto it = std::find(standard.begin(), standard.end(), selected); it != standard.end()) {
-    result.selected_index = static_cast<size_t>(it - standard.begin());
+  // The list with its selection and the misspellings it still holds (only
+  // the plain conversion can be one) marked to be drawn struck.
+  Suggestions result(std::vector<std::string> candidates, const std::string& selected) const {
+    Suggestions result = empty_result();
+    if (auto it = std::find(candidates.begin(), candidates.end(), selected); it != candidates.end()) {
+      result.selected_index = static_cast<size_t>(it - candidates.begin());
+    }
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      if (e_.fix_spelling(candidates[i])) result.not_standard.push_back(i);
+    }
+    result.candidates = std::move(candidates);
+    return result;
   }
-  for (size_t i = 0; i < standard.size(); ++i) {
-    if (fix_spelling(standard[i])) result.not_standard.push_back(i);
+
+ private:
+  Suggestions empty_result() const {
+    Suggestions result;
+    result.roman = std::string(roman_);
+    result.phonetic = plain_;
+    return result;
   }
-  result.candidates = std::move(standard);
-  return result;
+
+  // The lead and tail of the input (digits, punctuation) around a text made
+  // for its core.
+  std::string wrap(std::string_view text) const {
+    std::string out;
+    out.reserve(lead_.size() + text.size() + tail_.size());
+    out.append(lead_).append(text).append(tail_);
+    return out;
+  }
+
+  // The user's own word for the whole input, or else for its core wrapped
+  // in the input's lead and tail; roman keys match regardless of case.
+  std::optional<std::string> find_user_word() const {
+    const std::string whole = to_lower_full(roman_);
+    const std::string core = to_lower_full(parts_.core);
+    std::lock_guard lock(e_.cache_mutex_);
+    const auto& words = e_.caches_.user_words;
+    if (auto it = words.find(whole); it != words.end()) return it->second;
+    if (parts_.core.empty()) return std::nullopt;
+    if (auto it = words.find(core); it != words.end()) return wrap(it->second);
+    return std::nullopt;
+  }
+
+  Engine& e_;
+  const std::string_view roman_;
+  const SuggestOptions& options_;
+  const std::vector<std::string>& context_words_;
+  const RomanAffixes parts_;
+  const std::string plain_;
+  const std::string lead_;
+  const std::string tail_;
+  const size_t limit_;
+  const std::optional<std::string> user_word_;
+};
+
+Suggestions Engine::suggestions(std::string_view roman, const SuggestOptions& options,
+                                const std::vector<std::string>& context_words) {
+  if (roman.empty()) return Suggestions{};
+  const SuggestionRequest request(*this, roman, options, context_words);
+  if (options.typing_mode == TypingMode::PhoneticOnly) return request.phonetic_only();
+
+  TextList list;
+  request.add_user_word(list);
+  EnglishRows english = request.add_english_rows(list);
+  if (!english.any) request.add_autocorrect(list);
+  request.add_ranked_words(list, english.after_first.size());
+  request.insert_english_rows(list, std::move(english.after_first));
+  request.place_plain(list.texts());
+  const std::string selected = request.selected_text(list.texts());
+  return request.result(request.standard_spellings(list.texts()), selected);
 }
 
 std::optional<std::string> Engine::fix_spelling(std::string_view text) const {
-  std::shared_lock lock(fixes_mutex_);
-  if (spelling_fixes_.empty()) return std::nullopt;
-  if (auto it = spelling_fixes_.find(std::string(text)); it != spelling_fixes_.end()) return it->second;
-  const std::u32string chars = utf8_to_utf32(text);
-  for (size_t k = chars.size() >= 3 ? chars.size() - 1 : 0; k >= 2; --k) {
-    const auto stem = spelling_fixes_.find(utf32_to_utf8(std::u32string_view(chars).substr(0, k)));
-    if (stem == spelling_fixes_.end()) continue;
-    const std::u32string_view rest = std::u32string_view(chars).substr(k);
-    if (rest[0] == 0x09DF || (rest.size() >= 2 && rest[0] == 0x09AF && rest[1] == 0x09BC)) continue;
-    const std::string rest_text = utf32_to_utf8(rest);
-    std::string candidate = stem->second + rest_text;
-    if (bangla_suffixes_.contains(rest_text)) return candidate;
-    if (rest.size() < 2) continue;
-    size_t pos = 0;
-    const auto name = bangla_letter_roman(decode_utf8(candidate, pos));
-    if (!name) continue;
-    if (scan_->contains(*name, candidate)) return candidate;
-  }
-  return std::nullopt;
+  return spelling_fixes_.fix(text, [this](std::string_view candidate) {
+    const auto table = bangla_letter_roman(first_scalar(candidate));
+    return table && scan_->contains(*table, candidate);
+  });
 }
 
 }  // namespace kiv::core

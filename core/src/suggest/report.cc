@@ -12,6 +12,7 @@
 #include "core/src/langdata/model.h"
 #include "core/src/records/learning.h"
 #include "core/src/suggest/siphash.h"
+#include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 
@@ -46,20 +47,20 @@ std::string iso_week(std::chrono::year_month_day day) {
   return text;
 }
 
-std::string current_iso_week() {
+std::string iso_week(std::chrono::system_clock::time_point now) {
   using namespace std::chrono;
-  if (const std::optional<std::tm> tm = os::local_time(std::time(nullptr))) {
+  if (const std::optional<std::tm> tm = os::local_time(system_clock::to_time_t(now))) {
     return iso_week(year{tm->tm_year + 1900} / month{static_cast<unsigned>(tm->tm_mon + 1)} /
                     day{static_cast<unsigned>(tm->tm_mday)});
   }
-  return iso_week(year_month_day{floor<days>(system_clock::now())});
+  return iso_week(year_month_day{floor<days>(now)});
 }
 
 bool is_reportable_word(std::string_view text) {
   const std::u32string chars = utf8_to_utf32(text);
   if (chars.size() < 2 || chars.size() > 20) return false;
   return std::all_of(chars.begin(), chars.end(), [](char32_t c) {
-    const bool bangla = c >= 0x0980 && c <= 0x09FF && !(c >= 0x09E6 && c <= 0x09EF);
+    const bool bangla = is_bangla_letter(c);
     return bangla || c == 0x200C;
   });
 }
@@ -92,22 +93,24 @@ ReportVocabulary report_vocabulary(const Model& model) {
 
 std::optional<Report> build_report(const UserFile& shared_record, const Learned& learned,
                                    const Model* model, std::string_view install_id,
-                                   std::string_view platform, std::string_view version) {
+                                   std::string_view platform, std::string_view version,
+                                   std::chrono::system_clock::time_point now) {
   if (!model) {
     return build_report(shared_record, learned, nullptr, random_report_key(), install_id, platform,
-                        version);
+                        version, now);
   }
   const ReportVocabulary vocabulary = report_vocabulary(*model);
   return build_report(shared_record, learned, &vocabulary, random_report_key(), install_id, platform,
-                      version);
+                      version, now);
 }
 
 std::optional<Report> build_report(const UserFile& shared_record, const Learned& learned,
                                    const ReportVocabulary* vocabulary, const ReportKey& key,
                                    std::string_view install_id, std::string_view platform,
-                                   std::string_view version) {
+                                   std::string_view version,
+                                   std::chrono::system_clock::time_point now) {
   const Shared shared = read_shared_file(shared_record);
-  const std::string week = current_iso_week();
+  const std::string week = iso_week(now);
   if (week == shared.week) return std::nullopt;
 
   const auto word_id = [&](std::string_view w) -> std::optional<uint32_t> {

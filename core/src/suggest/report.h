@@ -35,8 +35,8 @@ class Model;
 // Thursday and the week number within it. Computed here, not by strftime,
 // which has no %G or %V on Windows.
 std::string iso_week(std::chrono::year_month_day day);
-// The ISO week of the local date.
-std::string current_iso_week();
+// The ISO week of the local date of `now`.
+std::string iso_week(std::chrono::system_clock::time_point now);
 // 2 to 20 characters, each a Bangla letter or sign (no digit) or U+200C.
 bool is_reportable_word(std::string_view text);
 
@@ -73,11 +73,13 @@ Shared read_shared_file(const UserFile& shared);
 // known.
 std::optional<Report> build_report(const UserFile& shared, const Learned& learned,
                                    const Model* model, std::string_view install_id,
-                                   std::string_view platform, std::string_view version);
+                                   std::string_view platform, std::string_view version,
+                                   std::chrono::system_clock::time_point now);
 std::optional<Report> build_report(const UserFile& shared, const Learned& learned,
                                    const ReportVocabulary* vocabulary, const ReportKey& key,
                                    std::string_view install_id, std::string_view platform,
-                                   std::string_view version);
+                                   std::string_view version,
+                                   std::chrono::system_clock::time_point now);
 
 // Records a sent report in shared.json: its week, and its words and pairs
 // added to everything sent before. Failures are silent.

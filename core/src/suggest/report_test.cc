@@ -22,6 +22,8 @@ using testing::read;
 using testing::write;
 using Words = std::vector<std::string>;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
+// Every report of these tests is made at the same moment.
+const std::chrono::system_clock::time_point kNow{std::chrono::seconds(1700000000)};
 
 // A small vocabulary: ids by text and bigram rows by id.
 struct FakeModel {
@@ -120,7 +122,7 @@ TEST(ReportWords, IsoWeeks) {
     ASSERT_EQ(iso_week(ymd), text) << "day " << d.time_since_epoch().count();
   }
 #endif
-  const std::string week = current_iso_week();
+  const std::string week = iso_week(kNow);
   ASSERT_EQ(week.size(), 8u) << week;
   EXPECT_EQ(week.substr(4, 2), "-W") << week;
   const std::string digits = week.substr(0, 4) + week.substr(6);
@@ -136,30 +138,30 @@ TEST_F(ReportTest, WeekGateAndWhatQualifies) {
   write(dir_ / "shared.json", R"({"week":"2000-W01","words":["পাঠানো"],"pairs":[]})");
   const ReportKey key = key_taking({"নতুন", "আমি ভাত"});
 
-  std::optional<Report> report = build_report(shared_file(dir_), learned, &vocabulary, key, "id-1", "linux", "1.0");
+  std::optional<Report> report = build_report(shared_file(dir_), learned, &vocabulary, key, "id-1", "linux", "1.0", kNow);
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(report->install_id, "id-1");
   EXPECT_EQ(report->platform, "linux");
   EXPECT_EQ(report->version, "1.0");
-  EXPECT_EQ(report->week, current_iso_week());
+  EXPECT_EQ(report->week, iso_week(kNow));
   EXPECT_EQ(report->words, Words{"নতুন"});
   EXPECT_EQ(report->pairs, (Pairs{{"আমি", "ভাত"}}));
 
   // Without a model the known word may be reported too.
-  report = build_report(shared_file(dir_), learned, nullptr, key_taking({"নতুন", "চেনা"}), "", "", "");
+  report = build_report(shared_file(dir_), learned, nullptr, key_taking({"নতুন", "চেনা"}), "", "", "", kNow);
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(report->words, (Words{"চেনা", "নতুন"}));
 
   // Recorded as sent this week: no report, however much is new.
   write_shared(shared_file(dir_), *report);
-  EXPECT_FALSE(build_report(shared_file(dir_), learned, &vocabulary, key, "", "", "").has_value());
+  EXPECT_FALSE(build_report(shared_file(dir_), learned, &vocabulary, key, "", "", "", kNow).has_value());
 }
 
 TEST_F(ReportTest, NothingQualifyingGivesNoneAndTouchesNothing) {
   Learned learned;
   learned.new_words = {{"দুবার", 2}};
   learned.pairs = {{"আমি জল", 2}};
-  EXPECT_FALSE(build_report(shared_file(dir_), learned, nullptr, ReportKey{}, "", "", "").has_value());
+  EXPECT_FALSE(build_report(shared_file(dir_), learned, nullptr, ReportKey{}, "", "", "", kNow).has_value());
   EXPECT_FALSE(fs::exists(dir_ / "shared.json"));
 }
 
@@ -170,7 +172,7 @@ TEST_F(ReportTest, HighestCountsAreTriedFirstUpToTheCaps) {
     learned.pairs[bangla_word(i) + " " + bangla_word(i + 1)] = static_cast<uint32_t>(3 + i % 50);
   }
   const ReportKey key{0x1234, 0x5678};
-  const std::optional<Report> report = build_report(shared_file(dir_), learned, nullptr, key, "", "", "");
+  const std::optional<Report> report = build_report(shared_file(dir_), learned, nullptr, key, "", "", "", kNow);
   ASSERT_TRUE(report.has_value());
 
   Words expected;
@@ -214,13 +216,13 @@ TEST_F(ReportTest, LanguageModelHoldsBackWhatItKnows) {
   const ReportVocabulary vocabulary = report_vocabulary(*model);
   const std::optional<Report> report =
       build_report(shared_file(dir_), learned, &vocabulary,
-                   key_taking({"চেনা", "আমি ষোল", "আমি সতেরো", "অচেনা ষোল"}), "", "", "");
+                   key_taking({"চেনা", "আমি ষোল", "আমি সতেরো", "অচেনা ষোল"}), "", "", "", kNow);
   ASSERT_TRUE(report.has_value());
   EXPECT_TRUE(report->words.empty());
   EXPECT_EQ(report->pairs, (Pairs{{"অচেনা", "ষোল"}, {"আমি", "সতেরো"}}));
 
   learned.pairs.clear();
-  EXPECT_FALSE(build_report(shared_file(dir_), learned, &*model, "", "", "").has_value());
+  EXPECT_FALSE(build_report(shared_file(dir_), learned, &*model, "", "", "", kNow).has_value());
 }
 
 TEST_F(ReportTest, SentWordsAndPairsAreNeverOfferedAgain) {
@@ -244,7 +246,7 @@ TEST_F(ReportTest, SentWordsAndPairsAreNeverOfferedAgain) {
   Learned learned;
   learned.new_words = {{"নতুন", 50}, {"আরও", 50}};
   learned.pairs = {{"আমি ভাত", 50}};
-  EXPECT_FALSE(build_report(shared_file(dir_), learned, nullptr, key_taking({"নতুন", "আরও", "আমি ভাত"}), "", "", "")
+  EXPECT_FALSE(build_report(shared_file(dir_), learned, nullptr, key_taking({"নতুন", "আরও", "আমি ভাত"}), "", "", "", kNow)
                    .has_value());
 }
 
@@ -252,7 +254,7 @@ TEST_F(ReportTest, DamagedSharedFileCountsAsNothingSent) {
   write(dir_ / "shared.json", "[1]");
   Learned learned;
   learned.new_words = {{"নতুন", 3}};
-  const std::optional<Report> report = build_report(shared_file(dir_), learned, nullptr, key_taking({"নতুন"}), "", "", "");
+  const std::optional<Report> report = build_report(shared_file(dir_), learned, nullptr, key_taking({"নতুন"}), "", "", "", kNow);
   ASSERT_TRUE(report.has_value());
   write_shared(shared_file(dir_), *report);
   EXPECT_EQ(read_shared_file(shared_file(dir_)).words, std::unordered_set<std::string>{"নতুন"});

@@ -18,6 +18,10 @@ struct SuggestOptions {
   bool smart_suggestions = true;
 };
 
+// The options the user's settings ask for: the one mapping from settings
+// to requests, for the session and every tool that suggests as it does.
+SuggestOptions suggest_options(const Settings& settings);
+
 // English rows for a letter core: Bangla spellings, and whether the Bangla
 // reading of the input goes first (the rows then follow the first candidate).
 struct EnglishCandidates {

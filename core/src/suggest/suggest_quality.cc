@@ -27,12 +27,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::shared_ptr<kiv::core::Engine> engine = kiv::core::builtin_engine();
-  const kiv::core::Settings defaults = kiv::core::default_settings();
-  kiv::core::SuggestOptions options;
+  // The default settings with the composer's nine suggestions.
+  kiv::core::SuggestOptions options = kiv::core::suggest_options(kiv::core::default_settings());
   options.max_suggestions = 9;
-  options.typing_mode = defaults.typing_mode;
-  options.english_words = defaults.english_words;
-  options.smart_suggestions = defaults.smart_suggestions;
   const kiv::data::Ranker rank = [&](const std::string& roman) {
     return engine->suggestions(roman, options, {"<s>"}).candidates;
   };

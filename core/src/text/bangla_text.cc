@@ -1,19 +1,14 @@
 #include "core/src/text/bangla_text.h"
 
 #include "core/src/base/utf.h"
+#include "core/src/text/bangla_chars.h"
 #include "core/src/text/lines.h"
 
 namespace kiv::core {
 
 namespace {
 
-constexpr char32_t kZwnj = 0x200C;
-constexpr char32_t kZwj = 0x200D;
 constexpr std::string_view kZwnjUtf8 = "\u200C";
-
-bool is_bangla_letter(char32_t c) {
-  return (c >= 0x0980 && c <= 0x09E5) || (c >= 0x09F0 && c <= 0x09FF);
-}
 
 bool is_word_char(char32_t c) { return is_bangla_letter(c) || c == kZwnj || c == kZwj; }
 
@@ -47,12 +42,6 @@ void scan_line(std::string_view line, OnBreak on_break, OnWord on_word) {
     if (!is_unicode_whitespace(c)) separator_seen = true;
   }
   if (run != kNoRun) end_run(line.size());
-}
-
-char32_t last_scalar(std::string_view text) {
-  size_t start = text.size() - 1;
-  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-  return decode_utf8(text, start);
 }
 
 }  // namespace
@@ -94,6 +83,14 @@ std::vector<WordGroup> split_bangla_words(std::string_view text) {
   });
   if (groups.back().empty()) groups.pop_back();
   return groups;
+}
+
+std::vector<std::string> bangla_words(std::string_view text) {
+  std::vector<std::string> words;
+  for (WordGroup& group : split_bangla_words(text)) {
+    for (std::string& word : group) words.push_back(std::move(word));
+  }
+  return words;
 }
 
 std::vector<std::string> next_word_context(std::string_view text) {

@@ -29,6 +29,8 @@ using WordGroup = std::vector<std::string>;
 // The groups of Bangla words in text order; no group is empty. Lines end at
 // LF, with a CR before it belonging to the line end.
 std::vector<WordGroup> split_bangla_words(std::string_view text);
+// Every Bangla word of the text, all groups and lines, in order.
+std::vector<std::string> bangla_words(std::string_view text);
 
 // The next-word context of the text before the caret, looking only at the
 // part after its last line feed: its last one or two words when that part

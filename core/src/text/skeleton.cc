@@ -1,12 +1,12 @@
 #include "core/src/text/skeleton.h"
 
 #include "core/src/base/utf.h"
+#include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 
 namespace {
 
-constexpr char32_t kVirama = 0x09CD;
 constexpr char32_t kYa = 0x09AF;
 
 char consonant_class(char32_t c) {
@@ -41,7 +41,7 @@ std::string consonant_skeleton(std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
     const char32_t c = decode_utf8(text, pos);
     // য after the virama is the য-phala, a sign rather than a consonant.
-    if (!(c == kYa && previous == kVirama)) append_class(out, consonant_class(c));
+    if (!(c == kYa && previous == kHasanta)) append_class(out, consonant_class(c));
     previous = c;
   }
   return out;

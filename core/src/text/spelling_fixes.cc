@@ -70,6 +70,35 @@ std::vector<SpellingFix> parse_spelling_fixes(std::string_view text) {
   return fixes;
 }
 
+SpellingFixes::SpellingFixes(const std::vector<SpellingFix>& fixes,
+                             std::unordered_set<std::string> bangla_suffixes)
+    : bangla_suffixes_(std::move(bangla_suffixes)) {
+  for (const SpellingFix& fix : fixes) fixes_.insert_or_assign(fix.wrong, fix.right);
+}
+
+std::optional<std::string> SpellingFixes::fix(std::string_view word,
+                                              const InDictionary& in_dictionary) const {
+  if (fixes_.empty()) return std::nullopt;
+  if (const auto it = fixes_.find(std::string(word)); it != fixes_.end()) return it->second;
+  std::vector<size_t> starts;  // byte offset of each character
+  for (size_t pos = 0; pos < word.size();) {
+    starts.push_back(pos);
+    decode_utf8(word, pos);
+  }
+  const size_t n = starts.size();
+  // Longest stems first.
+  for (size_t k = n - 1; n >= 3 && k >= 2; --k) {
+    const auto stem = fixes_.find(std::string(word.substr(0, starts[k])));
+    if (stem == fixes_.end()) continue;
+    const std::string_view rest = word.substr(starts[k]);
+    if (rest.starts_with("\u09DF") || rest.starts_with("\u09AF\u09BC")) continue;
+    std::string candidate = stem->second + std::string(rest);
+    if (bangla_suffixes_.contains(std::string(rest))) return candidate;
+    if (n - k >= 2 && in_dictionary && in_dictionary(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string_view> bangla_letter_roman(char32_t letter) {
   if (letter < kFirstLetter || letter > kLastLetter) return std::nullopt;
   const std::string_view table = kLetterIndex[letter - kFirstLetter];

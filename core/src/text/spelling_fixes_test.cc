@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/src/text/suffix_map.h"
+
 namespace kiv::core {
 namespace {
 
@@ -33,6 +35,41 @@ TEST(ParseSpellingFixes, KeepsOnlyRealFixesInLineOrder) {
   };
   EXPECT_EQ(parse_spelling_fixes(text), expected);
   EXPECT_TRUE(parse_spelling_fixes("").empty());
+}
+
+TEST(SpellingFixes, WholeWordsStemsBeforeSuffixesAndDictionaryWords) {
+  const SpellingFixes fixes(parse_spelling_fixes("\u09B9\u09BE\u09A4\u09C0\t\u09B9\u09BE\u09A4\u09BF\n"
+                                                 "\u09AC\u09BE\u0999\u09B2\u09BE\t\u09AC\u09BE\u0982\u09B2\u09BE\n"),
+                            {"\u099F\u09BE"});
+  // Only বাংলাদেশ is in the dictionary.
+  const SpellingFixes::InDictionary in_dictionary = [](std::string_view w) {
+    return w == "\u09AC\u09BE\u0982\u09B2\u09BE\u09A6\u09C7\u09B6";
+  };
+  struct Case {
+    const char* word;
+    std::optional<std::string> fixed;
+  } cases[] = {
+      {"\u09B9\u09BE\u09A4\u09C0", "\u09B9\u09BE\u09A4\u09BF"},
+      {"\u09B9\u09BE\u09A4\u09BF", std::nullopt},
+      {"\u09B9\u09BE\u09A4\u09C0\u099F\u09BE", "\u09B9\u09BE\u09A4\u09BF\u099F\u09BE"},  // a suffix
+      {"\u09AC\u09BE\u0999\u09B2\u09BE\u09A6\u09C7\u09B6", "\u09AC\u09BE\u0982\u09B2\u09BE\u09A6\u09C7\u09B6"},  // a word
+      {"\u09AC\u09BE\u0999\u09B2\u09BE\u0995\u09BE\u09B6", std::nullopt},  // neither
+      {"\u09B9\u09BE\u09A4\u09C0\u09DF", std::nullopt},  // a rest that begins with য়
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fixes.fix(c.word, in_dictionary), c.fixed) << c.word;
+  EXPECT_FALSE(SpellingFixes().fix("\u09B9\u09BE\u09A4\u09C0", in_dictionary));
+}
+
+TEST(SuffixMap, ObjectsOfStringsEachKeyOnce) {
+  auto map = read_suffix_map(R"({"der":"\u09A6\u09C7\u09B0","e":"\u09C7"})");
+  ASSERT_TRUE(map.ok());
+  EXPECT_EQ(map->at("der"), "\u09A6\u09C7\u09B0");
+  EXPECT_EQ(bangla_suffixes(*map).size(), 2u);
+  for (const char* bad : {R"({"e":"a","e":"b"})", R"({"e":1})", "[]", "{", ""}) {
+    EXPECT_FALSE(read_suffix_map(bad).ok()) << bad;
+  }
+  EXPECT_EQ(read_suffix_map(R"({"e":"a","e":"b"})").error().detail, "the suffix map gives \"e\" twice");
 }
 
 TEST(BanglaLetterRoman, NamesTheTableOfEachLetter) {

@@ -1,5 +1,6 @@
 #include "core/src/langdata/builtin/builtin_data.h"
 
+#include "core/src/base/le_bytes.h"
 #include "core/src/langdata/dictionary.h"
 #include "core/src/langdata/fuzzy_index.h"
 #include "core/src/langdata/model.h"
@@ -11,6 +12,8 @@ std::span<const std::uint8_t> langdata_kivlm1();
 std::span<const std::uint8_t> langdata_kivwidx2();
 std::span<const std::uint8_t> langdata_kivdict2();
 std::span<const std::uint8_t> langdata_kivfuz2();
+std::span<const std::uint8_t> suffix_document();
+std::span<const std::uint8_t> spelling_fixes_document();
 }  // namespace embedded
 
 std::span<const std::uint8_t> builtin_data(std::string_view name) {
@@ -19,6 +22,12 @@ std::span<const std::uint8_t> builtin_data(std::string_view name) {
   if (name == "KIVDICT2") return embedded::langdata_kivdict2();
   if (name == "KIVFUZ2") return embedded::langdata_kivfuz2();
   return {};
+}
+
+std::string_view builtin_suffix_document() { return as_chars(embedded::suffix_document()); }
+
+std::string_view builtin_spelling_fixes_document() {
+  return as_chars(embedded::spelling_fixes_document());
 }
 
 Result<Model> Model::builtin() {

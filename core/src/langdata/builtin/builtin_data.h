@@ -1,6 +1,8 @@
 // The built-in language data: the four blobs built from the inputs named by
-// the KIV_LANGDATA_INPUTS build setting and embedded into this library.
-// Model::builtin() and Dictionary::builtin() are defined here too.
+// the KIV_LANGDATA_INPUTS build setting, and the two documents that the
+// suggestion engine and the spell checker both read (the suffix map and the
+// spelling fixes), each embedded into this library once. Model::builtin()
+// and Dictionary::builtin() are defined here too.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +15,10 @@ namespace kiv::core {
 // or an empty span for any other name. The bytes live as long as the
 // process.
 std::span<const std::uint8_t> builtin_data(std::string_view name);
+
+// core/data/rules/suffix.json (read_suffix_map).
+std::string_view builtin_suffix_document();
+// core/data/english/spelling-fixes.tsv (parse_spelling_fixes).
+std::string_view builtin_spelling_fixes_document();
 
 }  // namespace kiv::core

@@ -1,0 +1,73 @@
+// kiv: the companion program. Chooses its role from the command line; the
+// settings window runs on a line shell (JSON requests on standard input,
+// answers and events on standard output) until the page host replaces it.
+//
+// The composition root: everything the window uses is built here and lives
+// until the process ends, which it does with the window's exit status
+// without releasing anything, since the window's detached threads may still
+// be using it.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "app/src/commands/task_runtime.h"
+#include "app/src/shell/desktop.h"
+#include "app/src/shell/line_shell.h"
+#include "app/src/startup/program_args.h"
+#include "app/src/startup/roles.h"
+#include "app/src/startup/settings_window.h"
+#include "app/src/state/registry_writer.h"
+#include "app/src/state/window_services.h"
+
+namespace {
+
+using namespace kiv::app;
+
+[[noreturn]] void run_settings_window(std::vector<std::string> args) {
+  const kiv::core::EnvLookup env = kiv::core::process_environment();
+  const std::unique_ptr<RegistryWriter> registry = system_registry_writer(env);
+  OfflineServices services;
+  TaskRuntime runtime;
+
+  WindowStartup startup;
+  startup.args = std::move(args);
+  std::error_code ec;
+  startup.cwd = std::filesystem::current_path(ec).string();
+  startup.instance = instance_options(env);
+  startup.build_shell = [&env](const AppContext&) -> kiv::core::Result<std::unique_ptr<HostShell>> {
+    LineShell::Desktop desktop{executable_folder(), downloads_folder(env), &open_with_default_handler};
+    std::unique_ptr<HostShell> shell =
+        std::make_unique<LineShell>(standard_input(), standard_output(), std::move(desktop));
+    return shell;
+  };
+  startup.setup_inputs = [&registry] {
+    SetupInputs inputs;
+    inputs.data_folder = kiv::core::user_folder();
+    inputs.services.registry = registry.get();
+    return inputs;
+  };
+  startup.services = &services;
+  startup.runtime = &runtime;
+  startup.errors = &std::cerr;
+
+  SettingsWindow window(std::move(startup));
+  const int status = window.run();
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args = program_arguments(argc, argv);
+  const Role role = choose_role(args);
+  if (role.kind == RoleKind::kWindow) run_settings_window(std::move(args));
+  const std::string_view name = role_name(role.kind);
+  std::fprintf(stderr, "kiv: %.*s is not built into this program yet.\n", static_cast<int>(name.size()),
+               name.data());
+  return role_exit_status(role.kind, false);
+}

@@ -1,0 +1,150 @@
+// The programs as a user starts them: `kiv` as the settings window on its
+// JSON-line channel, its single instance across processes, and `kiv-app
+// call`. Every start gets its own data, runtime and registry folders and a
+// closed loopback site, so nothing leaves the machine.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/src/testing/child_process.h"
+#include "core/src/base/file_io.h"
+#include "core/src/testing/scratch_folder.h"
+#include "core/src/records/settings.h"
+
+namespace kiv::app {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr const char* kNoOptions = R"({"page":null,"tab":null,"share":null,"text":null})";
+
+std::string default_settings_json() {
+  return core::write_settings(core::default_settings(), core::json::Form::Compact);
+}
+
+class ProgramsTest : public ::testing::Test {
+ protected:
+  ProgramsTest() {
+    // A socket path must stay short: the runtime folder lives in /tmp.
+    char name[] = "/tmp/kiv-run-XXXXXX";
+    runtime_ = ::mkdtemp(name);
+    fs::create_directories(dir_ / "appdata");
+    fs::create_directories(dir_ / "config");
+  }
+  ~ProgramsTest() override { fs::remove_all(runtime_); }
+
+  std::vector<std::string> env() const {
+    return environment_with({{"APPDATA", (dir_ / "appdata").string()},
+                             {"XDG_RUNTIME_DIR", runtime_.string()},
+                             {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                             {"KIV_SITE", "http://127.0.0.1:9"}});
+  }
+
+  std::unique_ptr<ChildProcess> start_kiv(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), KIV_BINARY);
+    auto child = std::make_unique<ChildProcess>(args, env());
+    EXPECT_TRUE(child->started());
+    return child;
+  }
+
+  // Sends one request and gives the answer line.
+  static std::optional<std::string> ask(ChildProcess& kiv, int id, const std::string& cmd) {
+    kiv.write("{\"id\":" + std::to_string(id) + ",\"cmd\":\"" + cmd + "\"}\n");
+    return kiv.read_line();
+  }
+
+  struct Run {
+    std::optional<int> status;
+    std::string out;
+    std::string err;
+  };
+  Run run_app(std::vector<std::string> args) const {
+    args.insert(args.begin(), KIV_APP_BINARY);
+    ChildProcess child(args, env());
+    child.close_input();
+    Run run;
+    run.out = child.read_rest_of_output();
+    run.err = child.read_rest_of_errors();
+    run.status = child.wait();
+    return run;
+  }
+
+  fs::path dir_ = core::testing::scratch_folder();
+  fs::path runtime_;
+};
+
+TEST_F(ProgramsTest, ALaterStartHandsOverAndADeadWindowFreesTheInstance) {
+  auto first = start_kiv();
+  EXPECT_EQ(ask(*first, 1, "get_settings"), "{\"id\":1,\"ok\":" + default_settings_json() + "}");
+
+  auto later = start_kiv({"--page", "fonts"});
+  EXPECT_EQ(later->wait(), 0);
+  EXPECT_EQ(first->read_line(),
+            R"({"event":"navigate","payload":{"page":"fonts","tab":null,"share":null,"text":null}})");
+
+  // A sign-in link finishes the sign-in and sends no "navigate": the next
+  // answer is the next line.
+  auto signed_in = start_kiv({"kiv://signed-in?code=c&state=s", "--page", "fonts"});
+  EXPECT_EQ(signed_in->wait(), 0);
+  EXPECT_EQ(ask(*first, 2, "launch_options"), std::string("{\"id\":2,\"ok\":") + kNoOptions + "}");
+
+  first->kill();
+  ASSERT_TRUE(first->wait().has_value());
+  auto next = start_kiv({"--tab", "words"});
+  EXPECT_EQ(ask(*next, 3, "launch_options"),
+            R"({"id":3,"ok":{"page":null,"tab":"words","share":null,"text":null}})");
+  next->close_input();
+  EXPECT_EQ(next->wait(), 0);
+}
+
+TEST_F(ProgramsTest, TheWindowEndsAtTheEndOfItsInput) {
+  auto kiv = start_kiv();
+  kiv->write("{\"id\":1,\"cmd\":\"nope\"}\n{\"id\":2,\"cmd\":\"pc_check\"}\n");
+  kiv->close_input();
+  EXPECT_EQ(kiv->read_line(), R"({"id":1,"error":"command `nope` not found"})");
+  EXPECT_THAT(kiv->read_line().value_or(""), StartsWith(R"({"id":2,"error":"Kiv can't do `pc_check` yet)"));
+  EXPECT_EQ(kiv->wait(), 0);
+}
+
+TEST_F(ProgramsTest, RolesThatAreNotBuiltEndWithTheirStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  for (const Case& c : {Case{{"--report"}, 0}, Case{{"--repair-keyboard"}, 1}, Case{{"--enable-keyboard"}, 1},
+                        Case{{"--updater"}, 0}}) {
+    auto kiv = start_kiv(c.args);
+    EXPECT_EQ(kiv->wait(), c.status) << c.args[0];
+  }
+}
+
+TEST_F(ProgramsTest, KivAppCallAnswersOnOneLine) {
+  const fs::path folder = dir_ / "folder";
+  Run run = run_app({"call", "get_settings", "--folder", folder.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, default_settings_json() + "\n");
+
+  run = run_app({"call", "save_settings", R"({"settings":{"maxSuggestions":5}})", "--folder", folder.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, StartsWith(R"({"typingMode":"dictionary","maxSuggestions":5,)"));
+  EXPECT_THAT(core::read_file_bytes(folder / "settings.json").value_or(""), HasSubstr("\n  \"maxSuggestions\": 5,\n"));
+  // The mirror went to the registry folder of XDG_CONFIG_HOME.
+  EXPECT_TRUE(fs::exists(dir_ / "config/kiv/registry/HKCU/Software/Quorlen/Kiv/Shared/settings.json.value"));
+
+  run = run_app({"call", "save_settings", "{}", "--folder", folder.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "invalid args `settings` for command `save_settings`: missing required key settings\n");
+  EXPECT_TRUE(run.out.empty());
+
+  run = run_app({"call", "get-settings"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "command `get-settings` not found\n");
+  EXPECT_EQ(run_app({"call"}).status, 2);
+  EXPECT_EQ(run_app({"call", "get_settings", "{bad"}).status, 2);
+}
+
+}  // namespace
+}  // namespace kiv::app

@@ -1,0 +1,40 @@
+#include "app/src/shell/runtime_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace kiv::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+core::Error folder_error(const fs::path& folder, std::string_view why) {
+  return core::Error::io("The runtime folder " + folder.string() + " can't be used: " + std::string(why));
+}
+
+}  // namespace
+
+core::Result<fs::path> runtime_folder(const core::EnvLookup& env) {
+  if (std::optional<fs::path> dir = core::absolute_env_path(env, "XDG_RUNTIME_DIR")) {
+    if (::mkdir(dir->c_str(), 0700) != 0 && errno != EEXIST) {
+      return folder_error(*dir, std::strerror(errno));
+    }
+    return *dir;
+  }
+  const fs::path base = core::absolute_env_path(env, "TMPDIR").value_or("/tmp");
+  const fs::path dir = base / ("kiv-" + std::to_string(::getuid()));
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return folder_error(dir, std::strerror(errno));
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) return folder_error(dir, std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return folder_error(dir, "it is not a folder");
+  if (st.st_uid != ::getuid()) return folder_error(dir, "it belongs to another user");
+  if ((st.st_mode & 077) != 0) return folder_error(dir, "other users may open it");
+  return dir;
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,50 @@
+#include <windows.h>
+#include <knownfolders.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "app/src/shell/desktop.h"
+#include "app/src/shell/win32/wide.h"
+
+namespace kiv::app {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> executable_folder() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::nullopt;
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    if (buffer.size() >= 32768) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+  const fs::path exe(buffer);
+  if (!exe.has_parent_path()) return std::nullopt;
+  return exe.parent_path();
+}
+
+std::optional<fs::path> downloads_folder(const core::EnvLookup&) {
+  PWSTR path = nullptr;
+  const HRESULT hr = SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &path);
+  std::optional<fs::path> out;
+  if (SUCCEEDED(hr) && path != nullptr) out = fs::path(path);
+  CoTaskMemFree(path);
+  return out;
+}
+
+core::Status open_with_default_handler(std::string_view address) {
+  const std::wstring wide = utf8_to_wide(address);
+  // ShellExecuteW reports success as a value above 32.
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (result <= 32) return core::Error::io("Windows couldn't open " + std::string(address));
+  return {};
+}
+
+}  // namespace kiv::app

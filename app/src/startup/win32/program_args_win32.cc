@@ -1,0 +1,19 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include "app/src/shell/win32/wide.h"
+#include "app/src/startup/program_args.h"
+
+namespace kiv::app {
+
+std::vector<std::string> program_arguments(int, char**) {
+  std::vector<std::string> args;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return args;
+  for (int i = 0; i < count; ++i) args.push_back(wide_to_utf8(wide[i]));
+  LocalFree(wide);
+  return args;
+}
+
+}  // namespace kiv::app

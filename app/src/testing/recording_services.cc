@@ -1,0 +1,55 @@
+#include "app/src/testing/recording_services.h"
+
+#include <chrono>
+
+namespace kiv::app {
+
+template <class Pred>
+void RecordingServices::wait(Pred pred) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, std::chrono::seconds(10), pred);
+}
+
+void RecordingServices::send_usage_ping(const std::filesystem::path& data_folder) {
+  {
+    std::lock_guard lock(mutex_);
+    pings_.push_back(data_folder);
+  }
+  changed_.notify_all();
+}
+
+void RecordingServices::complete_sign_in(Application&, const std::string& link) {
+  {
+    std::lock_guard lock(mutex_);
+    sign_ins_.push_back(link);
+  }
+  changed_.notify_all();
+}
+
+void RecordingServices::install_fonts(Application&) {
+  {
+    std::lock_guard lock(mutex_);
+    ++font_installs_;
+  }
+  changed_.notify_all();
+}
+
+std::vector<std::filesystem::path> RecordingServices::pings(size_t n) {
+  wait([&] { return pings_.size() >= n; });
+  std::lock_guard lock(mutex_);
+  return pings_;
+}
+
+std::vector<std::string> RecordingServices::sign_ins(size_t n) {
+  wait([&] { return sign_ins_.size() >= n; });
+  std::lock_guard lock(mutex_);
+  return sign_ins_;
+}
+
+int RecordingServices::font_installs(int n) {
+  wait([&] { return font_installs_ >= n; });
+  std::lock_guard lock(mutex_);
+  return font_installs_;
+}
+
+}  // namespace kiv::app
