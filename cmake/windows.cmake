@@ -26,4 +26,4 @@ set(KIV_WINE_TESTS
     kiv_base_test kiv_platform_test kiv_keys_test kiv_records_test kiv_text_test
     kiv_phonetic_test kiv_layouts_test kiv_bijoy_test kiv_onscreen_test kiv_extras_test
     kiv_history_test kiv_insights_test kiv_langdata_test kiv_langdata_builtin_test
-    kiv_suggest_test kiv_spell_test kiv_session_test kiv_capi_test)
+    kiv_suggest_test kiv_spell_test kiv_session_test kiv_capi_test kiv_tsf_test)

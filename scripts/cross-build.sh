@@ -17,7 +17,7 @@ jobs="${KIV_JOBS:-$(nproc)}"
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 # What the 32-bit build links: the deliverables, not the tests.
-i686_targets=(kiv_tsf)
+i686_targets=(kiv_tsf kiv-osk)
 
 build() {
   local arch="$1"

@@ -133,22 +133,29 @@ void blur_region(const float* alpha, std::int32_t width, const PixelRect& region
   blur_in_place(w, h, radius, a, b);
 }
 
-// Lays the blurred alpha (of `region`) under the pixels of `target`.
+// Lays the blurred alpha (of `region`) under the pixels of `target`. The
+// loop has no branches, so it runs in vector lanes: where the shadow is 0
+// the formula gives the pixel's own alpha back, and an opaque pixel stays
+// opaque.
 void apply_shadow(const PixelView& px, const std::vector<float>& blurred, const PixelRect& region,
                   const PixelRect& target, std::int32_t offset, float opacity) {
   const std::int32_t w = region.right - region.left;
+  const std::int32_t left = std::max(target.left, region.left);
+  const std::int32_t right = std::min(target.right, region.right);
   for (std::int32_t y = std::max(target.top, offset); y < target.bottom; ++y) {
     const std::int32_t from = y - offset;
     if (from < region.top || from >= region.bottom) continue;
-    const float* row = blurred.data() + size_t(from - region.top) * w;
+    const float* row = blurred.data() + size_t(from - region.top) * w - region.left;
     std::uint8_t* dst = px.row(y);
-    for (std::int32_t x = std::max(target.left, region.left); x < std::min(target.right, region.right); ++x) {
-      const float s = row[x - region.left] * opacity;
-      if (!(s > 0)) continue;
-      const float a = dst[4 * x + 3] / 255.0f;
+    for (std::int32_t x = left; x < right; ++x) {
+      std::uint32_t pixel;
+      std::memcpy(&pixel, dst + 4 * x, 4);
+      const float a = float(pixel >> 24) * (1.0f / 255.0f);
+      const float s = std::max(row[x] * opacity, 0.0f);
       // Non-negative: rounding is adding a half and truncating.
       const float v = std::min((s * (1 - a) + a) * 255.0f + 0.5f, 255.0f);
-      dst[4 * x + 3] = std::uint8_t(v);
+      pixel = (pixel & 0x00FFFFFFu) | std::uint32_t(std::int32_t(v)) << 24;
+      std::memcpy(dst + 4 * x, &pixel, 4);
     }
   }
 }
@@ -181,43 +188,95 @@ std::optional<AnimatedDraw> next_animated_draw(Canvas& canvas,
   return std::nullopt;
 }
 
+namespace {
+
+// One row's running sum, for the rows that do not make a whole group.
+void blur_row(const float* in, float* out, std::int32_t width, std::int32_t radius, float scale) {
+  float sum = 0;
+  for (std::int32_t i = 0; i < std::min(radius, width); ++i) sum += in[i];
+  for (std::int32_t i = 0; i < width; ++i) {
+    if (i + radius < width) sum += in[i + radius];
+    if (i - radius - 1 >= 0) sum -= in[i - radius - 1];
+    out[i] = sum * scale;
+  }
+}
+
+}  // namespace
+
+// The sums are floats: the values are alpha in 0..1 and a window holds at
+// most 2r + 1 of them, so the running sums stay exact to well below a level
+// of the alpha byte, and float lanes are twice as many as double ones.
 void box_blur(const float* source, float* target, std::int32_t width, std::int32_t height,
               std::int32_t radius, bool horizontal) {
   const float scale = 1.0f / float(2 * radius + 1);
   if (horizontal) {
-    // Four rows at a time: their running sums are independent chains.
-    constexpr std::int32_t kRows = 4;
-    for (std::int32_t y0 = 0; y0 < height; y0 += kRows) {
-      const std::int32_t rows = std::min(kRows, height - y0);
-      double sum[kRows] = {};
-      for (std::int32_t l = 0; l < rows; ++l) {
-        const float* in = source + size_t(y0 + l) * width;
-        for (std::int32_t i = 0; i < std::min(radius, width); ++i) sum[l] += in[i];
+    // Eight rows at a time: their running sums are independent chains, and
+    // in the middle of a row each step adds one difference.
+    constexpr std::int32_t kRows = 8;
+    const std::int32_t full = height - height % kRows;
+    const std::int32_t no_leave = std::min(width, radius + 1);       // i below it: nothing leaves
+    const std::int32_t no_enter = std::max(no_leave, width - radius);  // i from it: nothing enters
+    for (std::int32_t y0 = 0; y0 < full; y0 += kRows) {
+      const float* in[kRows];
+      float* out[kRows];
+      float sum[kRows];
+      for (std::int32_t l = 0; l < kRows; ++l) {
+        in[l] = source + size_t(y0 + l) * width;
+        out[l] = target + size_t(y0 + l) * width;
+        sum[l] = 0;
+        for (std::int32_t i = 0; i < std::min(radius, width); ++i) sum[l] += in[l][i];
       }
-      for (std::int32_t i = 0; i < width; ++i) {
-        const bool enters = i + radius < width, leaves = i - radius - 1 >= 0;
-        for (std::int32_t l = 0; l < rows; ++l) {
-          const float* in = source + size_t(y0 + l) * width;
-          if (enters) sum[l] += in[i + radius];
-          if (leaves) sum[l] -= in[i - radius - 1];
-          target[size_t(y0 + l) * width + i] = float(sum[l]) * scale;
+      std::int32_t i = 0;
+      for (; i < no_leave; ++i) {
+        const bool enters = i + radius < width;
+        for (std::int32_t l = 0; l < kRows; ++l) {
+          if (enters) sum[l] += in[l][i + radius];
+          out[l][i] = sum[l] * scale;
         }
       }
+      for (; i < no_enter; ++i) {
+        for (std::int32_t l = 0; l < kRows; ++l) {
+          sum[l] += in[l][i + radius] - in[l][i - radius - 1];
+          out[l][i] = sum[l] * scale;
+        }
+      }
+      for (; i < width; ++i) {
+        for (std::int32_t l = 0; l < kRows; ++l) {
+          sum[l] -= in[l][i - radius - 1];
+          out[l][i] = sum[l] * scale;
+        }
+      }
+    }
+    for (std::int32_t y = full; y < height; ++y) {
+      blur_row(source + size_t(y) * width, target + size_t(y) * width, width, radius, scale);
     }
     return;
   }
   // Down the columns, a whole row at a time, so memory is read in order.
-  std::vector<double> sums(size_t(width), 0.0);
-  const auto add_row = [&](std::int32_t y, double sign) {
+  std::vector<float> sums(size_t(width), 0.0f);
+  float* s = sums.data();
+  for (std::int32_t y = 0; y < std::min(radius, height); ++y) {
     const float* in = source + size_t(y) * width;
-    for (std::int32_t x = 0; x < width; ++x) sums[x] += sign * in[x];
-  };
-  for (std::int32_t y = 0; y < std::min(radius, height); ++y) add_row(y, 1);
+    for (std::int32_t x = 0; x < width; ++x) s[x] += in[x];
+  }
   for (std::int32_t y = 0; y < height; ++y) {
-    if (y + radius < height) add_row(y + radius, 1);
-    if (y - radius - 1 >= 0) add_row(y - radius - 1, -1);
+    const float* enters = y + radius < height ? source + size_t(y + radius) * width : nullptr;
+    const float* leaves = y - radius - 1 >= 0 ? source + size_t(y - radius - 1) * width : nullptr;
     float* out = target + size_t(y) * width;
-    for (std::int32_t x = 0; x < width; ++x) out[x] = float(sums[x]) * scale;
+    if (enters && leaves) {
+      for (std::int32_t x = 0; x < width; ++x) {
+        s[x] += enters[x] - leaves[x];
+        out[x] = s[x] * scale;
+      }
+      continue;
+    }
+    if (enters) {
+      for (std::int32_t x = 0; x < width; ++x) s[x] += enters[x];
+    }
+    if (leaves) {
+      for (std::int32_t x = 0; x < width; ++x) s[x] -= leaves[x];
+    }
+    for (std::int32_t x = 0; x < width; ++x) out[x] = s[x] * scale;
   }
 }
 

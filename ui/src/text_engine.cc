@@ -4,6 +4,19 @@
 
 namespace kiv::ui {
 
+TextRun text_run(const LaidOutText& t, Color a, Color b, float x, float y) {
+  TextRun run;
+  run.layout = t.layout;
+  run.width = t.width;
+  run.height = t.height;
+  run.baseline = t.baseline;
+  run.color_a = a;
+  run.color_b = b;
+  run.x = x;
+  run.y = y;
+  return run;
+}
+
 std::vector<RectF> FakeTextLayout::boxes() const {
   std::vector<RectF> boxes;
   const float advance = 0.5f * size_;

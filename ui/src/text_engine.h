@@ -45,6 +45,10 @@ struct LaidOutText {
   float baseline = 0;  // of the first line, from the top
 };
 
+// A run of a laid-out text at (x, y) in an item, in colour a (normal) and
+// b (selected).
+TextRun text_run(const LaidOutText& t, Color a, Color b, float x, float y);
+
 class TextEngine {
  public:
   virtual ~TextEngine() = default;

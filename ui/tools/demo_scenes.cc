@@ -16,19 +16,6 @@ SceneItem text_item(std::string key, std::vector<TextRun> runs, RectF rect) {
   return item;
 }
 
-TextRun run(const LaidOutText& t, Color a, Color b, float x, float y) {
-  TextRun r;
-  r.layout = t.layout;
-  r.width = t.width;
-  r.height = t.height;
-  r.baseline = t.baseline;
-  r.color_a = a;
-  r.color_b = b;
-  r.x = x;
-  r.y = y;
-  return r;
-}
-
 LaidOutText must_layout(Canvas& canvas, const std::string& text, const Font& font) {
   auto laid = canvas.layout_text_or_space(text, font);
   return laid ? *laid : LaidOutText{};
@@ -61,8 +48,8 @@ Layout candidate_list(Canvas& canvas, const Palette& palette, const std::string&
     const LaidOutText word = must_layout(canvas, words[i], {kBanglaFamily, 400, F});
     const float h = 2 * inset + std::max(number.height, word.height);
     Line line{{}, word.width + K + 30, h};
-    line.runs.push_back(run(number, c[7], c[10], (K - number.width) / 2 + 10, (h - number.height) / 2));
-    line.runs.push_back(run(word, c[5], c[10], K + 20, (h - word.height) / 2));
+    line.runs.push_back(text_run(number, c[7], c[10], (K - number.width) / 2 + 10, (h - number.height) / 2));
+    line.runs.push_back(text_run(word, c[5], c[10], K + 20, (h - word.height) / 2));
     if (std::find(struck.begin(), struck.end(), i) != struck.end()) line.runs.back().struck = true;
     lines.push_back(std::move(line));
   }
@@ -81,7 +68,7 @@ Layout candidate_list(Canvas& canvas, const Palette& palette, const std::string&
     y += lines[i].height + 4;
   }
   out.scene.items.push_back(
-      text_item("roman", {run(roman_text, c[7], c[7], 0, 0)},
+      text_item("roman", {text_run(roman_text, c[7], c[7], 0, 0)},
                 {x0 + 30, y + 2, roman_text.width, roman_text.height}));
   const float Hb = y + 2 + roman_text.height + 10;
   SceneItem bubble;

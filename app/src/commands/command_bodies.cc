@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/src/commands/account_commands.h"
 #include "app/src/commands/launch_commands.h"
 #include "app/src/commands/settings_commands.h"
 
@@ -32,6 +33,7 @@ Reply not_built(CommandContext& ctx) {
 
 CommandBodies all_command_bodies() {
   CommandBodies bodies;
+  add_account_commands(bodies);
   add_launch_commands(bodies);
   add_settings_commands(bodies);
   return bodies;

@@ -36,7 +36,7 @@ class SettingsCommandsTest : public ::testing::Test {
     store_ = store->get();
     AppServices services;
     services.registry = &registry_;
-    services.clock = [] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(kNowMillis)); };
+    services.clock = &clock_;
     EXPECT_TRUE(app_.manage(std::make_unique<AppState>(dir_, "/fonts", std::move(*store), std::move(services))));
   }
 
@@ -61,6 +61,7 @@ class SettingsCommandsTest : public ::testing::Test {
   }
 
   fs::path dir_ = core::testing::scratch_folder();
+  FakeClock clock_{std::chrono::system_clock::time_point(std::chrono::milliseconds(kNowMillis))};
   RecordingShell shell_;
   FakeRegistryWriter registry_;
   Application app_{shell_, {"kiv"}};

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/src/base/base64.h"
+
 namespace kiv::app {
 
 // A digest fed piece by piece (a file read in blocks). One thread at a time.
@@ -37,8 +39,7 @@ std::string hex_lower(std::span<const uint8_t> bytes);
 // The 64-digit hex digest of `bytes`.
 std::string sha256_hex(std::string_view bytes);
 
-// Base64 with "-" and "_" for "+" and "/", and no "=" padding.
-std::string base64url(std::span<const uint8_t> bytes);
-std::string base64url(std::string_view bytes);
+// Unpadded base64url, from the house's one base64 module.
+using core::base64url;
 
 }  // namespace kiv::app

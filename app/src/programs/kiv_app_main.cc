@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/src/account/online_parts.h"
 #include "app/src/commands/dispatcher.h"
 #include "app/src/shell/desktop.h"
 #include "app/src/startup/program_args.h"
@@ -127,6 +128,8 @@ int call_command(const std::vector<std::string>& args) {
   SetupInputs inputs;
   inputs.data_folder = call->folder.value_or(core::user_folder(env));
   inputs.services.registry = registry.get();
+  OnlineParts online(env, inputs.data_folder);
+  online.lend_to(inputs.services);
   (void)app.manage(make_app_state(shell, std::move(inputs)));
   TaskRuntime runtime;
   Dispatcher dispatcher(app, all_command_bodies(), runtime);

@@ -12,6 +12,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/src/account/account_services.h"
+#include "app/src/account/online_parts.h"
 #include "app/src/commands/task_runtime.h"
 #include "app/src/shell/desktop.h"
 #include "app/src/shell/line_shell.h"
@@ -28,7 +30,10 @@ using namespace kiv::app;
 [[noreturn]] void run_settings_window(std::vector<std::string> args) {
   const kiv::core::EnvLookup env = kiv::core::process_environment();
   const std::unique_ptr<RegistryWriter> registry = system_registry_writer(env);
-  OfflineServices services;
+  const std::filesystem::path data_folder = kiv::core::user_folder(env);
+  OnlineParts online(env, data_folder);
+  OfflineServices fonts;
+  AccountServices services(online.account, fonts);
   TaskRuntime runtime;
 
   WindowStartup startup;
@@ -42,10 +47,11 @@ using namespace kiv::app;
         std::make_unique<LineShell>(standard_input(), standard_output(), std::move(desktop));
     return shell;
   };
-  startup.setup_inputs = [&registry] {
+  startup.setup_inputs = [&] {
     SetupInputs inputs;
-    inputs.data_folder = kiv::core::user_folder();
+    inputs.data_folder = data_folder;
     inputs.services.registry = registry.get();
+    online.lend_to(inputs.services);
     return inputs;
   };
   startup.services = &services;

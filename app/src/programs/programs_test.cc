@@ -85,10 +85,13 @@ TEST_F(ProgramsTest, ALaterStartHandsOverAndADeadWindowFreesTheInstance) {
   EXPECT_EQ(first->read_line(),
             R"({"event":"navigate","payload":{"page":"fonts","tab":null,"share":null,"text":null}})");
 
-  // A sign-in link finishes the sign-in and sends no "navigate": the next
-  // answer is the next line.
+  // A sign-in link finishes the sign-in and sends no "navigate": with no
+  // sign-in started here, the page hears that the link has expired.
   auto signed_in = start_kiv({"kiv://signed-in?code=c&state=s", "--page", "fonts"});
   EXPECT_EQ(signed_in->wait(), 0);
+  EXPECT_EQ(first->read_line(),
+            R"({"event":"account","payload":{"profile":null,"error":"That sign-in link has expired. )"
+            R"(Click Login with Quorlen again."}})");
   EXPECT_EQ(ask(*first, 2, "launch_options"), std::string("{\"id\":2,\"ok\":") + kNoOptions + "}");
 
   first->kill();

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <thread>
 
+#include "core/src/base/base64.h"
+
 namespace kiv::app {
 
 namespace json = core::json;
@@ -60,41 +62,6 @@ std::string answer_line(const json::Value& id, const Answer& answer) {
 }
 
 }  // namespace
-
-std::optional<std::string> decode_base64(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  size_t fill = 0;
-  while (fill < 2 && fill < text.size() && text[text.size() - 1 - fill] == '=') ++fill;
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  uint32_t bits = 0;
-  int count = 0;
-  for (size_t i = 0; i < text.size() - fill; ++i) {
-    const char c = text[i];
-    int v = -1;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    if (v < 0) return std::nullopt;
-    bits = (bits << 6) | static_cast<uint32_t>(v);
-    if (++count == 4) {
-      out.push_back(static_cast<char>(bits >> 16));
-      out.push_back(static_cast<char>(bits >> 8));
-      out.push_back(static_cast<char>(bits));
-      bits = 0;
-      count = 0;
-    }
-  }
-  if (count == 2) {
-    out.push_back(static_cast<char>(bits >> 4));
-  } else if (count == 3) {
-    out.push_back(static_cast<char>(bits >> 10));
-    out.push_back(static_cast<char>(bits >> 2));
-  }
-  return out;
-}
 
 std::shared_ptr<std::istream> standard_input() {
   return std::shared_ptr<std::istream>(&std::cin, [](std::istream*) {});
@@ -189,7 +156,7 @@ void LineShell::handle_line(const std::string& line) {
   Arguments args = no_arguments();
   if (const json::Value* body = request->find("body")) {
     RawBody raw;
-    std::optional<std::string> bytes = body->is_string() ? decode_base64(body->string) : std::nullopt;
+    std::optional<std::string> bytes = body->is_string() ? core::base64_decode(body->string) : std::nullopt;
     if (!bytes) return fail("Not a command request: \"body\" must be base64 text");
     raw.bytes = std::move(*bytes);
     if (const json::Value* headers = request->find("headers")) {

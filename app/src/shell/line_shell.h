@@ -71,7 +71,4 @@ class LineShell final : public HostShell {
 std::shared_ptr<std::istream> standard_input();
 std::shared_ptr<std::ostream> standard_output();
 
-// The bytes of standard base64 text (with its "=" fill), or none.
-std::optional<std::string> decode_base64(std::string_view text);
-
 }  // namespace kiv::app

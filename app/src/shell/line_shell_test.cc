@@ -130,15 +130,5 @@ TEST(LineShell, EventsPostedWorkAndExit) {
   EXPECT_EQ(out, "{\"event\":\"navigate\",\"payload\":{\"page\":\"fonts\"}}\n");
 }
 
-TEST(Base64, DecodesWithFillAndRejectsTheRest) {
-  EXPECT_EQ(decode_base64(""), "");
-  EXPECT_EQ(decode_base64("aGk="), "hi");
-  EXPECT_EQ(decode_base64("aGkh"), "hi!");
-  EXPECT_EQ(decode_base64("aA=="), "h");
-  EXPECT_EQ(decode_base64("AAEC/w=="), std::string("\0\1\2\xff", 4));
-  EXPECT_EQ(decode_base64("aGk"), std::nullopt);
-  EXPECT_EQ(decode_base64("a*k="), std::nullopt);
-}
-
 }  // namespace
 }  // namespace kiv::app

@@ -6,17 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "app/src/online/version.h"
 #include "app/src/startup/single_instance.h"
 #include "core/src/base/result.h"
 
 namespace kiv::app {
 
-// The companion program's own version.
-inline constexpr std::string_view kProgramVersion = "0.1.9";
-
 struct AppContext {
   std::string product_name = "Kiv";
-  std::string version = std::string(kProgramVersion);
+  std::string version = std::string(kOwnVersion);
   std::string identifier = std::string(kAppIdentifier);
   std::string main_window = "main";  // the label of the main window
 };

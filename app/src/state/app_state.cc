@@ -26,10 +26,6 @@ const std::shared_ptr<core::Engine>& AppState::engine() {
   });
 }
 
-std::chrono::system_clock::time_point AppState::now() const {
-  return services_.clock ? services_.clock() : std::chrono::system_clock::now();
-}
-
 void prune_history(AppState& state) {
   const uint32_t retention = read_settings_file(*state.files(), state.data_folder()).history_retention_days;
   if (retention == 0) return;

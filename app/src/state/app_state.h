@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/src/online/clock.h"
 #include "app/src/state/once_cell.h"
 #include "core/src/base/result.h"
 #include "core/src/history/history_store.h"
@@ -29,11 +30,11 @@
 
 namespace kiv::app {
 
+class Account;        // the account commands' sign-in and profile
+class BroadcastFeed;  // the announcement commands' feed
 class Clipboard;      // the clipboard commands' seam
 class FontCatalogue;  // the font commands' catalogue
 class RegistryWriter;
-
-using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
 // The suggestion engine of the commands: the built-in data, no picks file,
 // so it never reflects or writes the user's picks and learned words.
@@ -44,8 +45,10 @@ std::shared_ptr<core::Engine> init_app_engine();
 struct AppServices {
   RegistryWriter* registry = nullptr;  // the per-user registry, for the mirror
   std::shared_ptr<const core::FileStore> files;  // the real file system when empty
-  WallClock clock;                               // system_clock::now when empty
+  const Clock* clock = nullptr;                  // the system's clocks when null
   std::function<std::shared_ptr<core::Engine>()> make_engine;  // init_app_engine when empty
+  Account* account = nullptr;          // null: the account commands are not built in
+  BroadcastFeed* broadcasts = nullptr;  // null: nor are the announcement commands
 };
 
 class AppState {
@@ -78,13 +81,17 @@ class AppState {
   const std::shared_ptr<const core::FileStore>& files() const { return services_.files; }
   // Null when the program has no registry to mirror into.
   RegistryWriter* registry() const { return services_.registry; }
-  std::chrono::system_clock::time_point now() const;
+  Account* account() const { return services_.account; }
+  BroadcastFeed* broadcasts() const { return services_.broadcasts; }
+  const Clock& clock() const { return services_.clock ? *services_.clock : system_clock_; }
+  std::chrono::system_clock::time_point now() const { return clock().wall_now(); }
 
  private:
   const std::filesystem::path data_folder_;
   const std::filesystem::path fonts_folder_;
   const std::unique_ptr<core::HistoryStore> history_;
   AppServices services_;
+  SystemClock system_clock_;
   OnceCell<std::shared_ptr<core::Engine>> engine_;
   OnceCell<std::shared_ptr<core::SpellChecker>> speller_;
   OnceCell<std::shared_ptr<FontCatalogue>> catalogue_;

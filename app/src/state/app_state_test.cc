@@ -20,11 +20,9 @@ using ::testing::ElementsAre;
 
 constexpr double kNow = 1'700'000'000.25;
 
-WallClock fixed_clock(double seconds) {
-  return [seconds] {
-    return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds)));
-  };
+std::chrono::system_clock::time_point at_seconds(double seconds) {
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds)));
 }
 
 TEST(OnceCell, ConcurrentFirstUsersWaitForOneBuild) {
@@ -93,7 +91,7 @@ class PruneHistory : public ::testing::Test {
       store_->add(core::HistoryEntry{0, ended - 10, ended, "app", "App", std::to_string(ended)});
     }
     AppServices services;
-    services.clock = fixed_clock(kNow);
+    services.clock = &clock_;
     state_ = std::make_unique<AppState>(dir_, "/fonts", std::move(*store), std::move(services));
   }
 
@@ -107,6 +105,7 @@ class PruneHistory : public ::testing::Test {
 
   fs::path dir_ = core::testing::scratch_folder();
   double cutoff_ = kNow - 7 * 86400.0;
+  FakeClock clock_{at_seconds(kNow)};
   core::HistoryStore* store_ = nullptr;
   std::unique_ptr<AppState> state_;
 };

@@ -1,5 +1,7 @@
 #include "app/testing/fake_site/fake_site.h"
 
+#include <cctype>
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -148,6 +150,45 @@ nlohmann::json FakeSite::control(const std::string& method, const std::string& t
 
 void FakeSite::set_scenario(const nlohmann::json& scenario) {
   control("POST", "/__scenario", scenario.dump());
+}
+
+void FakeSite::set_modes(const nlohmann::json& modes) { control("POST", "/__modes", modes.dump()); }
+
+namespace {
+
+size_t keep_location(char* data, size_t size, size_t n, void* out) {
+  std::string_view line(data, size * n);
+  constexpr std::string_view kName = "location:";
+  if (line.size() > kName.size()) {
+    std::string name(line.substr(0, kName.size()));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == kName) {
+      line.remove_prefix(kName.size());
+      while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+      *static_cast<std::string*>(out) = line;
+    }
+  }
+  return size * n;
+}
+
+}  // namespace
+
+std::string FakeSite::location_of(const std::string& address) const {
+  CURL* curl = curl_easy_init();
+  std::string body;
+  std::string location;
+  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, keep_location);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &location);
+  EXPECT_EQ(curl_easy_perform(curl), CURLE_OK) << "fake site " << address;
+  curl_easy_cleanup(curl);
+  return location;
 }
 
 nlohmann::json FakeSite::requests() const { return control("GET", "/__requests", {})["requests"]; }

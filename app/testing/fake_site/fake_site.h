@@ -37,6 +37,12 @@ class FakeSite {
   // Every request since the last reset, oldest first: scheme, method,
   // target, headers (names in lower case), body, bodyBase64.
   nlohmann::json requests() const;
+  // Merges `modes` into the behaviours' modes (POST /__modes, see
+  // endpoints.mjs).
+  void set_modes(const nlohmann::json& modes);
+  // As a browser does: asks for `address` without following a redirect and
+  // gives the Location header exactly as sent ("" without one).
+  std::string location_of(const std::string& address) const;
   // TCP connections accepted since the last reset.
   int connections() const;
   void reset();

@@ -1,8 +1,7 @@
 # Compares the symbols that LIBRARY exports with the functions that HEADER
-# declares: the two lists must be equal, 89 names each. With WINDOWS set,
-# LIBRARY is a DLL read with OBJDUMP: its exports are those names and the
-# ones listed in EXTRA (the COM entry points), and every DLL it imports is
-# one of Windows' own.
+# declares (89 names) and the names in EXTRA, separated by commas (the COM
+# entry points): the lists must be equal. With WINDOWS set, LIBRARY is a DLL
+# read with OBJDUMP, and every DLL it imports must be one of Windows' own.
 if(WINDOWS)
   execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}"
                   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
@@ -65,6 +64,7 @@ foreach(call IN LISTS calls)
 endforeach()
 list(REMOVE_DUPLICATES declared)
 list(LENGTH declared count)
+string(REPLACE "," ";" EXTRA "${EXTRA}")
 list(APPEND declared ${EXTRA})
 list(SORT declared)
 
@@ -79,4 +79,4 @@ if(extra OR missing OR NOT count EQUAL 89)
                       "  exported but not declared: ${extra}\n"
                       "  declared but not exported: ${missing}")
 endif()
-message(STATUS "${LIBRARY}: exactly the ${count} kiv_ functions ${EXTRA}")
+message(STATUS "${LIBRARY}: exactly the ${count} kiv_ functions and ${EXTRA}")

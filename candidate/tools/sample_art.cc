@@ -1,0 +1,31 @@
+#include "candidate/tools/sample_art.h"
+
+#include "ui/src/cairo/cairo_renderer.h"
+
+namespace kiv::candidate {
+
+core::Status write_sample_sticker(ui::TextEngine& text, const std::filesystem::path& path) {
+  ui::CairoRenderer r;
+  if (!r.begin_frame(200, 100, 1)) return core::Error::io("no surface for the sticker");
+  r.fill_rounded_rect({4, 4, 192, 92}, 24, ui::rgb_hex(0xE5574B));
+  ui::Path heart;
+  heart.move_to({40, 40});
+  heart.quad_to({40, 22}, {56, 22});
+  heart.quad_to({70, 22}, {70, 38});
+  heart.quad_to({70, 22}, {84, 22});
+  heart.quad_to({100, 22}, {100, 40});
+  heart.quad_to({100, 58}, {70, 78});
+  heart.quad_to({40, 58}, {40, 40});
+  heart.close();
+  r.fill_path(heart, ui::rgb_hex(0xFFFFFF));
+  if (const auto laid = text.layout("ভালো", {ui::kBanglaFamily, 700, 30})) {
+    r.draw_text(*laid->layout, {110, 50 - laid->height / 2}, ui::rgb_hex(0xFFFFFF));
+  }
+  if (!r.end_frame()) return core::Error::io("the sticker could not be drawn");
+  const ui::PixelView px = r.pixels();
+  std::error_code ignored;
+  std::filesystem::create_directories(path.parent_path(), ignored);
+  return ui::write_png(path, {200, 100, {px.data, px.data + 200 * 100 * 4}});
+}
+
+}  // namespace kiv::candidate

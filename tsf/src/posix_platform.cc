@@ -1,0 +1,115 @@
+#include "tsf/src/posix_platform.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <thread>
+
+#include "tsf/src/file_registration.h"
+#include "tsf/src/service_hooks.h"
+#include "tsf/src/sim_host.h"
+
+namespace kiv::tsf {
+
+namespace {
+
+class PosixThreadStarter final : public ThreadStarter {
+ public:
+  bool start(std::function<void()> body, size_t stack_bytes) override {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    pthread_attr_setstacksize(&attributes, stack_bytes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    auto* owned = new std::function<void()>(std::move(body));
+    pthread_t thread;
+    const int error = pthread_create(&thread, &attributes, &run, owned);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+      delete owned;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static void* run(void* argument) {
+    std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(argument));
+    try {
+      (*body)();
+    } catch (...) {
+      // Nothing may leave a thread: the host would end.
+    }
+    return nullptr;
+  }
+};
+
+class PosixModuleFile final : public ModuleFile {
+ public:
+  explicit PosixModuleFile(const void* address) : address_(address) {}
+
+  HResult path(std::filesystem::path* out) override {
+    Dl_info info{};
+    if (dladdr(address_, &info) == 0 || info.dli_fname == nullptr) return kEFail;
+    char* resolved = realpath(info.dli_fname, nullptr);
+    if (resolved == nullptr) return hresult_from_win32(2);
+    *out = resolved;
+    std::free(resolved);
+    return kSOk;
+  }
+
+  void pin() override {
+    std::filesystem::path library;
+    if (failed(path(&library))) return;
+    // A second, never-closed handle that marks the library as not to be
+    // unloaded.
+    (void)dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+
+ private:
+  const void* address_;
+};
+
+}  // namespace
+
+std::unique_ptr<ThreadStarter> posix_thread_starter() {
+  return std::make_unique<PosixThreadStarter>();
+}
+
+std::unique_ptr<ModuleFile> posix_module_file(const void* address) {
+  return std::make_unique<PosixModuleFile>(address);
+}
+
+std::optional<std::string> own_executable_path() {
+  std::string buffer(PATH_MAX, '\0');
+  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return std::nullopt;
+  buffer.resize(static_cast<size_t>(length));
+  return buffer;
+}
+
+Platform posix_platform(const void* address_in_library) {
+  const std::optional<RegistryRoots> roots = registry_roots(core::process_environment());
+  auto link = std::make_shared<HostLink>(own_executable_path);
+  Platform platform;
+  platform.marshaler = std::make_unique<NoApartmentMarshaler>();
+  platform.framework = linked_framework(link);
+  platform.classes = file_class_registry(roots ? std::optional(roots->classes) : std::nullopt);
+  platform.profiles = file_keyboard_profiles(roots ? std::optional(roots->machine) : std::nullopt);
+  platform.keyboard = linked_keyboard(link);
+  platform.input = linked_input(link);
+  platform.process = linked_process(link);
+  platform.desktop = linked_desktop(link);
+  platform.threads = posix_thread_starter();
+  platform.file = posix_module_file(address_in_library);
+  platform.hooks = std::make_unique<ShellHooks>();
+  platform.make_context = builtin_context;
+  platform.clock = [] { return std::chrono::steady_clock::now(); };
+  platform.sleep = [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); };
+  return platform;
+}
+
+}  // namespace kiv::tsf

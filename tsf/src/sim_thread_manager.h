@@ -1,0 +1,71 @@
+// The simulated framework's thread manager: what kiv-sim and the tests hand
+// to ActivateEx. It keeps the sinks the service advises and delivers keys
+// and focus changes to them as the framework would, and as the SimHost it
+// holds the keyboard state, the focused document (which receives re-sent
+// keys and names the foreground window) and the executable the host plays.
+//
+// One thread (the simulated UI thread); a COM object made by create().
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tsf/src/com.h"
+#include "tsf/src/framework.h"
+#include "tsf/src/interfaces.h"
+#include "tsf/src/sim_document.h"
+#include "tsf/src/sim_host.h"
+
+namespace kiv::tsf {
+
+class SimThreadManager final : public ThreadManager, public SimHost {
+ public:
+  static SimThreadManager* create();
+
+  HResult KIV_COM_CALL QueryInterface(const Guid* iid, void** out) override;
+  uint32_t KIV_COM_CALL AddRef() override { return ++count_; }
+  uint32_t KIV_COM_CALL Release() override;
+
+  HResult KIV_COM_CALL advise_key_event_sink(ClientId client, ComKeyEventSink* sink,
+                                             Bool foreground) override;
+  HResult KIV_COM_CALL unadvise_key_event_sink(ClientId client) override;
+  HResult KIV_COM_CALL advise_thread_mgr_event_sink(ComThreadMgrEventSink* sink,
+                                                    uint32_t* cookie) override;
+  HResult KIV_COM_CALL unadvise_sink(uint32_t cookie) override;
+  HResult KIV_COM_CALL focused_context(DocumentContext** out) override;
+
+  void KIV_COM_CALL keyboard_snapshot(KeyboardSnapshot* out) override { *out = keyboard_; }
+  uint64_t KIV_COM_CALL foreground_window() override;
+  uint32_t KIV_COM_CALL send_input(const KeyInput* inputs, uint32_t count) override;
+  uint32_t KIV_COM_CALL executable_path(char* buffer, uint32_t capacity) override;
+
+  // The framework's side. The key's answer, or the HRESULT of a failure;
+  // without an advised key sink nothing is eaten.
+  HResult test_key_down(uint16_t vk, bool* eaten);
+  HResult key_down(uint16_t vk, bool* eaten);
+  // The focus moves to another document (or none).
+  HResult move_focus(SimDocument* document);
+
+  void set_keyboard(const KeyboardSnapshot& keyboard) { keyboard_ = keyboard; }
+  void set_executable(std::string path) { executable_ = std::move(path); }
+  SimDocument* document() const { return document_.get(); }
+  bool key_sink_advised() const { return static_cast<bool>(key_sink_); }
+  bool thread_sink_advised() const { return static_cast<bool>(thread_sink_); }
+  ClientId client_id() const { return client_id_; }
+
+ private:
+  SimThreadManager();
+  ~SimThreadManager() = default;
+
+  uint32_t count_ = 1;
+  KeyboardSnapshot keyboard_;
+  std::string executable_ = "/usr/bin/kiv-sim";
+  ComRef<SimDocument> document_;
+  ComRef<ComKeyEventSink> key_sink_;
+  ClientId client_id_ = 0;
+  ComRef<ComThreadMgrEventSink> thread_sink_;
+  uint32_t sink_cookie_ = 0;
+  uint32_t next_cookie_ = 1;
+};
+
+}  // namespace kiv::tsf

@@ -1,0 +1,84 @@
+// The Windows platform of the library: the library's own file (its path
+// and its pin), threads with the stack size asked for, the clock, and every
+// adapter of this folder.
+#include <chrono>
+
+#include "tsf/src/service_hooks.h"
+#include "tsf/src/win32/com_bridge.h"
+#include "tsf/src/win32/platform_win32.h"
+
+namespace kiv::tsf::win32 {
+
+namespace {
+
+class Win32ModuleFile final : public ModuleFile {
+ public:
+  explicit Win32ModuleFile(HMODULE module) : module_(module) {}
+
+  // Read whole, however long: a path cut to a fixed buffer would register
+  // a library that cannot load.
+  HResult path(std::filesystem::path* out) override {
+    const std::optional<std::wstring> path = module_path(module_);
+    if (!path) return HRESULT_FROM_WIN32(GetLastError());
+    *out = std::filesystem::path(*path);
+    return S_OK;
+  }
+
+  void pin() override {
+    HMODULE pinned = nullptr;
+    (void)GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                             reinterpret_cast<LPCWSTR>(&windows_platform), &pinned);
+  }
+
+ private:
+  HMODULE module_;
+};
+
+class Win32ThreadStarter final : public ThreadStarter {
+ public:
+  bool start(std::function<void()> body, size_t stack_bytes) override {
+    auto* owned = new std::function<void()>(std::move(body));
+    HANDLE thread = CreateThread(nullptr, stack_bytes, &run, owned,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) {
+      delete owned;
+      return false;
+    }
+    CloseHandle(thread);
+    return true;
+  }
+
+ private:
+  static DWORD WINAPI run(void* argument) {
+    std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(argument));
+    try {
+      (*body)();
+    } catch (...) {
+      // Nothing may leave a thread: the host application would end.
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
+Platform windows_platform(void* instance) {
+  Platform platform;
+  platform.marshaler = free_threaded_marshaler();
+  platform.framework = framework();
+  platform.classes = class_registry();
+  platform.profiles = keyboard_profiles();
+  platform.keyboard = keyboard_state();
+  platform.input = input_sender();
+  platform.process = process_info();
+  platform.desktop = desktop();
+  platform.threads = std::make_unique<Win32ThreadStarter>();
+  platform.file = std::make_unique<Win32ModuleFile>(static_cast<HMODULE>(instance));
+  platform.hooks = std::make_unique<ShellHooks>();
+  platform.make_context = builtin_context;
+  platform.clock = [] { return std::chrono::steady_clock::now(); };
+  platform.sleep = [](std::chrono::milliseconds wait) { Sleep(static_cast<DWORD>(wait.count())); };
+  return platform;
+}
+
+}  // namespace kiv::tsf::win32
