@@ -9,12 +9,10 @@ packages=(
   nlohmann-json3-dev libicu-dev libsqlite3-dev sqlite3 libre2-dev
   clang libclang-rt-14-dev
   hunspell hunspell-bn
-  # The Bangla sources of the language data (core/data/lang/sources.tsv)
-  # and the tools that read them.
-  python3 gettext tesseract-ocr tesseract-ocr-ben aspell aspell-bn unicode-cldr-core iso-codes
-  libreoffice-l10n-bn firefox-esr-l10n-bn libglib2.0-data libgtk2.0-common libgtk-3-common
-  evolution-common pidgin-data libgweather-4-common nautilus-data gnome-control-center-data
-  gedit-common
+  # The tools that read the Bangla sources of the language data. The source
+  # packages themselves (core/data/lang/sources.tsv) are never installed:
+  # the build fetches them with apt-get download into its package cache.
+  python3 gettext tesseract-ocr aspell
   tzdata
   # Drawing on Linux: cairo, pango with HarfBuzz, PNG and GIF decoding, and
   # the fonts the pop-up windows use.
@@ -23,6 +21,8 @@ packages=(
   # The companion program's web client and its fake site in the tests (the
   # fake site runs on the machine's Node 20, not Debian's older node).
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
+  # The update benchmark's yardstick: curl -o and sha256sum (coreutils).
+  curl
   # The on-screen keyboard's Linux window and its tests: X11 with XTest and
   # RandR, Bangla and Latin faces beside Noto, Xvfb, xdotool.
   libx11-dev libxtst-dev libxrandr-dev fonts-lohit-beng-bengali fonts-dejavu-core
@@ -46,6 +46,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The data build fetches its source packages with apt-get download, which
+# needs the package lists.
+if ! compgen -G "/var/lib/apt/lists/*_Packages*" >/dev/null; then
+  $SUDO apt-get update -qq
 fi
 
 # The npm sources of the Windows build's SQLite and RE2, unpacked without

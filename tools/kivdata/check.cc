@@ -131,7 +131,7 @@ int check_files(const std::vector<std::filesystem::path>& paths, std::ostream& o
       for (std::uint32_t i = 0; i < d->word_count(); ++i) with_id += d->model_id(i).has_value();
       out << f.path.string() << ": dictionary, " << f.bytes.size() << " bytes, "
           << d->table_count() << " tables, " << d->word_count() << " words (" << with_id
-          << " with a model id)\n";
+          << " with a model id), a word tree of " << d->tree().size() << " nodes\n";
     } else {
       auto fz = FuzzyIndex::view(f.bytes);
       Status s = fz ? fz->check(m) : Status(fz.error());

@@ -5,12 +5,17 @@
 #include "core/src/base/utf.h"
 #include "core/src/bijoy/bijoy.h"
 #include "tools/kivtool/commands.h"
+#include "tools/kivtool/options.h"
 
 namespace kiv::tool {
 
 // Converts the arguments (joined by spaces) or, without any, all of
 // standard input as it is.
-int bijoy(Args args, Io io) {
+int bijoy(Args all, Io io) {
+  const std::optional<Options> parsed =
+      parse_or_usage(all, {}, "Usage: kivtool bijoy [TEXT...]\n", io);
+  if (!parsed) return 2;
+  const std::vector<std::string_view>& args = parsed->positional();
   std::string text;
   if (args.empty()) {
     char buffer[1 << 16];

@@ -12,6 +12,7 @@
 
 #include "dictation/src/worker.h"
 #include "tools/kivtool/commands.h"
+#include "tools/kivtool/options.h"
 
 namespace kiv::tool {
 
@@ -43,9 +44,13 @@ class InterruptWatch {
 
 }  // namespace
 
-int dictate(Args args, Io io) {
+int dictate(Args all, Io io) {
+  constexpr std::string_view kUsage = "Usage: kivtool dictate WORKER\n";
+  const std::optional<Options> parsed = parse_or_usage(all, {}, kUsage, io);
+  if (!parsed) return 2;
+  const std::vector<std::string_view>& args = parsed->positional();
   if (args.size() != 1) {
-    io.err << "Usage: kivtool dictate WORKER\n";
+    io.err << kUsage;
     return 2;
   }
   InterruptWatch interrupt;

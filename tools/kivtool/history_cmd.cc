@@ -1,5 +1,6 @@
 // kivtool history --db FILE list|search|add|prune: the typing history
 // database from the command line.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <istream>
@@ -10,6 +11,7 @@
 #include "core/src/history/history_store.h"
 #include "core/src/platform/clock.h"
 #include "tools/kivtool/commands.h"
+#include "tools/kivtool/options.h"
 
 namespace kiv::tool {
 
@@ -29,17 +31,14 @@ std::optional<T> number(std::string_view text) {
   return value;
 }
 
-// The value after an option such as --limit; reports what is wrong with it.
-template <class T>
-bool option_value(Args args, size_t& i, T& out, Io io) {
-  const std::string_view name = args[i];
-  if (i + 1 >= args.size()) {
-    io.err << name << " needs a value.\n";
-    return false;
-  }
-  auto value = number<T>(args[++i]);
+// The value of --limit or --offset when given; false after telling what is
+// wrong with it.
+bool count_option(const Options& options, std::string_view name, int64_t& out, Io io) {
+  const std::optional<std::string_view> text = options.value(name);
+  if (!text) return true;
+  auto value = number<int64_t>(*text);
   if (!value || *value < 0) {
-    io.err << name << " needs a number that is not negative, not \"" << args[i] << "\".\n";
+    io.err << "--" << name << " needs a number that is not negative, not \"" << *text << "\".\n";
     return false;
   }
   out = *value;
@@ -50,38 +49,48 @@ void write_entries(const std::vector<core::HistoryEntry>& entries, std::ostream&
   out << core::write_history_entries(entries) << "\n";
 }
 
-int list(core::HistoryStore& store, Args args, bool search, Io io) {
+// Options that belong to other actions are refused by name.
+bool only_options(const Options& options, std::initializer_list<std::string_view> allowed,
+                  std::string_view action, Io io) {
+  for (const auto& [name, value] : options.given()) {
+    if (name == "db" || std::find(allowed.begin(), allowed.end(), name) != allowed.end()) continue;
+    io.err << "--" << name << " is not an option of " << action << ".\n" << kUsage;
+    return false;
+  }
+  return true;
+}
+
+int list(core::HistoryStore& store, const Options& options, bool search, Io io) {
+  const std::vector<std::string_view>& args = options.positional();
+  if (!only_options(options, {"limit", "offset"}, search ? "search" : "list", io)) return 2;
   std::string_view query;
-  int64_t limit = 50;
-  int64_t offset = 0;
-  size_t i = 0;
   if (search) {
-    if (args.empty()) {
+    if (args.size() < 2) {
       io.err << "Search needs a text to look for.\n" << kUsage;
       return 2;
     }
-    query = args[i++];
+    query = args[1];
   }
-  for (; i < args.size(); ++i) {
-    if (args[i] == "--limit") {
-      if (!option_value(args, i, limit, io)) return 2;
-    } else if (args[i] == "--offset") {
-      if (!option_value(args, i, offset, io)) return 2;
-    } else {
-      io.err << "Unknown argument \"" << args[i] << "\".\n" << kUsage;
-      return 2;
-    }
+  if (args.size() > (search ? 2u : 1u)) {
+    io.err << "Unknown argument \"" << args.back() << "\".\n" << kUsage;
+    return 2;
+  }
+  int64_t limit = 50;
+  int64_t offset = 0;
+  if (!count_option(options, "limit", limit, io) || !count_option(options, "offset", offset, io)) {
+    return 2;
   }
   write_entries(store.entries(query, limit, offset), io.out);
   return 0;
 }
 
-int add(core::HistoryStore& store, std::string_view db, Args args, Io io) {
-  if (args.size() != 1) {
+int add(core::HistoryStore& store, std::string_view db, const Options& options, Io io) {
+  if (!only_options(options, {}, "add", io)) return 2;
+  if (options.positional().size() != 2) {
     io.err << "Add needs one entry as JSON, or - to read it from standard input.\n" << kUsage;
     return 2;
   }
-  std::string text(args[0]);
+  std::string text(options.positional()[1]);
   if (text == "-") {
     text.clear();
     char buf[4096];
@@ -105,25 +114,29 @@ int add(core::HistoryStore& store, std::string_view db, Args args, Io io) {
   return 0;
 }
 
-int prune(core::HistoryStore& store, Args args, Io io) {
+int prune(core::HistoryStore& store, const Options& options, Io io) {
+  if (!only_options(options, {"days", "before"}, "prune", io)) return 2;
+  const std::optional<std::string_view> days_text = options.value("days");
+  const std::optional<std::string_view> before_text = options.value("before");
+  if (options.positional().size() != 1 || days_text.has_value() == before_text.has_value()) {
+    io.err << "Prune needs --days N or --before UNIX-SECONDS.\n" << kUsage;
+    return 2;
+  }
   std::optional<double> cutoff;
-  if (args.size() == 2 && args[0] == "--days") {
-    auto days = number<uint32_t>(args[1]);
+  if (days_text) {
+    auto days = number<uint32_t>(*days_text);
     if (!days) {
-      io.err << "--days needs a whole number of days, not \"" << args[1] << "\".\n";
+      io.err << "--days needs a whole number of days, not \"" << *days_text << "\".\n";
       return 2;
     }
     const double now = core::unix_seconds(core::SystemWallClock().now());
     cutoff = now - static_cast<double>(*days) * 86400.0;
-  } else if (args.size() == 2 && args[0] == "--before") {
-    cutoff = number<double>(args[1]);
+  } else {
+    cutoff = number<double>(*before_text);
     if (!cutoff) {
-      io.err << "--before needs a time in Unix seconds, not \"" << args[1] << "\".\n";
+      io.err << "--before needs a time in Unix seconds, not \"" << *before_text << "\".\n";
       return 2;
     }
-  } else {
-    io.err << "Prune needs --days N or --before UNIX-SECONDS.\n" << kUsage;
-    return 2;
   }
   store.delete_older_than(*cutoff);
   io.out << store.count() << " entries are left.\n";
@@ -133,25 +146,28 @@ int prune(core::HistoryStore& store, Args args, Io io) {
 }  // namespace
 
 int history(Args args, Io io) {
-  if (args.size() < 3 || args[0] != "--db") {
+  constexpr OptionSpec kSpecs[] = {
+      {"db", true}, {"limit", true}, {"offset", true}, {"days", true}, {"before", true}};
+  const std::optional<Options> parsed = parse_or_usage(args, kSpecs, kUsage, io);
+  if (!parsed) return 2;
+  const std::optional<std::string_view> db = parsed->value("db");
+  if (!db || db->empty() || parsed->positional().empty()) {
     io.err << kUsage;
     return 2;
   }
-  const std::string_view db = args[1];
-  const std::string_view action = args[2];
-  const Args rest = args.subspan(3);
+  const std::string_view action = parsed->positional().front();
   if (action != "list" && action != "search" && action != "add" && action != "prune") {
     io.err << "Unknown history action \"" << action << "\".\n" << kUsage;
     return 2;
   }
-  auto store = core::HistoryStore::open(std::filesystem::path(std::string(db)));
+  auto store = core::HistoryStore::open(std::filesystem::path(std::string(*db)));
   if (!store.ok()) {
     io.err << store.error().detail << ".\n";
     return 1;
   }
-  if (action == "add") return add(**store, db, rest, io);
-  if (action == "prune") return prune(**store, rest, io);
-  return list(**store, rest, action == "search", io);
+  if (action == "add") return add(**store, *db, *parsed, io);
+  if (action == "prune") return prune(**store, *parsed, io);
+  return list(**store, *parsed, action == "search", io);
 }
 
 }  // namespace kiv::tool

@@ -4,12 +4,17 @@
 #include "core/src/insights/insights.h"
 #include "core/src/platform/clock.h"
 #include "tools/kivtool/commands.h"
+#include "tools/kivtool/options.h"
 
 namespace kiv::tool {
 
-int insights(Args args, Io io) {
+int insights(Args all, Io io) {
+  constexpr std::string_view kUsage = "Usage: kivtool insights FILE\n";
+  const std::optional<Options> parsed = parse_or_usage(all, {}, kUsage, io);
+  if (!parsed) return 2;
+  const std::vector<std::string_view>& args = parsed->positional();
   if (args.size() != 1) {
-    io.err << "Usage: kivtool insights FILE\n";
+    io.err << kUsage;
     return 2;
   }
   const std::string_view path = args[0];

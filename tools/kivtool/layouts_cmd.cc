@@ -7,6 +7,7 @@
 #include "core/src/suggest/engine_data.h"
 #include "core/src/testing/fake_document.h"
 #include "tools/kivtool/commands.h"
+#include "tools/kivtool/options.h"
 
 namespace kiv::tool {
 
@@ -25,31 +26,29 @@ std::string layout_ids() {
   return ids;
 }
 
-// "--fixedOldKarOrder=on" and the like; false when the argument is not one.
-bool set_option(std::string_view arg, core::FixedOptions& o, bool& bad) {
-  if (!arg.starts_with("--")) return false;
-  const size_t eq = arg.find('=');
-  const std::string_view name = arg.substr(2, eq == std::string_view::npos ? eq : eq - 2);
-  const std::string_view value = eq == std::string_view::npos ? "" : arg.substr(eq + 1);
-  bool* target = name == "fixedVowelForming"     ? &o.vowel_forming
-                 : name == "fixedOldReph"        ? &o.old_reph
-                 : name == "fixedChandraFix"     ? &o.chandra_fix
-                 : name == "fixedOldKarOrder"    ? &o.old_kar_order
-                 : name == "fixedTraditionalKar" ? &o.traditional_kar
-                                                 : nullptr;
-  if (!target || (value != "on" && value != "off")) {
-    bad = true;
-    return true;
-  }
-  *target = value == "on";
-  return true;
+constexpr OptionSpec kFixedSpecs[] = {{"fixedVowelForming", true},
+                                      {"fixedOldReph", true},
+                                      {"fixedChandraFix", true},
+                                      {"fixedOldKarOrder", true},
+                                      {"fixedTraditionalKar", true}};
+
+bool* option_target(std::string_view name, core::FixedOptions& o) {
+  return name == "fixedVowelForming"     ? &o.vowel_forming
+         : name == "fixedOldReph"        ? &o.old_reph
+         : name == "fixedChandraFix"     ? &o.chandra_fix
+         : name == "fixedOldKarOrder"    ? &o.old_kar_order
+         : name == "fixedTraditionalKar" ? &o.traditional_kar
+                                         : nullptr;
 }
 
 }  // namespace
 
 int layouts(Args args, Io io) {
-  if (!args.empty()) {
-    io.err << "Usage: kivtool layouts\n";
+  constexpr std::string_view kUsage = "Usage: kivtool layouts\n";
+  const std::optional<Options> parsed = parse_or_usage(args, {}, kUsage, io);
+  if (!parsed) return 2;
+  if (!parsed->positional().empty()) {
+    io.err << kUsage;
     return 2;
   }
   io.out << core::layout_table().json() << "\n";
@@ -60,28 +59,30 @@ int layouts(Args args, Io io) {
 // document that gets what the composer commits and the keys it lets
 // through.
 int fixed(Args args, Io io) {
-  if (args.empty()) {
+  const std::optional<Options> parsed = parse_or_usage(args, kFixedSpecs, kFixedUsage, io);
+  if (!parsed) return 2;
+  const std::vector<std::string_view>& rest = parsed->positional();
+  if (rest.empty()) {
     io.err << kFixedUsage;
     return 2;
   }
-  const core::Layout* layout = core::layout_table().find(args[0]);
+  const core::Layout* layout = core::layout_table().find(rest[0]);
   if (!layout) {
-    io.err << "There is no built-in layout named \"" << args[0] << "\". The layouts are: "
+    io.err << "There is no built-in layout named \"" << rest[0] << "\". The layouts are: "
            << layout_ids() << ".\n";
     return 2;
   }
   core::Composer composer(core::builtin_engine());
   composer.set_layout(layout->id);
-  core::testing::FakeDocument document;
-  for (std::string_view arg : args.subspan(1)) {
-    bool bad = false;
-    if (set_option(arg, composer.fixed, bad)) {
-      if (bad) {
-        io.err << "Unknown option \"" << arg << "\".\n" << kFixedUsage;
-        return 2;
-      }
-      continue;
+  for (const auto& [name, value] : parsed->given()) {
+    if (value != "on" && value != "off") {
+      io.err << "--" << name << " is on or off, not \"" << value << "\".\n" << kFixedUsage;
+      return 2;
     }
+    if (bool* target = option_target(name, composer.fixed)) *target = value == "on";
+  }
+  core::testing::FakeDocument document;
+  for (std::string_view arg : std::span(rest).subspan(1)) {
     const bool alt_gr = arg.starts_with("AltGr+") && arg.size() > 6;
     if (alt_gr) arg.remove_prefix(6);
     if (!core::is_valid_utf8(arg)) {

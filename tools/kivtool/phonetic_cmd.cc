@@ -5,15 +5,21 @@
 #include "core/src/base/utf.h"
 #include "core/src/phonetic/phonetic_parser.h"
 #include "tools/kivtool/commands.h"
+#include "tools/kivtool/options.h"
 
 namespace kiv::tool {
 
-int phonetic(Args args, Io io) {
+int phonetic(Args all, Io io) {
+  constexpr std::string_view kUsage =
+      "Usage: kivtool phonetic [TEXT]\n"
+      "Give the roman text as one argument (in quotes if it has spaces), or none to "
+      "convert standard input line by line.\n";
+  const std::optional<Options> parsed = parse_or_usage(all, {}, kUsage, io);
+  if (!parsed) return 2;
+  const std::vector<std::string_view>& args = parsed->positional();
   const core::PhoneticParser& parser = core::builtin_phonetic_parser();
   if (args.size() > 1) {
-    io.err << "Usage: kivtool phonetic [TEXT]\n"
-              "Give the roman text as one argument (in quotes if it has spaces), or none to "
-              "convert standard input line by line.\n";
+    io.err << kUsage;
     return 2;
   }
   if (args.size() == 1) {

@@ -7,6 +7,7 @@
 #include "core/src/spell/spell_builtin.h"
 #include "core/src/spell/spell_checker.h"
 #include "tools/kivtool/commands.h"
+#include "tools/kivtool/options.h"
 
 namespace kiv::tool {
 
@@ -18,7 +19,10 @@ constexpr std::string_view kUsage =
 
 }  // namespace
 
-int spell(Args args, Io io) {
+int spell(Args all, Io io) {
+  const std::optional<Options> parsed = parse_or_usage(all, {}, kUsage, io);
+  if (!parsed) return 2;
+  const std::vector<std::string_view>& args = parsed->positional();
   if (args.size() != 2 || (args[0] != "check" && args[0] != "suggest")) {
     io.err << kUsage;
     return 2;

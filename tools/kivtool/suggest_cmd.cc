@@ -7,6 +7,7 @@
 #include "core/src/suggest/engine.h"
 #include "core/src/suggest/engine_data.h"
 #include "tools/kivtool/commands.h"
+#include "tools/kivtool/options.h"
 
 namespace kiv::tool {
 namespace {
@@ -21,42 +22,37 @@ constexpr const char* kUsage =
 int suggest(Args args, Io io) {
   core::SuggestOptions options = core::suggest_options(core::default_settings());
 
-  std::optional<std::string_view> roman;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--mode") {
-      if (i + 1 == args.size()) {
-        io.err << "--mode needs a value: dictionary, phoneticFirst or phoneticOnly.\n" << kUsage;
-        return 2;
-      }
-      const std::string_view mode = args[++i];
-      if (mode == "dictionary") {
-        options.typing_mode = core::TypingMode::Dictionary;
-      } else if (mode == "phoneticFirst") {
-        options.typing_mode = core::TypingMode::PhoneticFirst;
-      } else if (mode == "phoneticOnly") {
-        options.typing_mode = core::TypingMode::PhoneticOnly;
-      } else {
-        io.err << "Unknown typing mode \"" << mode
-               << "\": use dictionary, phoneticFirst or phoneticOnly.\n";
-        return 2;
-      }
-    } else if (!roman) {
-      roman = args[i];
+  constexpr OptionSpec kSpecs[] = {{"mode", true}};
+  const std::optional<Options> parsed = parse_or_usage(args, kSpecs, kUsage, io);
+  if (!parsed) return 2;
+  if (const std::optional<std::string_view> mode = parsed->value("mode")) {
+    if (*mode == "dictionary") {
+      options.typing_mode = core::TypingMode::Dictionary;
+    } else if (*mode == "phoneticFirst") {
+      options.typing_mode = core::TypingMode::PhoneticFirst;
+    } else if (*mode == "phoneticOnly") {
+      options.typing_mode = core::TypingMode::PhoneticOnly;
     } else {
-      io.err << "Give the roman input as one argument (in quotes if it has spaces).\n" << kUsage;
+      io.err << "Unknown typing mode \"" << *mode
+             << "\": use dictionary, phoneticFirst or phoneticOnly.\n";
       return 2;
     }
   }
-  if (!roman) {
+  if (parsed->positional().size() > 1) {
+    io.err << "Give the roman input as one argument (in quotes if it has spaces).\n" << kUsage;
+    return 2;
+  }
+  if (parsed->positional().empty()) {
     io.err << kUsage;
     return 2;
   }
-  if (!core::is_valid_utf8(*roman)) {
+  const std::string_view roman = parsed->positional().front();
+  if (!core::is_valid_utf8(roman)) {
     io.err << "The input is not valid UTF-8, so no suggestions were made.\n";
     return 1;
   }
   const std::shared_ptr<core::Engine> engine = core::builtin_engine();
-  io.out << core::write_suggestions(engine->suggestions(*roman, options, {})) << "\n";
+  io.out << core::write_suggestions(engine->suggestions(roman, options, {})) << "\n";
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "core/src/session/session.h"
 #include "core/src/testing/fake_document.h"
 #include "tools/kivtool/commands.h"
+#include "tools/kivtool/options.h"
 
 namespace kiv::tool {
 namespace {
@@ -92,22 +93,21 @@ void print_state(core::Session& session, std::ostream& out) {
 }  // namespace
 
 int type(Args args, Io io) {
-  std::optional<std::string> folder;
-  std::optional<std::string> layout;
+  constexpr OptionSpec kSpecs[] = {{"folder", true}, {"layout", true}};
+  const std::optional<Options> parsed = parse_or_usage(args, kSpecs, kUsage, io);
+  if (!parsed) return 2;
+  const std::optional<std::string_view> folder = parsed->value("folder");
+  const std::optional<std::string_view> layout = parsed->value("layout");
   std::string keys_text;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--folder" || args[i] == "--layout") {
-      if (i + 1 == args.size()) {
-        io.err << args[i] << " needs a value.\n" << kUsage;
-        return 2;
-      }
-      (args[i] == "--folder" ? folder : layout) = std::string(args[++i]);
-    } else {
-      keys_text.append(keys_text.empty() ? "" : " ").append(args[i]);
-    }
+  for (std::string_view arg : parsed->positional()) {
+    keys_text.append(keys_text.empty() ? "" : " ").append(arg);
   }
   if (keys_text.empty()) {
     io.err << kUsage;
+    return 2;
+  }
+  if (folder && folder->empty()) {
+    io.err << "--folder needs the path of a folder.\n" << kUsage;
     return 2;
   }
   if (layout && *layout != "phonetic" && !core::layout_table().find(*layout)) {
@@ -125,12 +125,12 @@ int type(Args args, Io io) {
   TempFolder temp;
   core::ContextOptions options;
   if (folder) {
-    options.folder = fs::path(*folder);
+    options.folder = fs::path(std::string(*folder));
   } else {
     temp.path = fs::temp_directory_path() / ("kivtool-type-" + std::to_string(::getpid()));
     options.folder = temp.path / "Kiv";
   }
-  if (layout) options.files = std::make_shared<LayoutOverride>(*layout);
+  if (layout) options.files = std::make_shared<LayoutOverride>(std::string(*layout));
   core::Session session(core::builtin_or_fault(
       "engine documents", core::Context::create(core::builtin_engine_data(), options)));
 

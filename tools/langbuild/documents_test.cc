@@ -174,25 +174,28 @@ TEST(Suffixes, FormAndFixedMembers) {
 
 TEST(SpellingFixes, SixteenPairsBehindThreeComments) {
   const std::string text = read_document("core/data/english/spelling-fixes.tsv");
+  EXPECT_EQ(text.size(), 861u);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
   std::size_t lines = 0, comments = 0;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = text.find('\n', at);
     ASSERT_NE(end, std::string::npos);
     ASSERT_GT(end, at);
-    EXPECT_EQ(text[end - 1], '\r') << "line " << lines + 1;
     if (text[at] == '#') ++comments;
     ++lines;
     at = end + 1;
   }
   EXPECT_EQ(comments, 3u);
   EXPECT_EQ(lines, 19u);
-  const auto fixes = parse_spelling_fixes(text);
-  ASSERT_EQ(fixes.size(), 16u);
-  std::set<std::string> wrong;
-  for (const auto& f : fixes) EXPECT_TRUE(wrong.insert(f.wrong).second) << f.wrong;
-  const std::vector<SpellingFix> named = {{"বা\u09DCী", "বা\u09DCি"}, {"সরকারী", "সরকারি"},
-                                          {"বেশী", "বেশি"}, {"হাতী", "হাতি"}};
-  for (const auto& f : named) EXPECT_NE(std::find(fixes.begin(), fixes.end(), f), fixes.end()) << f.wrong;
+  // In file order; ড় is the one code point U+09DC.
+  const std::vector<SpellingFix> expected = {
+      {"আরবী", "আরবি"},       {"ইংরেজী", "ইংরেজি"},   {"এখানকরা", "এখানকার"},
+      {"খুশী", "খুশি"},       {"জাপানী", "জাপানি"},   {"তরকারী", "তরকারি"},
+      {"পাখী", "পাখি"},       {"ফারসী", "ফারসি"},     {"বাঙালী", "বাঙালি"},
+      {"বা\u09DCী", "বা\u09DCি"}, {"বিদেশী", "বিদেশি"}, {"বু\u09DCী", "বু\u09DCি"},
+      {"বেশী", "বেশি"},       {"শা\u09DCী", "শা\u09DCি"}, {"সরকারী", "সরকারি"},
+      {"হাতী", "হাতি"}};
+  EXPECT_EQ(parse_spelling_fixes(text), expected);
 }
 
 }  // namespace

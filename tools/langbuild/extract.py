@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Pulls the Bangla text and word lists out of installed Debian packages.
+"""Pulls the Bangla text and word lists out of Debian packages.
 
-The build runs this once per build tree. It reads only the files that the
-packages named in sources.tsv install (found through `dpkg -L`, never by
-scanning shared folders, so other installed packages cannot change the
-result) and writes into OUTDIR:
+The build runs this once per build tree. The packages named in sources.tsv
+are not installed: each is fetched with `apt-get download` into a package
+cache (CACHE, beside the build tree) and unpacked there with `dpkg-deb -x`,
+which runs none of its scripts and brings in none of its dependencies.
+Only the files of each package's own unpacked tree are read, so nothing
+installed on the machine can change the result. It writes into OUTDIR:
 
   corpus.txt          one distinct text segment a line, in first-seen order
   pairs.tsv           English source text, Bangla translation, package
@@ -12,14 +14,19 @@ result) and writes into OUTDIR:
   sources.txt         the packages read, their versions and what each gave
 
 The same package versions give byte-identical outputs: every list is sorted
-or kept in the packages' own file order, and nothing records a time.
+or kept in the packages' own file order, and nothing records a time or a
+path. A package already in the cache is used as it is; delete the cache to
+take newer versions.
 """
 
 import argparse
+import fcntl
+import glob
 import gzip
 import io
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -47,20 +54,90 @@ def run(args, **kw):
         raise SourceError(f'"{" ".join(args)}" failed: {msg[-1] if msg else "no message"}')
 
 
-def package_version(pkg):
-    try:
-        out = run(['dpkg-query', '-W', '-f=${Status}\t${Version}', pkg]).decode()
-    except SourceError:
-        out = ''
-    status, _, version = out.partition('\t')
-    if 'install ok installed' not in status:
-        raise SourceError(f'the package "{pkg}" is not installed; run scripts/install-deps.sh')
-    return version
+class PackageCache:
+    """Downloaded .deb files (CACHE/debs) and their unpacked trees
+    (CACHE/unpacked/NAME_VERSION_ARCH). Builds that share the cache take its
+    lock while they fetch or unpack."""
+
+    def __init__(self, root):
+        self.root = os.path.abspath(root)
+        self.debs = os.path.join(self.root, 'debs')
+        self.unpacked = os.path.join(self.root, 'unpacked')
+        os.makedirs(self.debs, exist_ok=True)
+        os.makedirs(self.unpacked, exist_ok=True)
+
+    def package(self, pkg):
+        """Gives the package's version and the paths of its files in its
+        unpacked tree, sorted."""
+        with open(os.path.join(self.root, '.lock'), 'w') as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            deb = self._deb(pkg)
+            version = run(['dpkg-deb', '-f', deb, 'Version']).decode().strip()
+            tree = os.path.join(self.unpacked, os.path.basename(deb)[:-len('.deb')])
+            if not os.path.isdir(tree):
+                self._unpack(deb, tree)
+        return version, tree_files(tree)
+
+    def _deb(self, pkg):
+        found = glob.glob(os.path.join(glob.escape(self.debs), glob.escape(pkg) + '_*.deb'))
+        if len(found) > 1:
+            raise SourceError(f'the package cache {self.debs} holds {len(found)} versions of '
+                              f'"{pkg}"; delete all but one')
+        if found:
+            return found[0]
+        with tempfile.TemporaryDirectory(dir=self.root) as work:
+            try:
+                subprocess.run(['apt-get', 'download', pkg], cwd=work, check=True,
+                               capture_output=True)
+            except FileNotFoundError:
+                raise SourceError('apt-get is not on this machine; the language data needs '
+                                  'Debian\'s package tools')
+            except subprocess.CalledProcessError as e:
+                msg = e.stderr.decode('utf-8', 'replace').strip().splitlines()
+                raise SourceError(f'"apt-get download {pkg}" failed: '
+                                  f'{msg[-1] if msg else "no message"} (after "apt-get update" '
+                                  'it may find the package)')
+            fetched = glob.glob(os.path.join(glob.escape(work), '*.deb'))
+            if len(fetched) != 1:
+                raise SourceError(f'"apt-get download {pkg}" gave no package file')
+            deb = os.path.join(self.debs, os.path.basename(fetched[0]))
+            os.replace(fetched[0], deb)
+        return deb
+
+    def _unpack(self, deb, tree):
+        work = tempfile.mkdtemp(dir=self.unpacked)
+        try:
+            run(['dpkg-deb', '-x', deb, work])
+            keep_links_inside(work)
+            os.rename(work, tree)
+        except BaseException:
+            shutil.rmtree(work, ignore_errors=True)
+            raise
 
 
-def package_files(pkg):
-    out = run(['dpkg', '-L', pkg]).decode('utf-8', 'replace')
-    return sorted(p for p in out.splitlines() if os.path.isfile(p))
+def keep_links_inside(tree):
+    """Points each absolute symbolic link of an unpacked tree at the same
+    path inside the tree, where an installed package's link would point."""
+    for folder, dirs, names in os.walk(tree):
+        for name in dirs + names:
+            path = os.path.join(folder, name)
+            target = os.readlink(path) if os.path.islink(path) else None
+            if target and os.path.isabs(target):
+                os.unlink(path)
+                os.symlink(os.path.relpath(os.path.join(tree, target.lstrip('/')), folder), path)
+
+
+def tree_files(tree):
+    """The regular files of an unpacked tree (links to files inside it
+    included), sorted."""
+    inside = os.path.realpath(tree) + os.sep
+    files = []
+    for folder, _, names in os.walk(tree):
+        for name in names:
+            path = os.path.join(folder, name)
+            if os.path.isfile(path) and os.path.realpath(path).startswith(inside):
+                files.append(path)
+    return sorted(files)
 
 
 def read_mo(path):
@@ -279,15 +356,16 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument('manifest')
     ap.add_argument('outdir')
+    ap.add_argument('cache', help='the package cache, shared by build trees')
     args = ap.parse_args()
     os.makedirs(args.outdir, exist_ok=True)
     out = Output()
     try:
         rows = read_manifest(args.manifest)
+        cache = PackageCache(args.cache)
         with tempfile.TemporaryDirectory(dir=args.outdir) as work:
             for pkg, kind, licence in rows:
-                version = package_version(pkg)
-                files = package_files(pkg)
+                version, files = cache.package(pkg)
                 if kind == 'tesseract':
                     what = take_tesseract(pkg, files, out, work)
                 else:

@@ -7,6 +7,8 @@
 #include "app/src/commands/account_commands.h"
 #include "app/src/commands/launch_commands.h"
 #include "app/src/commands/settings_commands.h"
+#include "app/src/commands/system_commands.h"
+#include "app/src/commands/update_commands.h"
 
 namespace kiv::app {
 
@@ -36,6 +38,8 @@ CommandBodies all_command_bodies() {
   add_account_commands(bodies);
   add_launch_commands(bodies);
   add_settings_commands(bodies);
+  add_system_commands(bodies);
+  add_update_commands(bodies);
   return bodies;
 }
 

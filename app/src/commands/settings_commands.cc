@@ -44,7 +44,7 @@ Reply save_settings(CommandContext& ctx) {
   const uint32_t old_retention = read_settings_file(*files, app_state.data_folder()).history_retention_days;
   const std::filesystem::path path = app_state.data_folder() / kSettingsFile;
   if (core::Status written = write_settings_file(files, path, *settings); !written) return written.error();
-  if (RegistryWriter* registry = app_state.registry()) {
+  if (Registry* registry = app_state.registry()) {
     mirror_to_shared_key(*files, path, *registry, app_state.now());
   }
   if (settings->history_retention_days != old_retention) prune_history(app_state);

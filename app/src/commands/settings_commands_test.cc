@@ -8,7 +8,7 @@
 
 #include "app/src/commands/dispatcher.h"
 #include "app/src/state/app_state.h"
-#include "app/src/testing/fake_registry_writer.h"
+#include "app/src/testing/fake_registry.h"
 #include "app/src/testing/recording_shell.h"
 #include "core/src/base/file_io.h"
 #include "core/src/testing/scratch_folder.h"
@@ -63,7 +63,7 @@ class SettingsCommandsTest : public ::testing::Test {
   fs::path dir_ = core::testing::scratch_folder();
   FakeClock clock_{std::chrono::system_clock::time_point(std::chrono::milliseconds(kNowMillis))};
   RecordingShell shell_;
-  FakeRegistryWriter registry_;
+  FakeRegistry registry_;
   Application app_{shell_, {"kiv"}};
   TaskRuntime runtime_{2};
   Dispatcher dispatcher_{app_, all_command_bodies(), runtime_};

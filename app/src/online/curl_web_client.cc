@@ -1,8 +1,12 @@
 #include "app/src/online/curl_web_client.h"
 
 #include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "app/src/online/hops.h"
@@ -88,10 +92,16 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// Gives a connection's TLS context the client's roots in place of anything
+// libcurl would load; the context takes its own reference to the store.
+CURLcode use_roots(CURL*, void* ssl_ctx, void* store) {
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), static_cast<X509_STORE*>(store));
+  return CURLE_OK;
+}
+
 class CurlHops final : public HopTransport {
  public:
-  CurlHops(const std::string& trust_pem, std::chrono::milliseconds connect_cap)
-      : trust_pem_(trust_pem), connect_cap_(connect_cap) {}
+  CurlHops(X509_STORE* roots, std::chrono::milliseconds connect_cap) : roots_(roots), connect_cap_(connect_cap) {}
 
   std::optional<UrlParts> parse(const std::string& address) override {
     UrlHandle url(curl_url());
@@ -139,7 +149,6 @@ class CurlHops final : public HopTransport {
     add_header("Content-Type:" + (hop.content_type ? " " + *hop.content_type : std::string()));
     add_header("Expect:");  // no waiting for "100 Continue" before the body
 
-    curl_blob trust{const_cast<char*>(trust_pem_.data()), trust_pem_.size(), CURL_BLOB_NOCOPY};
     const long remaining = static_cast<long>(hop.remaining.count());
     const long connect = std::min<long>(remaining, static_cast<long>(connect_cap_.count()));
 
@@ -154,7 +163,8 @@ class CurlHops final : public HopTransport {
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connect);
     curl_easy_setopt(c, CURLOPT_CAINFO, static_cast<char*>(nullptr));
     curl_easy_setopt(c, CURLOPT_CAPATH, static_cast<char*>(nullptr));
-    curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &trust);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, use_roots);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, roots_);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -188,24 +198,38 @@ class CurlHops final : public HopTransport {
   }
 
  private:
-  const std::string& trust_pem_;
+  X509_STORE* roots_;
   std::chrono::milliseconds connect_cap_;
   const std::string empty_;
 };
 
 }  // namespace
 
+// Only read once built, which OpenSSL allows from any number of threads.
+struct CurlWebClient::Roots {
+  X509_STORE* store = X509_STORE_new();
+  ~Roots() { X509_STORE_free(store); }
+};
+
 CurlWebClient::CurlWebClient(std::string trust_pem, std::chrono::milliseconds connect_cap)
-    : trust_pem_(std::move(trust_pem)), connect_cap_(connect_cap) {
+    : roots_(std::make_unique<Roots>()), connect_cap_(connect_cap) {
   // Reference-counted and thread-safe in the libcurl the build requires.
   curl_global_init(CURL_GLOBAL_DEFAULT);
+  // Certificates that do not parse are skipped, as libcurl skips them.
+  BIO* pem = BIO_new_mem_buf(trust_pem.data(), static_cast<int>(trust_pem.size()));
+  if (pem == nullptr || roots_->store == nullptr) std::abort();
+  while (X509* root = PEM_read_bio_X509(pem, nullptr, nullptr, nullptr)) {
+    X509_STORE_add_cert(roots_->store, root);
+    X509_free(root);
+  }
+  BIO_free(pem);
 }
 
 CurlWebClient::~CurlWebClient() { curl_global_cleanup(); }
 
 WebOutcome CurlWebClient::send(const WebRequest& request, BodySink& sink) {
   SystemClock clock;
-  CurlHops hops(trust_pem_, connect_cap_);
+  CurlHops hops(roots_->store, connect_cap_);
   return send_by_hops(request, hops, sink, clock);
 }
 

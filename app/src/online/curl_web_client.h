@@ -12,6 +12,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "app/src/online/web_client.h"
@@ -30,7 +31,10 @@ class CurlWebClient final : public WebClient {
   WebOutcome send(const WebRequest& request, BodySink& sink) override;
 
  private:
-  std::string trust_pem_;
+  // The roots parsed once, since parsing the whole bundle takes tens of
+  // milliseconds; every connection's TLS context shares them.
+  struct Roots;
+  std::unique_ptr<Roots> roots_;
   std::chrono::milliseconds connect_cap_;
 };
 

@@ -17,18 +17,26 @@
 #include <string>
 #include <vector>
 
+#include "app/src/account/account_files.h"
 #include "app/src/account/online_parts.h"
 #include "app/src/commands/dispatcher.h"
 #include "app/src/shell/desktop.h"
 #include "app/src/startup/program_args.h"
 #include "app/src/startup/setup_app.h"
-#include "app/src/state/registry_writer.h"
+#include "app/src/system/system_parts.h"
+#include "app/src/update/update_parts.h"
 #include "core/src/base/file_io.h"
 
 namespace {
 
 using namespace kiv::app;
 namespace core = kiv::core;
+
+#ifdef _WIN32
+constexpr const char* kKivProgram = "kiv.exe";
+#else
+constexpr const char* kKivProgram = "kiv";
+#endif
 
 constexpr const char* kUsage =
     "Usage: kiv-app call NAME [JSON] [--folder DIR] [--body FILE] [--header K=V]...\n";
@@ -122,14 +130,23 @@ int call_command(const std::vector<std::string>& args) {
   }
 
   const core::EnvLookup env = core::process_environment();
-  const std::unique_ptr<RegistryWriter> registry = system_registry_writer(env);
+  SystemParts system(env);
   CallShell shell(env);
   Application app(shell, args);
   SetupInputs inputs;
   inputs.data_folder = call->folder.value_or(core::user_folder(env));
-  inputs.services.registry = registry.get();
+  inputs.services.registry = &system.registry();
+  inputs.services.system = &system.access();
   OnlineParts online(env, inputs.data_folder);
   online.lend_to(inputs.services);
+  // The elevated install step is the companion program beside this tool.
+  // Going out of scope, the parts wait for a download that an automatic
+  // check started, so that the download is not cut off half-way.
+  UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
+                      updates_folder(inputs.data_folder, std::nullopt),
+                      current_exe_path().parent_path() / kKivProgram,
+                      [&online] { return new_uuid_v4(online.random); });
+  updates.lend_to(inputs.services);
   (void)app.manage(make_app_state(shell, std::move(inputs)));
   TaskRuntime runtime;
   Dispatcher dispatcher(app, all_command_bodies(), runtime);

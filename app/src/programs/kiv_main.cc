@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "app/src/account/account_services.h"
+#include "app/src/account/account_files.h"
 #include "app/src/account/online_parts.h"
 #include "app/src/commands/task_runtime.h"
 #include "app/src/shell/desktop.h"
@@ -20,18 +21,36 @@
 #include "app/src/startup/program_args.h"
 #include "app/src/startup/roles.h"
 #include "app/src/startup/settings_window.h"
-#include "app/src/state/registry_writer.h"
+#include "app/src/update/update_parts.h"
 #include "app/src/state/window_services.h"
+#include "app/src/system/maintenance_modes.h"
+#include "app/src/system/system_parts.h"
 
 namespace {
 
 using namespace kiv::app;
 
+// The installation modes; none when the role is another.
+std::optional<int> run_system_mode(const Role& role) {
+  const bool system_role = role.kind == RoleKind::kCheckPc || role.kind == RoleKind::kRepairKeyboard ||
+                           role.kind == RoleKind::kEnableKeyboard;
+  if (!system_role) return std::nullopt;
+  SystemParts system(kiv::core::process_environment());
+  switch (role.kind) {
+    case RoleKind::kCheckPc: return run_check_pc_mode(system.access(), role.report_path, role.repair);
+    case RoleKind::kRepairKeyboard: return run_repair_keyboard_mode(system.access());
+    default: return run_enable_keyboard_mode(system.access(), role.update);
+  }
+}
+
 [[noreturn]] void run_settings_window(std::vector<std::string> args) {
   const kiv::core::EnvLookup env = kiv::core::process_environment();
-  const std::unique_ptr<RegistryWriter> registry = system_registry_writer(env);
+  SystemParts system(env);
   const std::filesystem::path data_folder = kiv::core::user_folder(env);
   OnlineParts online(env, data_folder);
+  UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
+                      updates_folder(data_folder, std::nullopt), current_exe_path(),
+                      [&online] { return new_uuid_v4(online.random); });
   OfflineServices fonts;
   AccountServices services(online.account, fonts);
   TaskRuntime runtime;
@@ -50,8 +69,10 @@ using namespace kiv::app;
   startup.setup_inputs = [&] {
     SetupInputs inputs;
     inputs.data_folder = data_folder;
-    inputs.services.registry = registry.get();
+    inputs.services.registry = &system.registry();
+    inputs.services.system = &system.access();
     online.lend_to(inputs.services);
+    updates.lend_to(inputs.services);
     return inputs;
   };
   startup.services = &services;
@@ -72,6 +93,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = program_arguments(argc, argv);
   const Role role = choose_role(args);
   if (role.kind == RoleKind::kWindow) run_settings_window(std::move(args));
+  if (std::optional<int> status = run_system_mode(role)) return *status;
   const std::string_view name = role_name(role.kind);
   std::fprintf(stderr, "kiv: %.*s is not built into this program yet.\n", static_cast<int>(name.size()),
                name.data());

@@ -108,7 +108,7 @@ TEST_F(ProgramsTest, TheWindowEndsAtTheEndOfItsInput) {
   kiv->write("{\"id\":1,\"cmd\":\"nope\"}\n{\"id\":2,\"cmd\":\"pc_check\"}\n");
   kiv->close_input();
   EXPECT_EQ(kiv->read_line(), R"({"id":1,"error":"command `nope` not found"})");
-  EXPECT_THAT(kiv->read_line().value_or(""), StartsWith(R"({"id":2,"error":"Kiv can't do `pc_check` yet)"));
+  EXPECT_THAT(kiv->read_line().value_or(""), StartsWith(R"({"id":2,"ok":[{"detail":)"));
   EXPECT_EQ(kiv->wait(), 0);
 }
 
@@ -117,8 +117,7 @@ TEST_F(ProgramsTest, RolesThatAreNotBuiltEndWithTheirStatus) {
     std::vector<std::string> args;
     int status;
   };
-  for (const Case& c : {Case{{"--report"}, 0}, Case{{"--repair-keyboard"}, 1}, Case{{"--enable-keyboard"}, 1},
-                        Case{{"--updater"}, 0}}) {
+  for (const Case& c : {Case{{"--report"}, 0}, Case{{"--updater"}, 0}}) {
     auto kiv = start_kiv(c.args);
     EXPECT_EQ(kiv->wait(), c.status) << c.args[0];
   }

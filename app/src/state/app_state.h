@@ -34,7 +34,10 @@ class Account;        // the account commands' sign-in and profile
 class BroadcastFeed;  // the announcement commands' feed
 class Clipboard;      // the clipboard commands' seam
 class FontCatalogue;  // the font commands' catalogue
-class RegistryWriter;
+class Registry;        // the registry, for the mirror
+struct SystemAccess;   // the system commands' Windows
+class InstallRequester;  // the update commands' install request
+class Updater;           // the update commands' check and download
 
 // The suggestion engine of the commands: the built-in data, no picks file,
 // so it never reflects or writes the user's picks and learned words.
@@ -43,12 +46,15 @@ std::shared_ptr<core::Engine> init_app_engine();
 // What the composition root lends the state; everything it refers to
 // outlives the state.
 struct AppServices {
-  RegistryWriter* registry = nullptr;  // the per-user registry, for the mirror
+  Registry* registry = nullptr;  // the per-user registry, for the mirror
   std::shared_ptr<const core::FileStore> files;  // the real file system when empty
   const Clock* clock = nullptr;                  // the system's clocks when null
   std::function<std::shared_ptr<core::Engine>()> make_engine;  // init_app_engine when empty
   Account* account = nullptr;          // null: the account commands are not built in
   BroadcastFeed* broadcasts = nullptr;  // null: nor are the announcement commands
+  SystemAccess* system = nullptr;       // null: nor are the system commands
+  Updater* updater = nullptr;           // null: nor are the update commands
+  InstallRequester* installs = nullptr;
 };
 
 class AppState {
@@ -80,9 +86,12 @@ class AppState {
   // Where the user files are read and replaced.
   const std::shared_ptr<const core::FileStore>& files() const { return services_.files; }
   // Null when the program has no registry to mirror into.
-  RegistryWriter* registry() const { return services_.registry; }
+  Registry* registry() const { return services_.registry; }
   Account* account() const { return services_.account; }
   BroadcastFeed* broadcasts() const { return services_.broadcasts; }
+  SystemAccess* system() const { return services_.system; }
+  Updater* updater() const { return services_.updater; }
+  InstallRequester* installs() const { return services_.installs; }
   const Clock& clock() const { return services_.clock ? *services_.clock : system_clock_; }
   std::chrono::system_clock::time_point now() const { return clock().wall_now(); }
 

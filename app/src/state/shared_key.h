@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/src/state/registry_writer.h"
+#include "app/src/registry/registry.h"
 #include "core/src/platform/file_store.h"
 
 namespace kiv::app {
@@ -30,7 +30,7 @@ inline constexpr std::array<std::string_view, 3> kMirroredFiles = {
 // stamp is written only after its text, so a reader never takes old text
 // under a new stamp.
 void mirror_to_shared_key(const core::FileStore& files, const std::filesystem::path& file,
-                          RegistryWriter& registry, std::chrono::system_clock::time_point now);
+                          Registry& registry, std::chrono::system_clock::time_point now);
 
 // Whole milliseconds since 1970, truncated; 0 before 1970.
 uint64_t stamp_millis(std::chrono::system_clock::time_point now);

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 
-#include "app/src/testing/fake_registry_writer.h"
+#include "app/src/registry/file_backed_registry.h"
+#include "app/src/testing/fake_registry.h"
 #include "core/src/testing/scratch_folder.h"
 #include "core/src/testing/fake_file_store.h"
 #include "core/src/platform/file_registry.h"
@@ -36,7 +37,7 @@ class SharedKeyTest : public ::testing::Test {
  protected:
   fs::path dir_ = core::testing::scratch_folder();
   core::PosixFileStore files_;
-  FakeRegistryWriter registry_;
+  FakeRegistry registry_;
 };
 
 TEST_F(SharedKeyTest, CopiesTheTextAndStampsTheCopy) {
@@ -109,14 +110,14 @@ TEST_F(SharedKeyTest, FileRegistryCreatesTheKeyAndReadsBack) {
   const fs::path root = dir_ / "registry";
   const fs::path file = dir_ / "settings.json";
   core::testing::write(file, "{\"maxSuggestions\":5}");
-  FileRegistryWriter writer(root);
+  FileBackedRegistry writer(RegistryFolders::in(root));
   mirror_to_shared_key(files_, file, writer, kT0);
-  ReadBack back = read_back(core::FileRegistryMirror(root), file);
+  ReadBack back = read_back(core::FileRegistryMirror(root / "HKCU"), file);
   EXPECT_EQ(back.text, "{\"maxSuggestions\":5}");
   EXPECT_EQ(back.stamp, core::stamp_from_unix_millis(1'700'000'000'123));
 
-  FileRegistryWriter nowhere(std::nullopt);
-  EXPECT_FALSE(nowhere.create_user_key(core::kSharedKeyPath).ok());
+  FileBackedRegistry nowhere(std::nullopt);
+  EXPECT_FALSE(nowhere.create(Hive::kCurrentUser, core::kSharedKeyPath).ok());
 }
 
 TEST(StampMillis, TruncatesAndStartsAt1970) {

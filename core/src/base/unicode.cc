@@ -107,6 +107,8 @@ std::string to_upper_full(std::string_view text) {
 
 bool is_alphabetic(char32_t c) { return in_ranges(tables::kAlphabetic, tables::kAlphabeticCount, c); }
 
+bool is_uppercase_letter(char32_t c) { return general_category(c) == GeneralCategory::kUppercaseLetter; }
+
 GeneralCategory general_category(char32_t c) {
   if (c > 0x10FFFF) return GeneralCategory::kUnassigned;
   const tables::CategoryRun* end = tables::kCategories + tables::kCategoriesCount;

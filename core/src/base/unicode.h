@@ -18,6 +18,8 @@ std::string to_upper_full(std::string_view text);
 
 // The Alphabetic property.
 bool is_alphabetic(char32_t c);
+// The Uppercase_Letter category (Lu).
+bool is_uppercase_letter(char32_t c);
 
 // The general category, numbered as ICU numbers it.
 enum class GeneralCategory : std::uint8_t {

@@ -63,6 +63,7 @@ TEST(CapiEngine, PicksAreRememberedAndCleared) {
   EXPECT_EQ(kiv_engine_memory_count(e.get()), 1);
   const auto after = suggestions(e.get(), "bangla", 0);
   EXPECT_EQ(after["candidates"][after["selectedIndex"].get<size_t>()], last);
+  kiv_engine_flush_learning(e.get());  // the picks are written off the caller's thread
   EXPECT_TRUE(std::filesystem::exists(picks));
   kiv_engine_memory_clear(e.get());
   EXPECT_EQ(kiv_engine_memory_count(e.get()), 0);

@@ -25,6 +25,12 @@
  * Threads: engines, contexts and history stores lock themselves and may be
  * shared between threads; a composer, session or recorder belongs to one
  * thread at a time.
+ *
+ * Files: an engine or context with a folder writes its picks, learned words
+ * and statistics on a writer thread of its own, never during the call that
+ * changed them. kiv_engine_flush_learning waits until everything its engine
+ * changed so far is written; releasing the last handle of an engine or
+ * context writes what waits before it returns.
  */
 #ifndef KIV_H_
 #define KIV_H_

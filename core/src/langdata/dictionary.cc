@@ -99,9 +99,12 @@ Result<Dictionary> Dictionary::view(Bytes bytes) {
   if (!list) return list.take_error();
   const std::uint64_t end = list->end() + 4 * std::uint64_t(words);
   if (end > bytes.size()) return fail("its model ids run past the end of the data");
+  auto tree = WordTree::view(bytes, end, words);
+  if (!tree) return tree.take_error();
   d.names_ = *names;
   d.words_ = *list;
   d.model_ids_ = bytes.data() + list->end();
+  d.tree_ = *tree;
   return d;
 }
 
@@ -124,6 +127,13 @@ TableRange Dictionary::table(std::string_view name) const {
 std::string_view Dictionary::word(std::uint32_t index) const {
   const std::string_view text = words_.entry(index);
   return is_valid_utf8(text) ? text : std::string_view();
+}
+
+bool Dictionary::contains(std::string_view name, std::string_view word) const {
+  const std::optional<std::uint32_t> index = tree_.find(word);
+  if (!index) return false;
+  const TableRange range = table(name);
+  return *index >= range.first && *index - range.first < range.count;
 }
 
 std::optional<WordId> Dictionary::model_id(std::uint32_t index) const {
@@ -151,8 +161,10 @@ Status Dictionary::check(const Model* model) const {
     }
   }
   if (words_.size() > 0 && words_.offset(0) != 0) return fail("the word offsets do not start at 0");
-  const std::uint64_t end = (model_ids_ - bytes_.data()) + 4 * std::uint64_t(words_.size());
-  if (end != bytes_.size()) return fail(std::to_string(bytes_.size() - end) + " bytes follow the end of the tables");
+  if (Status s = tree_.check([this](std::uint32_t i) { return words_.entry(i); }); !s) return s;
+  if (tree_.end() != bytes_.size()) {
+    return fail(std::to_string(bytes_.size() - tree_.end()) + " bytes follow the end of the word tree");
+  }
   return {};
 }
 
@@ -179,6 +191,7 @@ Result<std::vector<std::uint8_t>> write_dictionary(const std::vector<std::string
   if (Status s = append_string_table(out, names); !s) return s.error();
   if (Status s = append_string_table(out, ordered); !s) return s.error();
   for (std::string_view w : ordered) append_u32_le(out, model.word_id(w).value_or(kNoModelId));
+  append_word_tree(out, ordered);
   return out;
 }
 

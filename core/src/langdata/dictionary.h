@@ -1,6 +1,7 @@
 // Dictionary: a read-only view of the phonetic dictionary blob
 // ("KIVDICT2"): the Bangla word list in tables by initial letter, each
-// word with the id of the same word in the built-in language model.
+// word with the id of the same word in the built-in language model, and
+// the same words as a tree of letters for searches (word_tree.h).
 //
 // Viewing reads the header and the small table directory (names and
 // starts) and checks that every section lies inside the bytes; the words
@@ -17,6 +18,7 @@
 #include "core/src/base/result.h"
 #include "core/src/langdata/packed.h"
 #include "core/src/langdata/string_table.h"
+#include "core/src/langdata/word_tree.h"
 
 namespace kiv::core {
 
@@ -48,10 +50,14 @@ class Dictionary {
   std::string_view word(std::uint32_t index) const;
   // The model id of the word, or none when the model lacks it.
   std::optional<WordId> model_id(std::uint32_t index) const;
+  // The words as a tree of letters.
+  const WordTree& tree() const { return tree_; }
+  // Whether the table of that name lists the word.
+  bool contains(std::string_view table, std::string_view word) const;
 
   // The full walk of `kivdata check`: every word non-empty UTF-8, listed
   // once, in the table of its initial letter; with a model, every model id
-  // matches the model's id of the same text.
+  // matches the model's id of the same text; the tree holds every word.
   Status check(const Model* model) const;
 
  private:
@@ -64,6 +70,7 @@ class Dictionary {
   StringTable names_;
   StringTable words_;
   const std::uint8_t* model_ids_ = nullptr;
+  WordTree tree_;
 };
 
 // The name of the table for a word by its initial letter ("k" for ক...), or

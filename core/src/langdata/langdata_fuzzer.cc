@@ -37,6 +37,23 @@ void model_lookups(const Model& m, std::string_view probe) {
   for (WordId id : fuzzy_word_ids(m, "k")) (void)m.word(id);
 }
 
+// Every node the way a search reaches it: each node's children through
+// subtree_end inside its parent's bound.
+void tree_walk(const WordTree& tree, std::string_view probe) {
+  (void)tree.find(probe);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> open = {{0, tree.root_end()}};
+  std::uint32_t visits = 0;
+  while (!open.empty() && visits++ < 4096) {
+    const auto [node, end] = open.back();
+    open.pop_back();
+    (void)tree.letter(node);
+    (void)tree.word(node);
+    for (std::uint32_t c = node + 1; c < end; c = tree.subtree_end(c, end)) {
+      open.emplace_back(c, tree.subtree_end(c, end));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           }
         }
         (void)d->table(probe);
+        (void)d->contains("k", probe);
+        tree_walk(d->tree(), probe);
         (void)d->check(nullptr);
       }
       break;

@@ -74,6 +74,26 @@ class FileRegistryKey final : public RegistryKey {
 
 }  // namespace
 
+std::optional<std::string> unescape_registry_name(std::string_view file_name) {
+  const auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  for (size_t i = 0; i < file_name.size(); ++i) {
+    if (file_name[i] != '%') {
+      out.push_back(file_name[i]);
+      continue;
+    }
+    if (i + 2 >= file_name.size() || hex(file_name[i + 1]) < 0 || hex(file_name[i + 2]) < 0) return std::nullopt;
+    out.push_back(static_cast<char>(hex(file_name[i + 1]) * 16 + hex(file_name[i + 2])));
+    i += 2;
+  }
+  if (escape_name(out) != file_name) return std::nullopt;
+  return out;
+}
+
 std::optional<fs::path> default_registry_root(const EnvLookup& env) {
   if (std::optional<fs::path> config = absolute_env_path(env, "XDG_CONFIG_HOME")) {
     return *config / "kiv" / "registry" / "HKCU";

@@ -43,6 +43,11 @@ class FileRegistryMirror final : public RegistryMirror {
   std::optional<std::filesystem::path> root_;
 };
 
+// A file or folder name of this layout back to the key or value name it
+// stands for (the value suffix not included); none when it is not one that
+// escaping gives.
+std::optional<std::string> unescape_registry_name(std::string_view file_name);
+
 // Creates the key's folders when missing and replaces the value.
 Status write_registry_value(const std::filesystem::path& root, std::string_view key_path,
                             std::string_view name, const RegistryValue& value);

@@ -81,12 +81,18 @@ TEST_F(FileRegistryTest, NamesStayInsideTheirKey) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(registry_value_path(root_, c.key, c.name), root_ / c.file) << c.file;
+    const std::string file_name = (root_ / c.file).filename().string();
+    EXPECT_EQ(unescape_registry_name(file_name.substr(0, file_name.size() - 6)), c.name) << c.file;
     ASSERT_TRUE(write_registry_value(root_, c.key, c.name, registry_qword(7)).ok()) << c.file;
     auto key = FileRegistryMirror(root_).open_user_key(c.key);
     ASSERT_TRUE(key.ok()) << c.file;
     EXPECT_EQ((*key)->value(c.name), registry_qword(7)) << c.file;
   }
   EXPECT_FALSE(fs::exists(dir_ / "escape.value"));
+  // Names that escaping never gives (a temporary file, a stray folder).
+  for (const char* stray : {"%4", "a%zz", "%41", ".x", "x?"}) {
+    EXPECT_EQ(unescape_registry_name(stray), std::nullopt) << stray;
+  }
 }
 
 }  // namespace

@@ -201,10 +201,7 @@ std::optional<std::string> Composer::commit_selected() {
     picked = selected_ != cached_->selected_index;
   }
   last_commit_ = CommitRecord{word, set.phonetic, picked};
-  // A pick is remembered only where learning is allowed: in an excluded
-  // application (a password manager) even the roman letters must not reach
-  // selections.json.
-  if (learn && options.typing_mode != TypingMode::PhoneticOnly && options.remember_picks) {
+  if (remember && options.typing_mode != TypingMode::PhoneticOnly && options.remember_picks) {
     engine_->commit(word, roman_);
   }
   drop_cached();

@@ -106,9 +106,14 @@ class Composer {
   SuggestOptions options;
   KeySwitches switches;
   FixedOptions fixed;
-  // Whether commits may teach the engine (set by the session per
-  // application).
+  // Whether commits may teach the engine the words typed (set by the
+  // session: learning from typing is on and the application is not
+  // excluded).
   bool learn = true;
+  // Whether commits may remember picks at all (set by the session: off in
+  // an excluded application, where even the roman letters must not reach
+  // selections.json). Elsewhere the rememberPicks option alone decides.
+  bool remember = true;
 
  private:
   KeyResult handle_phonetic(KeyCode code, Modifiers modifiers);

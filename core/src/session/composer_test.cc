@@ -162,14 +162,17 @@ TEST_F(ComposerTest, BackspaceShortensAndEndsTheWord) {
   EXPECT_FALSE(composer_.handle(kKeyBackspace, 0).consumed);
 }
 
-TEST_F(ComposerTest, RemembersPicksOnlyWhereLearningIsAllowed) {
+TEST_F(ComposerTest, PicksNeedRememberAndTheOptionNotLearning) {
+  composer_.learn = false;
   type("bhalo");
   composer_.handle(kKeyTab, 0);
   composer_.handle(kKeySpace, 0);
   EXPECT_TRUE(engine_->memory().get("bhalo"));
+  EXPECT_EQ(engine_->personal().word_count("ভালোবাসা"), 0u);
 
   Composer excluded(testing::fixture_engine());
   excluded.learn = false;
+  excluded.remember = false;
   for (char c : std::string("bhalo")) excluded.handle(static_cast<unsigned char>(c), 0);
   excluded.handle(kKeyTab, 0);
   EXPECT_TRUE(excluded.handle(kKeySpace, 0).commit);

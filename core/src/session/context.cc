@@ -42,7 +42,8 @@ Context::Context(std::filesystem::path folder, std::shared_ptr<Engine> engine,
       files_(std::move(options.files)),
       mirror_(std::move(options.mirror)),
       clock_(std::move(options.clock)),
-      stats_(folder_, files_) {}
+      writer_(std::move(options.writer)),
+      stats_(folder_, files_, writer_) {}
 
 Result<std::shared_ptr<Context>> Context::create(const EngineData& data, ContextOptions options) {
   std::filesystem::path folder = options.folder ? *options.folder : user_folder();
@@ -52,7 +53,9 @@ Result<std::shared_ptr<Context>> Context::create(const EngineData& data, Context
     options.mirror =
         std::make_shared<FileRegistryMirror>(default_registry_root(process_environment()));
   }
-  auto engine = Engine::create(folder / kPicksFile, data, options.files, options.clock);
+  if (!options.writer) options.writer = folder_writer(folder);
+  auto engine =
+      Engine::create(folder / kPicksFile, data, options.files, options.clock, options.writer);
   if (!engine.ok()) return engine.take_error();
 
   std::shared_ptr<Context> context(
@@ -169,6 +172,8 @@ void Context::tick() {
   }
   if (idle) finish_recording();
 }
+
+void Context::flush() { writer_->flush(); }
 
 void Context::prune_history() {
   const uint32_t days = settings().history_retention_days;

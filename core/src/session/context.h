@@ -4,7 +4,16 @@
 // user-dictionary.json, english-words.json), the typing statistics, the
 // typing recorder and the history store, and decides when those files are
 // read again: when it is built and at every reload (the session reloads at
-// the first key of every word). It starts no thread and has no timer.
+// the first key of every word). It has no timer; its only thread is the
+// folder's writer (below).
+//
+// The files the engine writes at every committed word (stats.json,
+// selections.json, learned.json) are saved by the folder's writer thread
+// (platform/folder_writer.h), under the lock between processes over the
+// folder, so no keystroke waits for the disk and processes typing into one
+// folder lose nothing. Hosts call flush() when the keyboard is deactivated,
+// before they let go of the context and at exit; the context also writes
+// what waits when its last holder lets it go.
 //
 // Shared by its sessions (std::shared_ptr); the text service builds one per
 // process on its warm-up thread and then uses it on the host's UI thread. A
@@ -27,6 +36,7 @@
 #include "core/src/history/recorder.h"
 #include "core/src/platform/clock.h"
 #include "core/src/platform/file_store.h"
+#include "core/src/platform/folder_writer.h"
 #include "core/src/platform/registry_mirror.h"
 #include "core/src/records/settings.h"
 #include "core/src/session/stats.h"
@@ -48,6 +58,9 @@ struct ContextOptions {
   // The wall clock of the history, the statistics' dates and the learning
   // report; the system's when left empty.
   std::shared_ptr<const WallClock> clock;
+  // Saves the folder's statistics, picks and learned words; a writer thread
+  // over the system's folder lock when left empty.
+  std::shared_ptr<FolderWriter> writer;
 };
 
 // ASCII case-insensitive and of the same length; an empty list excludes
@@ -82,6 +95,9 @@ class Context {
   void tick();
   // Deletes entries older than the retention setting.
   void prune_history();
+  // Waits until the statistics, picks and learned words of every commit so
+  // far are written (or their write failed). Never call it from a save.
+  void flush();
 
   const std::filesystem::path& folder() const { return folder_; }
   const std::shared_ptr<Engine>& engine() const { return engine_; }
@@ -102,6 +118,7 @@ class Context {
   const std::shared_ptr<const FileStore> files_;
   const std::shared_ptr<const RegistryMirror> mirror_;
   const std::shared_ptr<const WallClock> clock_;
+  const std::shared_ptr<FolderWriter> writer_;
   std::unique_ptr<HistoryStore> history_;
   TypingStats stats_;
 

@@ -124,7 +124,9 @@ class ScriptRunner {
   }
 
   void expect(const std::string& what, const std::string& value) {
-    session();  // every expectation looks at an open context
+    // Every expectation looks at an open context, and at its files as a host
+    // leaves them when it flushes.
+    session().flush();
     if (what == "marked") {
       EXPECT_EQ(session().composer().marked_text(), value);
     } else if (what == "candidates") {

@@ -24,7 +24,9 @@ KeyResult Session::key(KeyCode code, Modifiers modifiers, std::string_view app_i
     context_->reload();
     apply_settings();
     const Settings settings = context_->settings();
-    composer_.learn = settings.learn_from_typing && !is_excluded_app(settings, app_id);
+    const bool excluded = is_excluded_app(settings, app_id);
+    composer_.learn = settings.learn_from_typing && !excluded;
+    composer_.remember = !excluded;
   }
   KeyResult result = composer_.handle(code, modifiers);
   if (result.commit) record_commit(*result.commit, app_id, app_name);
@@ -91,7 +93,8 @@ std::optional<std::string> Session::choose(size_t index, std::string_view app_id
 std::optional<std::string> Session::commit(std::string_view app_id, std::string_view app_name) {
   std::optional<std::string> committed = composer_.commit_selected();
   composer_.clear_context();
-  composer_.engine().personal().flush();
+  // What was learned is already on its way to the disk: the folder's writer
+  // saves after every word, without this thread waiting.
   if (committed) record_commit(*committed, app_id, app_name);
   context_->finish_recording();
   return committed;

@@ -54,6 +54,11 @@ class Session {
   void accept_prediction(std::string_view word, std::string_view app_id,
                          std::string_view app_name);
   void record_commit(std::string_view text, std::string_view app_id, std::string_view app_name);
+  // Waits until what every commit so far changed (statistics, picks,
+  // learned words) is written: hosts call it when the keyboard is
+  // deactivated, before releasing the session and at exit. Commits
+  // themselves never wait for the disk.
+  void flush() { context_->flush(); }
 
   Composer& composer() { return composer_; }
   const Composer& composer() const { return composer_; }

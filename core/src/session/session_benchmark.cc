@@ -2,8 +2,9 @@
 // session with the built-in data, as the text service would: for each key
 // the session's handling, the marked text and, when the roman buffer
 // changed, the candidates; each word ends with Space, which commits it
-// (and writes stats.json). Prints p50, p99 and the worst time per key and
-// per commit.
+// (the folder's writer thread then saves stats.json, selections.json and
+// learned.json). Prints p50, p99 and the worst time per key and per commit,
+// and how long the flush at the end waited for the writer.
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,12 +65,9 @@ int main(int argc, char** argv) {
   const fs::path folder = parent / ("kiv-session-bench-" + std::to_string(::getpid()));
   fs::remove_all(folder);
 
-  // The session ends before its folder is removed: Windows removes no open
-  // file (the history database).
-  {
   kiv::core::ContextOptions options;
   options.folder = folder / "Kiv";
-  kiv::core::Session session(kiv::core::builtin_or_fault(
+  auto session = std::make_unique<kiv::core::Session>(kiv::core::builtin_or_fault(
       "engine documents", kiv::core::Context::create(kiv::core::builtin_engine_data(), options)));
 
   std::mt19937 random(42);
@@ -81,23 +80,28 @@ int main(int argc, char** argv) {
   for (size_t w = 0; w < kWordCount; ++w) {
     for (const char* c = kWords[pick(random)]; *c != '\0'; ++c) {
       const auto start = Clock::now();
-      session.key(static_cast<unsigned char>(*c), 0, "bench.exe", "Bench");
-      bytes += session.composer().marked_text().size();
-      if (auto set = session.candidates()) bytes += set->candidates.size();
+      session->key(static_cast<unsigned char>(*c), 0, "bench.exe", "Bench");
+      bytes += session->composer().marked_text().size();
+      if (auto set = session->candidates()) bytes += set->candidates.size();
       keys.add(Clock::now() - start);
     }
     const auto start = Clock::now();
     const kiv::core::KeyResult result =
-        session.key(kiv::core::kKeySpace, 0, "bench.exe", "Bench");
+        session->key(kiv::core::kKeySpace, 0, "bench.exe", "Bench");
     commits.add(Clock::now() - start);
     if (result.commit) bytes += result.commit->size();
   }
-  session.commit("bench.exe", "Bench");
+  session->commit("bench.exe", "Bench");
+  const auto flush_start = Clock::now();
+  session->flush();
+  const double flush_ms =
+      std::chrono::duration<double, std::milli>(Clock::now() - flush_start).count();
+  session.reset();
 
   std::printf("typed %zu words (%zu bytes of output)\n", kWordCount, bytes);
   keys.print("per key");
   commits.print("commit");
-  }
+  std::printf("flush at the end waited %.1f ms\n", flush_ms);
   fs::remove_all(folder);
   return 0;
 }

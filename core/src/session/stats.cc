@@ -59,9 +59,13 @@ Stats read_stats(const std::filesystem::path& folder) {
   return UserFile(posix_file_store(), folder / kStatsFile).load<Stats>(read_stats_text).value;
 }
 
-TypingStats::TypingStats(std::filesystem::path folder, std::shared_ptr<const FileStore> files)
-    : file_(std::move(files), std::move(folder) / kStatsFile),
-      known_(file_.load<Stats>(read_stats_text).value) {}
+TypingStats::TypingStats(std::filesystem::path folder, std::shared_ptr<const FileStore> files,
+                         std::shared_ptr<FolderWriter> writer)
+    : file_(std::move(files), folder / kStatsFile),
+      known_(file_.load<Stats>(read_stats_text).value) {
+  if (!writer) writer = folder_writer(std::move(folder));
+  slot_ = FolderWriter::add(writer, [this] { write(); });
+}
 
 void TypingStats::record_commit(std::string_view text,
                                 const std::optional<CommitRecord>& last_commit,
@@ -81,7 +85,7 @@ void TypingStats::record_commit(std::string_view text,
     add(known_, counts);
     add(unsaved_, counts);
   }
-  write();
+  slot_.changed();
 }
 
 Stats TypingStats::snapshot() const {
@@ -89,8 +93,10 @@ Stats TypingStats::snapshot() const {
   return known_;
 }
 
+void TypingStats::flush() { slot_.flush(); }
+
+// On the writer, one write at a time.
 void TypingStats::write() {
-  std::lock_guard write_lock(write_mutex_);
   Stats unsaved;
   {
     std::lock_guard lock(mutex_);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/fake_folder_lock.h"
 #include "core/src/testing/fixture_engine.h"
 #include "core/src/testing/scratch_folder.h"
 
@@ -25,6 +26,7 @@ TEST_F(StatsTest, CountsWordsPicksAndFixes) {
   const fs::path folder = dir_ / "new" / "Kiv";  // created by the first commit
   TypingStats stats(folder);
   stats.record_commit("hello", std::nullopt, "2025-03-01");
+  stats.flush();
   ASSERT_TRUE(fs::exists(folder / "stats.json"));
   EXPECT_TRUE(read_stats(folder).daily.empty());
 
@@ -32,6 +34,7 @@ TEST_F(StatsTest, CountsWordsPicksAndFixes) {
   stats.record_commit("ভালো", CommitRecord{"ভালো", "ভাল", false}, "2025-03-02");
   stats.record_commit("আমি", CommitRecord{"আমি", "আমি", false}, "2025-03-02");
   stats.record_commit("তুমি", CommitRecord{"আমি", "x", true}, "2025-03-02");
+  stats.flush();
   const Stats on_disk = read_stats(folder);
   EXPECT_EQ(on_disk.daily, (std::unordered_map<std::string, uint64_t>{{"2025-03-01", 3},
                                                                       {"2025-03-02", 3}}));
@@ -47,6 +50,8 @@ TEST_F(StatsTest, KeepsTheCountsOfOtherProcesses) {
   first.record_commit("আমি", std::nullopt, "2025-03-01");
   second.record_commit("তুমি আমি", CommitRecord{"তুমি আমি", "x", true}, "2025-03-01");
   first.record_commit("ভাত", std::nullopt, "2025-03-01");
+  first.flush();
+  second.flush();
   const Stats on_disk = read_stats(dir_);
   EXPECT_EQ(on_disk.daily.at("2025-03-01"), 9u);
   EXPECT_EQ(on_disk.picks, 3u);
@@ -58,6 +63,7 @@ TEST_F(StatsTest, SetsABrokenFileAsideBeforeReplacingIt) {
   TypingStats stats(dir_);
   EXPECT_EQ(stats.snapshot(), Stats{});
   stats.record_commit("আমি", std::nullopt, "2025-03-01");
+  stats.flush();
   EXPECT_EQ(read_stats(dir_).daily.at("2025-03-01"), 1u);
   ASSERT_EQ(testing::set_aside_count(dir_ / "stats.json"), 1);
   for (const auto& entry : fs::directory_iterator(dir_)) {
@@ -74,16 +80,18 @@ TEST(StatsFiles, AnUnreadableFileKeepsItsTotalsAndTheCountsWait) {
   const fs::path folder = "/u/Kiv";
   const std::string totals = R"({"daily":{"2025-03-01":5},"picks":2})";
   files->put(folder / "stats.json", totals);
-  TypingStats stats(folder, files);
+  TypingStats stats(folder, files, testing::by_hand_writer());
   files->fail(folder / "stats.json", ErrorCode::AccessDenied);
   stats.record_commit("আমি", std::nullopt, "2025-03-01");
   stats.record_commit("তুমি", CommitRecord{"তুমি", "x", true}, "2025-03-01");
+  stats.flush();
   EXPECT_EQ(files->text(folder / "stats.json"), totals);
   EXPECT_EQ(files->set_aside_count(), 0u);
   EXPECT_EQ(stats.snapshot().daily.at("2025-03-01"), 7u);
 
   files->recover(folder / "stats.json");
   stats.record_commit("ভাত", std::nullopt, "2025-03-01");
+  stats.flush();
   const Stats on_disk = read_stats_text(files->text(folder / "stats.json").value_or("")).value_or({});
   EXPECT_EQ(on_disk.daily.at("2025-03-01"), 8u);
   EXPECT_EQ(on_disk.picks, 3u);
@@ -96,8 +104,10 @@ TEST_F(StatsTest, AFailedWriteKeepsTheCountsForTheNextCommit) {
   testing::write(folder, "not a folder");
   TypingStats stats(folder);
   stats.record_commit("আমি", std::nullopt, "2025-03-01");
+  stats.flush();  // this write fails
   fs::remove(folder);
   stats.record_commit("তুমি", std::nullopt, "2025-03-01");
+  stats.flush();
   EXPECT_EQ(read_stats(folder).daily.at("2025-03-01"), 2u);
 }
 

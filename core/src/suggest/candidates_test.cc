@@ -6,7 +6,8 @@
 
 #include "core/src/base/utf.h"
 #include "core/src/suggest/engine_fixture.h"
-#include "core/src/suggest/narrowing.h"
+#include "core/src/suggest/dictionary_search.h"
+#include "core/src/suggest/search_automaton.h"
 #include "core/src/suggest/search_regex.h"
 
 namespace kiv::core {
@@ -112,47 +113,91 @@ TEST(SearchRegex, APatternThatDoesNotCompileMatchesNothing) {
 namespace kiv::core {
 namespace {
 
-TEST(ExtendsPattern, OnlyTopLevelContinuations) {
+// The automaton must accept exactly what the regular expression accepts.
+TEST(SearchAutomaton, MatchesWhatTheRegularExpressionMatches) {
   struct Case {
-    const char* base;
     const char* pattern;
-    bool extends;
+    std::vector<const char*> words;
   } cases[] = {
-      {"ক(া)?", "ক(া)?ল", true},
-      {"ক(া)?", "ক(া)?", true},
-      {"(খ|ক)", "(খ|ক)(া)", true},
-      {"ক", "ক?", false},        // the quantifier would bind to the base's last atom
-      {"ক", "কা|ব", false},      // alternation at the top level
-      {"(ক", "(কা)", false},     // the base is not a whole group
-      {"[কখ", "[কখ]", false},    // nor a whole class
-      {"ক", "খক", false},
-      {"ক\\d", "ক\\dা", false},  // escapes are not judged
+      {"ক(া)?", {"ক", "কা", "কাক", "", "া"}},
+      {"(([ওোঅ]|(অ্য)|(য়ো?))?)", {"", "ও", "ো", "অ্য", "য়", "য়ো", "য়োো", "অ"}},
+      {"ক(া|ি|)ল", {"কল", "কাল", "কিল", "কুল", "কা"}},
+      {"[‌‍]?(্য)?া", {"া", "\u200cা", "\u200d্যা", "্য", "\u200c\u200cা"}},
+      {"(হ|ঃ|(হ্‌?))", {"হ", "ঃ", "হ্", "হ্\u200c", "হহ", ""}},
+      {"", {"", "ক"}},
+      {"()|ক", {"", "ক", "কক"}},
+      {"ab c", {"ab c", "abc"}},
+      {"ক??", {"ক"}},   // lazy: left to the regular expression
+      {"ক{2}", {"কক"}},  // a counted repeat: likewise
+      {"(ক", {"ক"}},     // does not compile: matches nothing
+      {"ক)", {"ক"}},
+      {"[ক-খ]", {"খ"}},
+      {"?ক", {"ক"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(extends_pattern(c.base, c.pattern), c.extends) << c.pattern;
+  for (const Case& c : cases) {
+    const SearchRegex regex("^(?:" + std::string(c.pattern) + ")$");
+    const CompiledSearch search(c.pattern);
+    for (const char* word : c.words) {
+      EXPECT_EQ(search.matches(word), regex.matches(word)) << c.pattern << " / " << word;
+    }
+  }
 }
 
-// Narrowed searches must find exactly what a search of the whole tables
-// finds, in the same order.
-TEST(Narrowing, FindsWhatAWholeScanFinds) {
+TEST(SearchAutomaton, TakesOnlyThePatternsTheRulesWrite) {
+  for (const char* taken : {"ক", "(ক|খ)?", "[কখ]া", "", "(ক|)", "ab c"}) {
+    EXPECT_TRUE(SearchAutomaton::compile(taken)) << taken;
+  }
+  const std::string deep = std::string(200, '(') + "ক" + std::string(200, ')');
+  const std::string invalid_utf8 = "ক\xff";
+  for (const std::string& left : std::vector<std::string>{"ক*", "ক+", "ক{2}", "ক??", "(?:ক)", ".", "^ক", "ক$", "\\d", "[^ক]", "[ক-খ]",
+                                "[]", "[ক", "(ক", "ক)", "ক]", "?", "ক\n", deep, invalid_utf8}) {
+    EXPECT_FALSE(SearchAutomaton::compile(left)) << left;
+  }
+  EXPECT_FALSE(SearchAutomaton::compile(std::string(kMaxAutomatonPattern + 1, 'k')));
+}
+
+// Tree searches must find exactly what a scan of the whole tables finds,
+// in the same order: the words matched whole and the longer words that
+// begin with a match.
+TEST(DictionarySearch, FindsWhatAWholeScanFinds) {
   const EngineData data = testing::fixture_engine_data();
   auto engine = testing::make_engine(data);
   auto search = parse_rule_file(data.search_rules, true);
   ASSERT_TRUE(search.ok());
-  for (const char* roman : {"ba", "ban", "bang", "bangl", "bangla", "banglade", "bangladesh", "ami",
-                            "amar", "amader", "kor", "kore", "khub", "kotha", "shob", "bhalo", "bhalobasha",
-                            "ngk", "dhaka", "shikkha"}) {
-    const SearchRegex regex("^(?:" + parse_phonetic(*search, roman) + ")$");
+  std::vector<std::string> romans = {"a", "o", "oo", "ba", "ban", "bang", "bangl", "bangla", "banglade",
+                                     "bangladesh", "ami", "amar", "amader", "kor", "kore", "khub", "kotha",
+                                     "shob", "bhalo", "bhalobasha", "ngk", "d", "dh", "dhaka", "shikkha", "Ami",
+                                     "rri", "t``", "x", "bangladeshbangladeshbangladesh"};
+  // Long texts whose patterns come near the automaton's limit, and pass it.
+  std::string chchh;
+  for (int i = 0; i < 25; ++i) chchh += "chchh";
+  romans.insert(romans.end(), {std::string(200, 'o'), std::string(600, 'o'), chchh});
+  EXPECT_TRUE(SearchAutomaton::compile(parse_phonetic(*search, std::string(200, 'o'))));
+  EXPECT_FALSE(SearchAutomaton::compile(parse_phonetic(*search, std::string(600, 'o'))));
+  for (const std::string& roman : romans) {
+    const std::string pattern = parse_phonetic(*search, roman);
+    const SearchRegex whole_regex("^(?:" + pattern + ")$");
+    const SearchRegex longer_regex("^(?:" + pattern + ").+$");
+    // Where the automaton serves, the regular expression would have run.
+    if (SearchAutomaton::compile(pattern)) {
+      EXPECT_TRUE(whole_regex.ok() && longer_regex.ok()) << roman;
+    }
     std::vector<std::string> whole;
-    for (std::string_view name : first_letter_tables(roman[0])) {
+    std::vector<uint32_t> longer;
+    const auto tables = first_letter_tables(static_cast<unsigned char>(roman[0]));
+    for (std::string_view name : tables) {
       const TableRange range = data.dictionary.table(name);
       for (uint32_t i = range.first; i < range.first + range.count; ++i) {
         const std::string_view word = data.dictionary.word(i);
-        if (regex.matches(word) && std::find(whole.begin(), whole.end(), word) == whole.end()) {
+        if (whole_regex.matches(word) && std::find(whole.begin(), whole.end(), word) == whole.end()) {
           whole.emplace_back(word);
         }
+        if (longer_regex.matches(word)) longer.push_back(i);
       }
     }
     EXPECT_EQ(engine->dictionary_matches(roman), whole) << roman;
+    const CompiledSearch compiled(pattern);
+    EXPECT_EQ(compiled.search(data.dictionary, tables, SearchAutomaton::Reach::kLonger), longer) << roman;
   }
 }
 

@@ -39,7 +39,8 @@ std::optional<std::filesystem::path> learned_path_for(
 Result<std::shared_ptr<Engine>> Engine::create(std::optional<std::filesystem::path> picks_path,
                                                const EngineData& data,
                                                std::shared_ptr<const FileStore> files,
-                                               std::shared_ptr<const WallClock> clock) {
+                                               std::shared_ptr<const WallClock> clock,
+                                               std::shared_ptr<FolderWriter> writer) {
   auto phonetic = parse_rule_file(data.phonetic_rules, false);
   if (!phonetic.ok()) return Error::invalid("phonetic.json");
   auto search = parse_rule_file(data.search_rules, true);
@@ -60,9 +61,13 @@ Result<std::shared_ptr<Engine>> Engine::create(std::optional<std::filesystem::pa
   e.spelling_fixes_ =
       SpellingFixes(parse_spelling_fixes(data.spelling_fixes), bangla_suffixes(e.suffixes_));
 
-  // Memory and Personal hold their own locks and are built in place.
-  e.personal_.reset(new Personal(Personal::load(learned_path_for(picks_path), files)));
-  e.memory_.reset(new Memory(Memory::load(picks_path, files)));
+  // Memory and Personal hold their own locks and are built in place; one
+  // writer saves both (learned.json lies in the picks file's folder).
+  const std::optional<std::filesystem::path> learned_path = learned_path_for(picks_path);
+  if (learned_path && !writer) writer = folder_writer(learned_path->parent_path());
+  e.writer_ = writer;
+  e.personal_.reset(new Personal(Personal::load(learned_path, files, writer)));
+  e.memory_.reset(new Memory(Memory::load(picks_path, files, writer)));
   e.clock_ = std::move(clock);
 
   if (data.model) {
@@ -73,16 +78,12 @@ Result<std::shared_ptr<Engine>> Engine::create(std::optional<std::filesystem::pa
   }
 
   e.dictionary_ = data.dictionary;
-  e.scan_ = std::make_unique<DictionaryScan>(data.dictionary);
-  if (e.model_) {
-    e.completion_scan_ = std::make_unique<DictionaryScan>(
-        data.dictionary, [dictionary = data.dictionary, model = e.model_](uint32_t index) {
-          const auto id = dictionary.model_id(index);
-          return id && completes(*model, *id);
-        });
-  }
   e.weights_ = Weights{};
   return engine;
+}
+
+void Engine::flush() {
+  if (writer_) writer_->flush();
 }
 
 std::shared_ptr<const Model> Engine::current_model() const {

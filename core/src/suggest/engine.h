@@ -2,7 +2,8 @@
 // Bangla candidates, learns from what the user commits and predicts the next
 // word. Built once per user folder (and once per C handle); shared through
 // std::shared_ptr by the context, its composers and C handles, and ends with
-// its last holder. It starts no threads.
+// its last holder. Its only thread is the writer of its user folder
+// (platform/folder_writer.h), which saves the picks and learned words.
 //
 // Threads: any number of threads may use one engine. Each mutable member has
 // its own lock (the English words, the current model and the weights behind
@@ -31,11 +32,11 @@
 #include "core/src/phonetic/phonetic_parser.h"
 #include "core/src/platform/clock.h"
 #include "core/src/platform/file_store.h"
+#include "core/src/platform/folder_writer.h"
 #include "core/src/records/learning.h"
 #include "core/src/records/settings.h"
 #include "core/src/records/suggestions.h"
 #include "core/src/records/words.h"
-#include "core/src/suggest/dictionary_scan.h"
 #include "core/src/suggest/engine_caches.h"
 #include "core/src/suggest/engine_data.h"
 #include "core/src/suggest/english_words.h"
@@ -53,12 +54,15 @@ class Engine {
  public:
   // Builds an engine from the built-in documents and data in `data`, with
   // the picks file at `picks_path` (and learned.json and shared.json beside
-  // it), or none; `files` reads and writes them. Fails only when a built-in
+  // it), or none; `files` reads and writes them and `writer` saves picks and
+  // learned words off the caller's thread (a writer of the engine's own for
+  // the picks folder when none is given). Fails only when a built-in
   // document does not parse; the error names it.
   static Result<std::shared_ptr<Engine>> create(
       std::optional<std::filesystem::path> picks_path, const EngineData& data,
       std::shared_ptr<const FileStore> files = posix_file_store(),
-      std::shared_ptr<const WallClock> clock = system_wall_clock());
+      std::shared_ptr<const WallClock> clock = system_wall_clock(),
+      std::shared_ptr<FolderWriter> writer = nullptr);
 
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -121,6 +125,9 @@ class Engine {
 
   Memory& memory() { return *memory_; }
   Personal& personal() { return *personal_; }
+  // Waits until the picks and learned words so far are written. The engine
+  // writes what waits when it ends, too.
+  void flush();
 
  private:
   // The steps of suggestions() (engine_pipeline.cc).
@@ -131,16 +138,9 @@ class Engine {
   // Under cache_mutex_: each a lookup or a store, never a search.
   std::optional<std::vector<std::string>> cached_matches(std::string_view roman);
   std::string search_pattern(std::string_view roman) const;
-  // The compiled whole-word search pattern of a roman text, shared by the
-  // dictionary search and the learned-words step.
-  std::shared_ptr<const SearchRegex> exact_regex(std::string_view roman);
-  // The words a search for `roman` (whose search pattern is `pattern`)
-  // needs to look at, when fewer than its whole tables: see narrowing.cc.
-  std::shared_ptr<const std::vector<uint32_t>> narrowed_words(std::string_view roman,
-                                                              const std::string& pattern);
-  // The narrowing of a two- or four-letter ASCII prefix, found or made,
-  // into `slot`.
-  const Narrowing& narrowing_of(std::string_view anchor, Narrowing& slot);
+  // The compiled search pattern of a roman text, shared by the dictionary
+  // search, the learned-words step and the completions.
+  std::shared_ptr<const CompiledSearch> compiled_search(std::string_view roman);
   std::vector<RankedCandidate> rank_with(const Model& model, std::string_view core,
                                          const std::vector<std::string>& context_words,
                                          bool english_words);
@@ -154,14 +154,12 @@ class Engine {
   // Fixed after create, so read without a lock.
   SpellingFixes spelling_fixes_;
   Dictionary dictionary_;
-  std::unique_ptr<DictionaryScan> scan_;
-  // Only the words frequent enough to complete a core under the model the
-  // dictionary's ids belong to.
-  std::unique_ptr<DictionaryScan> completion_scan_;
   // The bytes of the model whose word ids the dictionary stores; a model
   // over other bytes is asked for ids by text.
   const uint8_t* dictionary_model_ = nullptr;
 
+  // Before the stores that it saves, so that it outlives them.
+  std::shared_ptr<FolderWriter> writer_;
   std::unique_ptr<Memory> memory_;
   std::unique_ptr<Personal> personal_;
   std::shared_ptr<const WallClock> clock_;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/src/suggest/candidates.h"
-#include "core/src/suggest/search_regex.h"
+#include "core/src/suggest/dictionary_search.h"
 #include "core/src/suggest/word_cache.h"
 
 namespace kiv::core {
@@ -32,25 +32,17 @@ struct LearnedMatches {
   std::vector<std::string> matched;
 };
 
-// For a short ASCII prefix: the dictionary indexes of the words of its
-// tables that begin with a match of its pattern.
-struct Narrowing {
-  std::string pattern;
-  std::shared_ptr<const std::vector<uint32_t>> indexes;
-};
-
 struct EngineCaches {
   WordCache<std::vector<std::string>> matches;     // roman text -> dictionary matches
   WordCache<std::vector<Candidate>> candidates;    // roman text -> generated candidates
   WordCache<std::vector<std::string>> completions;  // letter core -> completion words
   std::unordered_map<std::string, StemJoin> stem_joins;  // joined word -> its parts
   std::unordered_map<std::string, std::string> user_words;  // lower-cased roman -> Bangla
-  // Compiled patterns of the latest texts: compiling costs more than the
-  // rest of a cached request. Kept small, as each holds its automata.
-  WordCache<std::shared_ptr<const SearchRegex>> regexes{32};
+  // Compiled patterns of the latest texts, shared by the dictionary
+  // search, the learned words and the completions of one text.
+  WordCache<std::shared_ptr<const CompiledSearch>> searches{32};
   WordCache<LearnedMatches> learned;
   WordList new_words;  // the learned list last matched against
-  WordCache<Narrowing> narrowings{2048};
 };
 
 }  // namespace kiv::core

@@ -7,7 +7,6 @@
 #include "core/src/base/unicode.h"
 #include "core/src/base/utf.h"
 #include "core/src/suggest/engine.h"
-#include "core/src/suggest/search_regex.h"
 
 namespace kiv::core {
 namespace {
@@ -21,15 +20,15 @@ std::string Engine::search_pattern(std::string_view roman) const {
   return parse_phonetic(search_rules_, roman);
 }
 
-std::shared_ptr<const SearchRegex> Engine::exact_regex(std::string_view roman) {
+std::shared_ptr<const CompiledSearch> Engine::compiled_search(std::string_view roman) {
   {
     std::lock_guard lock(cache_mutex_);
-    if (auto hit = caches_.regexes.find(roman)) return *hit;
+    if (auto hit = caches_.searches.find(roman)) return *hit;
   }
-  auto regex = std::make_shared<const SearchRegex>("^(?:" + search_pattern(roman) + ")$");
+  auto search = std::make_shared<const CompiledSearch>(search_pattern(roman));
   std::lock_guard lock(cache_mutex_);
-  caches_.regexes.put(std::string(roman), regex);
-  return regex;
+  caches_.searches.put(std::string(roman), search);
+  return search;
 }
 
 std::vector<std::string> Engine::dictionary_matches(std::string_view roman) {
@@ -38,21 +37,13 @@ std::vector<std::string> Engine::dictionary_matches(std::string_view roman) {
     if (auto hit = caches_.matches.find(roman)) return std::move(*hit);
   }
   std::vector<std::string> result;
-  if (!roman.empty()) {
-    const std::shared_ptr<const SearchRegex> compiled = exact_regex(roman);
-    const SearchRegex& regex = *compiled;
-    if (regex.ok()) {
-      std::unordered_set<std::string_view> seen;
-      const auto add = [&](uint32_t, std::string_view word) {
-        if (seen.insert(word).second) result.emplace_back(word);
-      };
-      if (const auto narrowed = narrowed_words(roman, search_pattern(roman))) {
-        scan_->for_each_match_among(*narrowed, regex, add);
-      } else {
-        for (std::string_view name : first_letter_tables(first_scalar(roman))) {
-          scan_->for_each_match(name, regex, add);
-        }
-      }
+  const std::span<const std::string_view> tables =
+      roman.empty() ? std::span<const std::string_view>() : first_letter_tables(first_scalar(roman));
+  if (!tables.empty()) {
+    std::unordered_set<std::string_view> seen;
+    for (uint32_t index : compiled_search(roman)->search(dictionary_, tables, SearchAutomaton::Reach::kWhole)) {
+      const std::string_view word = dictionary_.word(index);
+      if (seen.insert(word).second) result.emplace_back(word);
     }
   }
   std::lock_guard lock(cache_mutex_);

@@ -279,7 +279,7 @@ Suggestions Engine::suggestions(std::string_view roman, const SuggestOptions& op
 std::optional<std::string> Engine::fix_spelling(std::string_view text) const {
   return spelling_fixes_.fix(text, [this](std::string_view candidate) {
     const auto table = bangla_letter_roman(first_scalar(candidate));
-    return table && scan_->contains(*table, candidate);
+    return table && dictionary_.contains(*table, candidate);
   });
 }
 

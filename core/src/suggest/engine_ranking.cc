@@ -12,7 +12,6 @@
 #include "core/src/suggest/affixes.h"
 #include "core/src/suggest/engine.h"
 #include "core/src/suggest/ranking.h"
-#include "core/src/suggest/search_regex.h"
 #include "core/src/text/bangla_text.h"
 #include "core/src/text/skeleton.h"
 
@@ -102,10 +101,10 @@ std::vector<std::string> Engine::learned_matches(std::string_view core) {
     cached = caches_.learned.find(core);
   }
   if (cached && cached->new_words == list) return std::move(cached->matched);
-  const std::shared_ptr<const SearchRegex> regex = exact_regex(core);
+  const std::shared_ptr<const CompiledSearch> search = compiled_search(core);
   std::vector<std::string> matched;
   for (const std::string& word : *list) {
-    if (regex->matches(word)) matched.push_back(word);
+    if (search->matches(word)) matched.push_back(word);
   }
   std::lock_guard lock(cache_mutex_);
   caches_.learned.put(std::string(core), {list, matched});
@@ -113,33 +112,19 @@ std::vector<std::string> Engine::learned_matches(std::string_view core) {
 }
 
 std::vector<std::string> Engine::scan_completions(const Model& model, std::string_view core) {
-  const std::string body = search_pattern(core);
-  const SearchRegex regex("^(?:" + body + ").+$");
-  if (!regex.ok()) return {};
   struct Kept {
     std::string_view word;
     float score;
   };
   std::vector<Kept> kept;
-  // Under the model the dictionary's ids belong to, the frequent words are
-  // known before the search; any other model is asked word by word.
-  const bool stored_ids = completion_scan_ && model.bytes().data() == dictionary_model_;
-  const auto keep = [&](uint32_t index, std::string_view word) {
+  // Under the model the dictionary's ids belong to, the stored ids serve;
+  // any other model is asked word by word.
+  const bool stored_ids = model.bytes().data() == dictionary_model_;
+  const auto tables = first_letter_tables(static_cast<unsigned char>(core[0]));
+  for (uint32_t index : compiled_search(core)->search(dictionary_, tables, SearchAutomaton::Reach::kLonger)) {
+    const std::string_view word = dictionary_.word(index);
     const auto id = stored_ids ? dictionary_.model_id(index) : model.word_id(word);
     if (id && completes(model, *id)) kept.push_back({word, unigram_score(model, *id)});
-  };
-  if (const auto narrowed = narrowed_words(core, body)) {
-    std::vector<uint32_t> frequent;
-    for (uint32_t index : *narrowed) {
-      const auto id = dictionary_.model_id(index);
-      if (!stored_ids || (id && completes(model, *id))) frequent.push_back(index);
-    }
-    scan_->for_each_match_among(frequent, regex, keep);
-  } else {
-    const DictionaryScan& scan = stored_ids ? *completion_scan_ : *scan_;
-    for (std::string_view name : first_letter_tables(static_cast<unsigned char>(core[0]))) {
-      scan.for_each_match(name, regex, keep);
-    }
   }
   std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
     return total_order_key(a.score) > total_order_key(b.score);

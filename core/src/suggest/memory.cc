@@ -41,7 +41,8 @@ std::string write_picks(const Memory::Map& map) {
   return json::write_text(map, json::Form::Compact);
 }
 
-Memory::Memory(std::optional<fs::path> path, std::shared_ptr<const FileStore> files)
+Memory::Memory(std::optional<fs::path> path, std::shared_ptr<const FileStore> files,
+               std::shared_ptr<FolderWriter> writer)
     : file_(path ? std::optional<UserFile>(UserFile(std::move(files), std::move(*path)))
                  : std::nullopt) {
   if (!file_) return;
@@ -52,10 +53,13 @@ Memory::Memory(std::optional<fs::path> path, std::shared_ptr<const FileStore> fi
   // holds, so the first save takes in whatever it holds by then.
   if (file.state == FileState::Read) synced_ = std::move(file.text);
   else if (file.state != FileState::Missing) synced_.emplace();
+  if (!writer) writer = folder_writer(file_->path().parent_path());
+  slot_ = FolderWriter::add(writer, [this] { save(); });
 }
 
-Memory Memory::load(std::optional<fs::path> path, std::shared_ptr<const FileStore> files) {
-  return Memory(std::move(path), std::move(files));
+Memory Memory::load(std::optional<fs::path> path, std::shared_ptr<const FileStore> files,
+                    std::shared_ptr<FolderWriter> writer) {
+  return Memory(std::move(path), std::move(files), std::move(writer));
 }
 
 std::optional<std::string> Memory::get(std::string_view roman) const {
@@ -72,7 +76,7 @@ void Memory::remember(std::string_view roman, std::string_view bangla) {
     if (!file_) return;
     pending_.insert_or_assign(std::string(roman), std::string(bangla));
   }
-  save();
+  slot_.changed();
 }
 
 void Memory::clear() {
@@ -84,7 +88,8 @@ void Memory::clear() {
     replace_whole_ = true;
     ++clears_;
   }
-  save();
+  slot_.changed();
+  slot_.flush();
 }
 
 uint64_t Memory::count() const {
@@ -92,55 +97,44 @@ uint64_t Memory::count() const {
   return map_.size();
 }
 
-// Writes outside the lock. Only one thread writes at a time: a save asked
-// for meanwhile sets save_again_, and the writing thread goes round once
-// more with the newer map.
+void Memory::flush() { slot_.flush(); }
+
+// On the writer, one save at a time; the lock is held only to merge and to
+// copy, never while the file is read or written.
 void Memory::save() {
+  PicksFile file = read_picks_file(*file_, synced_ok_ ? &synced_ : nullptr);
+
   std::unique_lock lock(mutex_);
-  if (saving_) {
-    save_again_ = true;
-    return;
+  // A file that cannot be read now is left alone; the pending picks wait
+  // for the next save.
+  if (file.state == FileState::Unreadable) return;
+  const bool damaged = file.state == FileState::Damaged;
+  if (!replace_whole_ && !damaged && file.text != synced_) {
+    // Someone else replaced the file: start from what it holds now.
+    Map merged = std::move(file.map);
+    for (const auto& [roman, bangla] : pending_) merged.insert_or_assign(roman, bangla);
+    map_ = std::move(merged);
   }
-  saving_ = true;
-  for (;;) {
-    save_again_ = false;
-    lock.unlock();
-    // Only the saving thread touches synced_ and synced_ok_.
-    PicksFile file = read_picks_file(*file_, synced_ok_ ? &synced_ : nullptr);
-    lock.lock();
+  Map in_flight = std::move(pending_);
+  pending_.clear();
+  const Map copy = map_;
+  const uint64_t clears = clears_;
+  lock.unlock();
 
-    // A file that cannot be read now is left alone; the pending picks wait
-    // for the next save.
-    if (file.state == FileState::Unreadable) break;
-    const bool damaged = file.state == FileState::Damaged;
-    if (!replace_whole_ && !damaged && file.text != synced_) {
-      // Someone else replaced the file: start from what it holds now.
-      Map merged = std::move(file.map);
-      for (const auto& [roman, bangla] : pending_) merged.insert_or_assign(roman, bangla);
-      map_ = std::move(merged);
-    }
-    Map in_flight = std::move(pending_);
-    pending_.clear();
-    std::string text = write_picks(map_);
-    const uint64_t clears = clears_;
-    lock.unlock();
+  // A damaged file is kept beside the new one; if it cannot be moved away,
+  // nothing replaces it.
+  std::string text = write_picks(copy);
+  const bool ok = file_->save(file.state, text, Flush::kNoWait).ok();
 
-    // A damaged file is kept beside the new one; if it cannot be moved
-    // away, nothing replaces it.
-    const bool ok = file_->save(file.state, text, Flush::kNoWait).ok();
-
-    lock.lock();
-    if (ok) {
-      synced_ = std::move(text);
-      synced_ok_ = true;
-      if (clears == clears_) replace_whole_ = false;
-    } else if (clears == clears_) {
-      // Kept for the next save; picks made since are newer and win.
-      for (auto& [roman, bangla] : in_flight) pending_.try_emplace(roman, std::move(bangla));
-    }
-    if (!save_again_) break;
+  lock.lock();
+  if (ok) {
+    synced_ = std::move(text);
+    synced_ok_ = true;
+    if (clears == clears_) replace_whole_ = false;
+  } else if (clears == clears_) {
+    // Kept for the next save; picks made since are newer and win.
+    for (auto& [roman, bangla] : in_flight) pending_.try_emplace(roman, std::move(bangla));
   }
-  saving_ = false;
 }
 
 }  // namespace kiv::core

@@ -7,6 +7,7 @@
 
 #include "core/src/base/json_fields.h"
 #include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/fake_folder_lock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
@@ -39,6 +40,7 @@ TEST_F(MemoryTest, PicksAreSavedCompactAndReadBack) {
   {
     Memory memory = Memory::load(path);
     memory.remember("ami", "আমি");
+    memory.flush();
     EXPECT_EQ(read(path), R"({"ami":"আমি"})");
     memory.remember("ami", "আমী");  // replaces, does not add
     memory.remember("Ami", "এমি");  // case is kept: another key
@@ -61,6 +63,7 @@ TEST_F(MemoryTest, DamagedFileLoadsEmptyAndIsSetAsideBeforeTheNextPick) {
     Memory memory = Memory::load(path);
     EXPECT_EQ(memory.count(), 0u);
     memory.remember("tumi", "তুমি");
+    memory.flush();
     EXPECT_EQ(read(path), R"({"tumi":"তুমি"})");
     ASSERT_EQ(set_aside_count(path), 1);
   }
@@ -85,6 +88,7 @@ TEST_F(MemoryTest, ClearByAnotherWriterIsNotUndone) {
   EXPECT_EQ(memory.count(), 2u);
   write(path, "{}");
   memory.remember("bhat", "ভাত");
+  memory.flush();
   EXPECT_EQ(file_picks(path), (Memory::Map{{"bhat", "ভাত"}}));
   EXPECT_EQ(memory.get("ami"), std::nullopt);
   EXPECT_EQ(memory.count(), 1u);
@@ -92,6 +96,7 @@ TEST_F(MemoryTest, ClearByAnotherWriterIsNotUndone) {
   // Deleting the file counts as a clear too.
   fs::remove(path);
   memory.remember("jol", "জল");
+  memory.flush();
   EXPECT_EQ(file_picks(path), (Memory::Map{{"jol", "জল"}}));
 }
 
@@ -100,18 +105,23 @@ TEST_F(MemoryTest, TwoEnginesOnOneFolder) {
   Memory a = Memory::load(path);
   Memory b = Memory::load(path);
   a.remember("ami", "আমি");
+  a.flush();
   b.remember("tumi", "তুমি");
+  b.flush();
   EXPECT_EQ(file_picks(path), (Memory::Map{{"ami", "আমি"}, {"tumi", "তুমি"}}));
   a.remember("ami", "আমী");
+  a.flush();
   EXPECT_EQ(file_picks(path), (Memory::Map{{"ami", "আমী"}, {"tumi", "তুমি"}}));
 
   a.clear();
   EXPECT_EQ(read(path), "{}");
   b.remember("bhat", "ভাত");
+  b.flush();
   EXPECT_EQ(file_picks(path), (Memory::Map{{"bhat", "ভাত"}}));
   EXPECT_EQ(b.get("tumi"), std::nullopt);
   // After its own clear, a writes only what it picked since.
   a.remember("jol", "জল");
+  a.flush();
   EXPECT_EQ(file_picks(path), (Memory::Map{{"bhat", "ভাত"}, {"jol", "জল"}}));
 }
 
@@ -121,25 +131,27 @@ TEST_F(MemoryTest, FailedSaveIsRetriedWithEveryPick) {
   const fs::path path = blocker / "selections.json";
   Memory memory = Memory::load(path);
   memory.remember("ami", "আমি");
+  memory.flush();  // this save fails
   EXPECT_EQ(memory.get("ami"), "আমি");
   fs::remove(blocker);
   memory.remember("tumi", "তুমি");
+  memory.flush();
   EXPECT_EQ(file_picks(path), (Memory::Map{{"ami", "আমি"}, {"tumi", "তুমি"}}));
 }
 
-// Saves of one Memory never overlap: a pick made while another thread
-// writes is saved by that thread's next round.
 TEST(MemoryFiles, AnUnreadableFileIsLeftAloneAndThePicksWait) {
   auto files = std::make_shared<FakeFileStore>();
   const fs::path path = "/u/Kiv/selections.json";
   files->put(path, R"({"tumi":"তুমি"})");
-  Memory memory = Memory::load(path, files);
+  Memory memory = Memory::load(path, files, testing::by_hand_writer());
   files->fail(path, ErrorCode::AccessDenied);
   memory.remember("ami", "আমি");
+  memory.flush();
   EXPECT_EQ(files->text(path), R"({"tumi":"তুমি"})");
   EXPECT_EQ(files->set_aside_count(), 0u);
   files->recover(path);
   memory.remember("se", "সে");
+  memory.flush();
   EXPECT_EQ(json::read_text<Memory::Map>(files->text(path).value_or("")).value_or({}),
             (Memory::Map{{"tumi", "তুমি"}, {"ami", "আমি"}, {"se", "সে"}}));
 }
@@ -154,6 +166,7 @@ TEST_F(MemoryTest, PicksFromManyThreadsAllReachTheFile) {
     });
   }
   for (std::thread& t : threads) t.join();
+  memory.flush();
   EXPECT_EQ(memory.count(), 100u);
   EXPECT_EQ(file_picks(path).size(), 100u);
 }

@@ -31,11 +31,17 @@ std::string pair_key(std::string_view previous, std::string_view word) {
   return key;
 }
 
-void count_word(Learned& l, const std::optional<std::string_view>& previous, const std::string& word,
-                bool is_new) {
+void count_word(Learned& l, const std::string* pair, const std::string& word, bool is_new) {
   add_count(l.words, word, 1);
-  if (previous) add_count(l.pairs, pair_key(*previous, word), 1);
+  if (pair) add_count(l.pairs, *pair, 1);
   if (is_new) add_count(l.new_words, word, 1);
+}
+
+void add_all(Learned& to, const Learned& counts) {
+  for (const auto& [k, n] : counts.words) add_count(to.words, k, n);
+  for (const auto& [k, n] : counts.pairs) add_count(to.pairs, k, n);
+  for (const auto& [k, n] : counts.new_words) add_count(to.new_words, k, n);
+  to.seeded = to.seeded || counts.seeded;
 }
 
 Loaded<Learned> load_learned(const UserFile& file) { return file.load<Learned>(read_learned); }
@@ -46,101 +52,163 @@ struct Personal::Data {
   mutable std::mutex mutex;
   // This process's view: the file at the last save plus `pending`.
   Learned state;
-  // What was learned since the last successful save.
+  // What was learned since the last save began.
   Learned pending;
-  // Learn calls since the last save attempt at a flush point.
-  uint32_t changes = 0;
-  // Set when a clear could not be written: the next save writes `state`
-  // whole instead of adding to the old file, so the clear stands.
+  // The keys of `pending`, with the tick of their last count.
+  Recency pending_recency;
+  uint64_t tick = 0;
+  // Set by a clear until a save writes it: that save writes `state` whole
+  // instead of adding to the old file, so the clear stands.
   bool replace_whole = false;
+  // Counts clears, so that a save begun before one neither hands its
+  // counts back nor ends the clear's whole replace.
+  uint64_t clears = 0;
+
+  // Only the save touches this (the writer runs one save at a time): every
+  // key counted in this process, by its last tick; pruning keeps the most
+  // recent of equal counts.
+  Recency recency;
 };
 
-void prune_counts(Counts& counts, size_t limit) {
+void prune_counts(Counts& counts, size_t limit, const Recency& recency) {
   if (counts.size() <= limit) return;
-  std::vector<uint32_t> values;
-  values.reserve(counts.size());
-  for (const auto& [key, count] : counts) values.push_back(count);
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(limit), values.end(),
-                   std::greater<>());
-  const uint32_t boundary = values[limit];
-  std::erase_if(counts, [&](const auto& entry) { return entry.second <= boundary; });
+  struct Entry {
+    uint32_t count;
+    uint64_t tick;
+    const std::string* key;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(counts.size());
+  for (const auto& [key, count] : counts) {
+    const auto it = recency.find(key);
+    entries.push_back({count, it == recency.end() ? 0 : it->second, &key});
+  }
+  const auto before = [](const Entry& a, const Entry& b) {
+    if (a.count != b.count) return a.count > b.count;
+    if (a.tick != b.tick) return a.tick > b.tick;
+    return *a.key < *b.key;
+  };
+  std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(limit),
+                   entries.end(), before);
+  Counts kept;
+  kept.reserve(limit);
+  for (size_t i = 0; i < limit; ++i) kept.emplace(*entries[i].key, entries[i].count);
+  counts = std::move(kept);
 }
 
-Personal::Personal(std::optional<fs::path> path, std::shared_ptr<const FileStore> files)
+Personal::Personal(std::optional<fs::path> path, std::shared_ptr<const FileStore> files,
+                   std::shared_ptr<FolderWriter> writer)
     : file_(path ? std::optional<UserFile>(UserFile(std::move(files), std::move(*path)))
                  : std::nullopt),
       data_(std::make_unique<Data>()) {
-  if (file_) data_->state = load_learned(*file_).value;
+  if (!file_) return;
+  data_->state = load_learned(*file_).value;
+  if (!writer) writer = folder_writer(file_->path().parent_path());
+  slot_ = FolderWriter::add(writer, [this] { save(); });
 }
 
 Personal::~Personal() = default;
 
-Personal Personal::load(std::optional<fs::path> path, std::shared_ptr<const FileStore> files) {
-  return Personal(std::move(path), std::move(files));
+Personal Personal::load(std::optional<fs::path> path, std::shared_ptr<const FileStore> files,
+                        std::shared_ptr<FolderWriter> writer) {
+  return Personal(std::move(path), std::move(files), std::move(writer));
 }
 
 void Personal::learn(std::optional<std::string_view> previous, std::string_view word, bool known) {
-  bool flush_now = false;
   {
     std::lock_guard lock(data_->mutex);
+    Data& d = *data_;
     const std::string w(word);
-    count_word(data_->state, previous, w, !known);
-    count_word(data_->pending, previous, w, !known);
-    if (data_->changes < std::numeric_limits<uint32_t>::max()) ++data_->changes;
-    flush_now = data_->changes >= kFlushEvery;
+    const std::optional<std::string> pair =
+        previous ? std::optional(pair_key(*previous, word)) : std::nullopt;
+    count_word(d.state, pair ? &*pair : nullptr, w, !known);
+    // Without a file nothing is saved, so nothing waits for a save.
+    if (!file_) return;
+    count_word(d.pending, pair ? &*pair : nullptr, w, !known);
+    ++d.tick;
+    d.pending_recency.insert_or_assign(w, d.tick);
+    if (pair) d.pending_recency.insert_or_assign(*pair, d.tick);
   }
-  if (flush_now) flush();
+  slot_.changed();
 }
 
-void Personal::flush() {
-  if (!file_) return;
+void Personal::flush() { slot_.flush(); }
+
+void Personal::give_back(const Learned& taken, uint64_t clears) {
   std::lock_guard lock(data_->mutex);
-  flush_locked();
+  if (clears == data_->clears) add_all(data_->pending, taken);
 }
 
-// A failed save keeps every count and waits for the next flush point: it
-// resets `changes` as a successful one would, so the whole merge is not
-// retried on every word.
-void Personal::flush_locked() {
+// On the writer, one save at a time. The lock is held to take what waits
+// and to put the merged state in place, never while the file is read or
+// written.
+void Personal::save() {
   Data& d = *data_;
-  if (is_empty(d.pending) && !d.replace_whole) return;
-  const auto back_off = [&] { d.changes = 0; };
+  Learned taken;
+  Learned whole;
+  bool replace_whole = false;
+  uint64_t clears = 0;
+  {
+    std::lock_guard lock(d.mutex);
+    if (is_empty(d.pending) && !d.replace_whole) return;
+    taken = std::exchange(d.pending, Learned{});
+    for (auto& [key, tick] : d.pending_recency) d.recency.insert_or_assign(key, tick);
+    d.pending_recency.clear();
+    replace_whole = d.replace_whole;
+    clears = d.clears;
+    if (replace_whole) whole = d.state;
+  }
 
   Loaded<Learned> file = load_learned(*file_);
-  if (file.state == FileState::Unreadable) return back_off();
-  // A damaged file is kept beside the new one (the save sets it aside), and
-  // this process's view takes its place.
+  if (file.state == FileState::Unreadable) return give_back(taken, clears);
   Learned merged;
-  if (d.replace_whole || file.state == FileState::Damaged) {
+  if (replace_whole) {
+    merged = std::move(whole);
+  } else if (file.state == FileState::Damaged) {
+    // The damaged file is kept beside the new one (the save sets it aside),
+    // and this process's whole view takes its place.
+    std::lock_guard lock(d.mutex);
     merged = d.state;
+    add_all(taken, d.pending);
+    d.pending = Learned{};
+    for (auto& [key, tick] : d.pending_recency) d.recency.insert_or_assign(key, tick);
+    d.pending_recency.clear();
   } else {
     merged = std::move(file.value);
-    for (const auto& [k, n] : d.pending.words) add_count(merged.words, k, n);
-    for (const auto& [k, n] : d.pending.pairs) add_count(merged.pairs, k, n);
-    for (const auto& [k, n] : d.pending.new_words) add_count(merged.new_words, k, n);
-    merged.seeded = merged.seeded || d.pending.seeded;
+    add_all(merged, taken);
   }
-  prune_counts(merged.words, kMaxEntries);
-  prune_counts(merged.pairs, kMaxEntries);
-  prune_counts(merged.new_words, kMaxEntries);
-  if (!file_->save(file.state, write_learned(merged)).ok()) return back_off();
-  d.state = std::move(merged);
-  d.pending = Learned{};
-  d.changes = 0;
-  d.replace_whole = false;
+  prune_counts(merged.words, kMaxEntries, d.recency);
+  prune_counts(merged.pairs, kMaxEntries, d.recency);
+  prune_counts(merged.new_words, kMaxEntries, d.recency);
+  if (!file_->save(file.state, write_learned(merged)).ok()) return give_back(taken, clears);
+
+  Learned old;
+  {
+    std::lock_guard lock(d.mutex);
+    // A clear since the save began has its own save coming.
+    if (clears != d.clears) return;
+    old = std::exchange(d.state, std::move(merged));
+    add_all(d.state, d.pending);
+    d.replace_whole = false;
+  }
+  // The old view, possibly large, is freed outside the lock.
 }
 
 void Personal::clear() {
-  std::lock_guard lock(data_->mutex);
-  Data& d = *data_;
-  d.state = Learned{};
-  d.state.seeded = true;
-  d.pending = Learned{};
-  d.changes = 0;
-  if (!file_) return;
-  // Until the clear is written, the next save writes the whole state.
-  d.replace_whole = true;
-  if (file_->save(load_learned(*file_).state, write_learned(d.state)).ok()) d.replace_whole = false;
+  {
+    std::lock_guard lock(data_->mutex);
+    Data& d = *data_;
+    d.state = Learned{};
+    d.state.seeded = true;
+    if (!file_) return;
+    d.pending = Learned{};
+    d.pending_recency.clear();
+    // Until the clear is written, the next save writes the whole state.
+    d.replace_whole = true;
+    ++d.clears;
+  }
+  slot_.changed();
+  slot_.flush();
 }
 
 void Personal::seed(const std::vector<std::vector<std::string>>& runs,
@@ -150,17 +218,20 @@ void Personal::seed(const std::vector<std::vector<std::string>>& runs,
     Data& d = *data_;
     if (d.state.seeded) return;
     for (const auto& run : runs) {
-      std::optional<std::string_view> previous;
+      std::optional<std::string> pair;
+      const std::string* previous = nullptr;
       for (const std::string& word : run) {
         const bool fresh = is_new && is_new(word);
-        count_word(d.state, previous, word, fresh);
-        count_word(d.pending, previous, word, fresh);
-        previous = word;
+        if (previous) pair = pair_key(*previous, word);
+        count_word(d.state, previous ? &*pair : nullptr, word, fresh);
+        if (file_) count_word(d.pending, previous ? &*pair : nullptr, word, fresh);
+        previous = &word;
       }
     }
     d.state.seeded = true;
     d.pending.seeded = true;
   }
+  slot_.changed();
   flush();
 }
 

@@ -3,14 +3,16 @@
 // not know, kept in learned.json.
 //
 // One Personal lives inside each engine; its one mutex guards the counts and
-// is held across the file reading and writing of a save and a clear. Several
-// processes keep their own Personal over the same file: a save re-reads the
-// file and adds only what this store learned since its last save, so counts
-// are summed across processes. A save that fails keeps every count in
-// memory and waits for the next save point instead of retrying on every
-// word. The file follows the user-file rules (user_file.h): one that does
-// not parse is set aside before it is replaced, one that cannot be read is
-// left alone and the counts wait in memory.
+// is held only to count, look up and copy, never across file input or
+// output. Every counted word marks the file for the folder's writer
+// (folder_writer.h), whose thread saves it. Several processes keep their
+// own Personal over the same file: a save runs under the folder lock,
+// re-reads the file and adds only what this store learned since its last
+// save, so counts are summed across processes and none is lost. A save
+// that fails keeps every count for the next one. The file follows the
+// user-file rules (user_file.h): one that does not parse is set aside
+// before it is replaced, one that cannot be read is left alone and the
+// counts wait in memory.
 #pragma once
 
 #include <cstdint>
@@ -25,36 +27,43 @@
 #include <vector>
 
 #include "core/src/platform/file_store.h"
+#include "core/src/platform/folder_writer.h"
 #include "core/src/platform/user_file.h"
 
 namespace kiv::core {
 
 struct Learned;
 
+// When each key (a word, or a pair key) was last counted in this process,
+// by a counter that grows with every counted word.
+using Recency = std::unordered_map<std::string, uint64_t>;
+
 class Personal {
  public:
-  // Saves happen after this many counted words.
-  static constexpr uint32_t kFlushEvery = 20;
   // Each map of a save keeps at most this many entries.
   static constexpr size_t kMaxEntries = 20000;
 
   // Reads learned.json when there is a path; a missing, unreadable or
-  // invalid file gives an empty store. Nothing is reported.
+  // invalid file gives an empty store. Nothing is reported. `writer` saves
+  // it; without one, the store starts a writer of its own for the folder.
   static Personal load(std::optional<std::filesystem::path> path,
-                       std::shared_ptr<const FileStore> files = posix_file_store());
-  Personal(std::optional<std::filesystem::path> path, std::shared_ptr<const FileStore> files);
+                       std::shared_ptr<const FileStore> files = posix_file_store(),
+                       std::shared_ptr<FolderWriter> writer = nullptr);
+  Personal(std::optional<std::filesystem::path> path, std::shared_ptr<const FileStore> files,
+           std::shared_ptr<FolderWriter> writer);
 
   Personal(const Personal&) = delete;
   Personal& operator=(const Personal&) = delete;
   ~Personal();
 
   // Counts one committed word, the pair with the word before it, and the
-  // word as new when the model did not know it; saves every kFlushEvery
-  // words.
+  // word as new when the model did not know it, and has the file saved.
   void learn(std::optional<std::string_view> previous, std::string_view word, bool known);
-  // Merges what was learned since the last save into learned.json.
+  // Waits until what was learned so far is merged into learned.json (or the
+  // save failed).
   void flush();
-  // Forgets everything learned, marks the store seeded and writes it.
+  // Forgets everything learned, marks the store seeded and writes it (it
+  // waits for the write).
   void clear();
   // Counts runs of earlier words once, when the store was never seeded, then
   // saves. Pairs never span two runs. `is_new` says whether a word is
@@ -81,14 +90,22 @@ class Personal {
 
  private:
   struct Data;
-  void flush_locked();
+  // The folder writer's save: re-reads the file, merges, prunes, replaces.
+  void save();
+  // A save that wrote nothing hands its counts back for the next one.
+  void give_back(const Learned& taken, uint64_t clears);
 
   const std::optional<UserFile> file_;
   std::unique_ptr<Data> data_;
+  // Last, so that it goes (writing what waits) before the state it saves.
+  FolderWriter::Slot slot_;
 };
 
-// Cuts a count map of more than `limit` entries: every entry whose count is
-// not above the (limit + 1)-th highest count goes.
-void prune_counts(std::unordered_map<std::string, uint32_t>& counts, size_t limit);
+// Cuts a count map of more than `limit` entries to exactly `limit`: the
+// highest counts stay; among equal counts the key counted most recently
+// (by `recency`; never counted here is oldest), then the key first in byte
+// order.
+void prune_counts(std::unordered_map<std::string, uint32_t>& counts, size_t limit,
+                  const Recency& recency = {});
 
 }  // namespace kiv::core

@@ -7,6 +7,7 @@
 
 #include "core/src/base/file_io.h"
 #include "core/src/records/learning.h"
+#include "core/src/testing/fake_folder_lock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
@@ -29,27 +30,36 @@ void learn_times(Personal& store, std::string_view word, int times) {
   for (int i = 0; i < times; ++i) store.learn(std::nullopt, word, true);
 }
 
-TEST_F(PersonalTest, SavesOnTheTwentiethLearn) {
+// Every word marks the file; the writer, when it runs, saves all that
+// waits in one go.
+TEST_F(PersonalTest, TheWriterSavesEveryLearnedWord) {
   const fs::path path = dir_ / "user" / "learned.json";
-  Personal store = Personal::load(path);
+  const std::shared_ptr<FolderWriter> writer = testing::by_hand_writer();
+  Personal store = Personal::load(path, posix_file_store(), writer);
   store.learn(std::nullopt, "আমি", false);
   for (int i = 1; i < 19; ++i) store.learn("আমি", "ভাত", true);
-  EXPECT_FALSE(fs::exists(path));
   store.learn("ভাত", "খাই", true);
-  ASSERT_TRUE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(path));  // learning never writes itself
+  EXPECT_EQ(writer->run_waiting(), 1u);
   const Learned saved = file_state(path);
   EXPECT_EQ(saved.words, (Counts{{"আমি", 1}, {"ভাত", 18}, {"খাই", 1}}));
   EXPECT_EQ(saved.pairs, (Counts{{"আমি ভাত", 18}, {"ভাত খাই", 1}}));
   EXPECT_EQ(saved.new_words, (Counts{{"আমি", 1}}));
   EXPECT_FALSE(saved.seeded);
   EXPECT_EQ(store.snapshot(), saved);
+  EXPECT_EQ(writer->rounds(), 1u);
+
+  store.learn(std::nullopt, "জল", true);
+  EXPECT_EQ(writer->run_waiting(), 1u);
+  EXPECT_EQ(file_state(path).words.at("জল"), 1u);
 }
 
 TEST_F(PersonalTest, TwoStoresOnOneFileSumTheirCounts) {
   const fs::path path = dir_ / "learned.json";
   write(path, R"({"words":{"ভাত":5},"pairs":{},"newWords":{},"seeded":true})");
-  Personal a = Personal::load(path);
-  Personal b = Personal::load(path);
+  // Their writers run when the test says, so the saves come in this order.
+  Personal a = Personal::load(path, posix_file_store(), testing::by_hand_writer());
+  Personal b = Personal::load(path, posix_file_store(), testing::by_hand_writer());
   a.learn("আমি", "ভাত", false);
   b.learn("আমি", "ভাত", false);
   a.flush();
@@ -78,20 +88,25 @@ TEST_F(PersonalTest, LearningFromManyThreadsCountsEveryWord) {
   EXPECT_EQ(file_state(path).words, (Counts{{"ভাত", 220}}));
 }
 
-TEST_F(PersonalTest, PruneKeepsTheHighestCounts) {
+TEST_F(PersonalTest, PruneCutsToTheLimitByCountThenRecencyThenKey) {
   struct Case {
     Counts counts;
     size_t limit;
+    Recency recency;
     Counts kept;
   } cases[] = {
-      {{{"a", 3}, {"b", 2}, {"c", 1}}, 3, {{"a", 3}, {"b", 2}, {"c", 1}}},
-      {{{"a", 4}, {"b", 3}, {"c", 2}, {"d", 1}}, 3, {{"a", 4}, {"b", 3}, {"c", 2}}},
-      // The 3rd and 4th highest are equal: both go.
-      {{{"a", 4}, {"b", 3}, {"c", 2}, {"d", 2}}, 3, {{"a", 4}, {"b", 3}}},
-      {{{"a", 1}, {"b", 1}, {"c", 1}}, 2, {}},
+      {{{"a", 3}, {"b", 2}, {"c", 1}}, 3, {}, {{"a", 3}, {"b", 2}, {"c", 1}}},
+      {{{"a", 4}, {"b", 3}, {"c", 2}, {"d", 1}}, 3, {}, {{"a", 4}, {"b", 3}, {"c", 2}}},
+      // Equal counts at the cut: the more recent stays, else the first key.
+      {{{"a", 4}, {"b", 3}, {"c", 2}, {"d", 2}}, 3, {}, {{"a", 4}, {"b", 3}, {"c", 2}}},
+      {{{"a", 4}, {"b", 3}, {"c", 2}, {"d", 2}}, 3, {{"d", 7}}, {{"a", 4}, {"b", 3}, {"d", 2}}},
+      {{{"a", 1}, {"b", 1}, {"c", 1}}, 2, {{"c", 2}, {"a", 1}}, {{"c", 1}, {"a", 1}}},
+      // Never emptied, even when every count is the same.
+      {{{"a", 1}, {"b", 1}, {"c", 1}}, 2, {}, {{"a", 1}, {"b", 1}}},
+      {{{"a", 1}, {"b", 1}}, 1, {}, {{"a", 1}}},
   };
   for (Case& c : cases) {
-    prune_counts(c.counts, c.limit);
+    prune_counts(c.counts, c.limit, c.recency);
     EXPECT_EQ(c.counts, c.kept);
   }
 }
@@ -112,13 +127,40 @@ TEST_F(PersonalTest, SaveCutsEachMapToTheLimit) {
   EXPECT_EQ(saved.words.size(), Personal::kMaxEntries);
   EXPECT_FALSE(saved.words.contains("w0"));
   EXPECT_EQ(saved.words.at("w1"), 11u);
-  EXPECT_TRUE(saved.new_words.empty());  // all share the boundary count
+  // All share one count: the last key in byte order goes.
+  EXPECT_EQ(saved.new_words.size(), Personal::kMaxEntries);
+  EXPECT_FALSE(saved.new_words.contains("n9999"));
+}
+
+// A file of words seen once, as most are, past the limit: the words just
+// typed stay and the map is cut to the limit, never emptied.
+TEST_F(PersonalTest, AFullMapOfEqualCountsKeepsTheLimitAndTheNewestWords) {
+  const fs::path path = dir_ / "learned.json";
+  Learned full;
+  for (uint32_t i = 0; i < Personal::kMaxEntries + 100; ++i) full.words["old" + std::to_string(i)] = 1;
+  ASSERT_TRUE(replace_file(path, write_learned(full)).ok());
+  Personal store = Personal::load(path);
+  for (int i = 0; i < 7; ++i) store.learn(std::nullopt, "new" + std::to_string(i), true);
+  store.flush();
+  const Learned saved = file_state(path);
+  EXPECT_EQ(saved.words.size(), Personal::kMaxEntries);
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(saved.words.contains("new" + std::to_string(i))) << i;
+  EXPECT_EQ(store.snapshot().words.size(), Personal::kMaxEntries);
+
+  // One word past the limit, all distinct and seen once.
+  const fs::path one_more = dir_ / "one-more" / "learned.json";
+  Personal fresh = Personal::load(one_more);
+  for (uint32_t i = 0; i <= Personal::kMaxEntries; ++i) fresh.learn(std::nullopt, "w" + std::to_string(i), true);
+  fresh.flush();
+  EXPECT_EQ(file_state(one_more).words.size(), Personal::kMaxEntries);
+  EXPECT_TRUE(file_state(one_more).words.contains("w" + std::to_string(Personal::kMaxEntries)));
 }
 
 TEST_F(PersonalTest, ClearIsWrittenAndNotUndoneByAnotherStore) {
   const fs::path path = dir_ / "learned.json";
   Personal a = Personal::load(path);
-  Personal b = Personal::load(path);
+  // b's writer runs when the test says, as a busy writer would.
+  Personal b = Personal::load(path, posix_file_store(), testing::by_hand_writer());
   learn_times(b, "ভাত", 3);
   b.flush();
   learn_times(b, "ভাত", 2);  // learned before the clear, not yet saved
@@ -160,17 +202,18 @@ TEST_F(PersonalTest, FailedClearStandsAtTheNextSave) {
   EXPECT_TRUE(saved.seeded);
 }
 
-TEST_F(PersonalTest, FailedSaveWaitsForTheNextFlushPointAndLosesNothing) {
+TEST_F(PersonalTest, AFailedSaveKeepsItsCountsForTheNext) {
   const fs::path blocker = dir_ / "user";
   write(blocker, "a file where the folder should be");
   const fs::path path = blocker / "learned.json";
   Personal store = Personal::load(path);
-  learn_times(store, "ভাত", Personal::kFlushEvery);  // this save fails
+  learn_times(store, "ভাত", 3);
+  store.flush();  // this save fails
+  EXPECT_EQ(store.word_count("ভাত"), 3u);
   fs::remove(blocker);
-  learn_times(store, "ভাত", Personal::kFlushEvery - 1);
-  EXPECT_FALSE(fs::exists(path));  // not retried on every word
   store.learn(std::nullopt, "ভাত", true);
-  EXPECT_EQ(file_state(path).words, (Counts{{"ভাত", 2 * Personal::kFlushEvery}}));
+  store.flush();
+  EXPECT_EQ(file_state(path).words, (Counts{{"ভাত", 4}}));
 }
 
 TEST_F(PersonalTest, DamagedFileIsSetAsideBeforeItIsReplaced) {

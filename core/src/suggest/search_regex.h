@@ -1,4 +1,5 @@
-// The regular expressions of dictionary searches, on RE2: matching takes
+// The regular expressions of dictionary searches, on RE2, for the patterns
+// the search automaton does not take (search_automaton.h): matching takes
 // time linear in the text, and a pattern's compiled form is bounded in
 // memory. A pattern that does not compile (or would need more memory)
 // matches nothing.
@@ -6,8 +7,8 @@
 // Patterns are anchored at both ends ("^(?:...)$") and match whole words.
 // They are compiled with ^ and $ at line ends and never matching a line
 // feed, so that the same pattern finds whole lines in a text of words
-// joined by line feeds (DictionaryScan) exactly as it matches each word on
-// its own. Read-only once built: any number of threads may match at once.
+// joined by line feeds exactly as it matches each word on its own.
+// Read-only once built: any number of threads may match at once.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,81 @@
+// The Windows tools the companion program runs for its installation work
+// (sc, wevtutil, regsvr32, PowerShell, explorer, shutdown), always by their
+// absolute path in the system's own folders, never through the program
+// search, since some of them run elevated. Each run is an argument vector;
+// the output that the probes parse is captured.
+//
+// On Linux the "Windows folder" is the stand-in named by SystemRoot, and
+// the tools there are programs without ".exe" (tests put scripts of theirs
+// there), so an elevated child of the program finds the same ones.
+//
+// ToolRunner is the seam: posix_spawn on Linux, CreateProcessW with
+// CREATE_NO_WINDOW on Windows. Any thread may run tools; each run blocks
+// its caller until the tool ends.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/src/base/result.h"
+#include "core/src/platform/user_folder.h"
+
+namespace kiv::app {
+
+// How one waited-for run ended.
+struct ToolRun {
+  bool started = false;
+  int exit_code = -1;  // when started
+  std::string output;  // standard output, when captured
+  bool succeeded() const { return started && exit_code == 0; }
+};
+
+class ToolRunner {
+ public:
+  virtual ~ToolRunner() = default;
+  // Starts `program` (an absolute path) with `args`, no console window and
+  // no standard input, and waits for it; standard output is captured when
+  // asked, else dropped.
+  virtual ToolRun run(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      bool capture) = 0;
+  // Starts `program` with a normal window and does not wait.
+  virtual core::Status start(const std::filesystem::path& program, const std::vector<std::string>& args) = 0;
+};
+
+std::unique_ptr<ToolRunner> system_tool_runner();
+
+enum class Tool { kSc, kWevtutil, kRegsvr32, kRegsvr32Wow64, kPowershell, kExplorer, kShutdown };
+
+// ".exe" on Windows, nothing on Linux.
+std::string_view program_suffix();
+
+// The Windows folder: asked of the system on Windows; on Linux SystemRoot
+// when it is an absolute path, else none.
+std::optional<std::filesystem::path> windows_folder(const core::EnvLookup& env);
+
+class SystemTools {
+ public:
+  // Without a Windows folder no tool starts.
+  SystemTools(std::optional<std::filesystem::path> windows, ToolRunner& runner)
+      : windows_(std::move(windows)), runner_(runner) {}
+
+  // A path below the Windows folder, written Windows' way
+  // ("System32\\regsvr32.exe"); the suffix is this platform's.
+  std::optional<std::filesystem::path> system_tool_path(std::string_view relative) const;
+  std::optional<std::filesystem::path> path(Tool tool) const;
+
+  ToolRun run(Tool tool, const std::vector<std::string>& args, bool capture = false);
+  ToolRun run(const std::optional<std::filesystem::path>& program, const std::vector<std::string>& args,
+              bool capture = false);
+  core::Status start(Tool tool, const std::vector<std::string>& args);
+  ToolRunner& runner() { return runner_; }
+
+ private:
+  std::optional<std::filesystem::path> windows_;
+  ToolRunner& runner_;
+};
+
+}  // namespace kiv::app

@@ -1,0 +1,41 @@
+// The update side of a program's composition root: the platform's process
+// runner, elevator and process list, the Updater and the InstallRequester,
+// all for one updates folder. Built once beside the online parts it borrows
+// from, lives until the process ends, shared by every thread.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/src/online/clock.h"
+#include "app/src/online/named_lock.h"
+#include "app/src/online/timeouts.h"
+#include "app/src/online/web_client.h"
+#include "app/src/state/app_state.h"
+#include "app/src/update/install_request.h"
+#include "app/src/update/process_runner.h"
+#include "app/src/update/updater.h"
+#include "core/src/platform/user_folder.h"
+
+namespace kiv::app {
+
+struct UpdateParts {
+  // `program` is started as the elevated install step; `new_request_id`
+  // gives a new lower-case version-4 UUID.
+  UpdateParts(WebClient& web, NamedLocks& locks, Clock& clock, const Timeouts& timeouts, core::EnvLookup env,
+              const std::filesystem::path& updates_folder, std::filesystem::path program,
+              std::function<std::string()> new_request_id);
+
+  // The updater and the install request, lent to AppState.
+  void lend_to(AppServices& services);
+
+  std::unique_ptr<ProcessRunner> runner;
+  std::unique_ptr<Elevator> elevator;
+  std::unique_ptr<ProcessList> processes;
+  Updater updater;
+  InstallRequester installs;
+};
+
+}  // namespace kiv::app

@@ -1,0 +1,278 @@
+#include "app/src/update/updater.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "app/src/online/curl_web_client.h"
+#include "app/src/online/fake_named_locks.h"
+#include "app/src/online/site.h"
+#include "app/src/online/trust.h"
+#include "app/testing/fake_site/fake_site.h"
+#include "core/src/testing/scratch_folder.h"
+
+namespace kiv::app {
+namespace {
+
+namespace fs = std::filesystem;
+using core::testing::read;
+using core::testing::write;
+using json = nlohmann::json;
+
+// The statuses a download thread announces.
+class Announcements {
+ public:
+  StatusAnnouncer announcer() {
+    return [this](const UpdateStatus& status) {
+      const std::lock_guard lock(mutex_);
+      statuses_.push_back(status);
+      arrived_.notify_all();
+    };
+  }
+  // Waits for the first one; a missing one fails the test.
+  UpdateStatus first() {
+    std::unique_lock lock(mutex_);
+    EXPECT_TRUE(arrived_.wait_for(lock, std::chrono::seconds(20), [this] { return !statuses_.empty(); }));
+    return statuses_.empty() ? UpdateStatus{} : statuses_.front();
+  }
+  size_t count() {
+    const std::lock_guard lock(mutex_);
+    return statuses_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<UpdateStatus> statuses_;
+};
+
+class UpdaterTest : public testing::FakeSiteTest {
+ protected:
+  void SetUp() override {
+    FakeSiteTest::SetUp();
+    dir_ = core::testing::scratch_folder();
+    folder_ = dir_ / "Updates";
+    timeouts_.installer = std::chrono::seconds(20);
+    use("good");
+  }
+  void TearDown() override {
+    updater_.reset();  // waits for its download threads
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // The site base that KIV_SITE names from now on.
+  void use(const std::string& variant) { base_ = site().https_base() + "/update/" + variant; }
+
+  Updater& updater() {
+    if (!updater_) {
+      auto env = [this](std::string_view name) -> std::optional<std::string> {
+        if (name == "KIV_SITE") return base_;
+        return std::nullopt;
+      };
+      updater_ = std::make_unique<Updater>(web_, locks_, timeouts_, env, folder_);
+    }
+    return *updater_;
+  }
+
+  // The targets the site was asked for, in order.
+  std::vector<std::string> targets() {
+    std::vector<std::string> out;
+    for (const json& r : site().requests()) out.push_back(r["target"]);
+    return out;
+  }
+  int installer_requests() {
+    int n = 0;
+    for (const std::string& t : targets()) n += t.starts_with("/files/") ? 1 : 0;
+    return n;
+  }
+
+  fs::path installer() const { return installer_path(folder_, "0.2.0"); }
+  fs::path partial() const { return partial_path(folder_, "0.2.0"); }
+  std::string ready_text() const { return read(folder_ / kReadyFile); }
+
+  // Stages a 0.1.10 so a test can see that ready.json is left alone.
+  void stage_older() {
+    write(installer_path(folder_, "0.1.10"), "old");
+    ASSERT_TRUE(write_ready(folder_, {"0.1.10", std::nullopt, path_text(installer_path(folder_, "0.1.10"))}));
+  }
+
+  std::string error_of(const StatusResult& result) { return result.ok() ? "(no error)" : result.error().detail; }
+
+  CurlWebClient web_{std::string(builtin_trust_pem()) + site().certificate_pem(), std::chrono::seconds(5)};
+  FakeNamedLocks locks_;
+  Timeouts timeouts_ = Timeouts{}.scaled(0.05);
+  std::string base_;
+  fs::path dir_;
+  fs::path folder_;
+  std::unique_ptr<Updater> updater_;
+};
+
+TEST_F(UpdaterTest, TheRoadOfOneUpdate) {
+  use("no-notes");
+  Announcements heard;
+  StatusResult first = updater().check_update_task(false, heard.announcer());
+  ASSERT_TRUE(first.ok()) << error_of(first);
+  ASSERT_TRUE(*first);
+  EXPECT_EQ(core::json::write_text(**first),
+            R"({"version":"0.2.0","download":")" + site().https_base() +
+                R"(/download","notes":null,"ready":false,"downloading":true})");
+
+  const UpdateStatus event = heard.first();
+  EXPECT_TRUE(event.ready);
+  EXPECT_FALSE(event.downloading);
+  EXPECT_EQ(event.version, "0.2.0");
+  EXPECT_EQ(ready_text(), R"({"version":"0.2.0","notes":null,"installer":")" + path_text(installer()) + "\"}");
+  EXPECT_FALSE(fs::exists(partial()));
+  EXPECT_EQ(installer_requests(), 1);
+
+  // The next automatic check answers ready from what is staged, and a
+  // manual one over the matching staged file downloads nothing.
+  site().reset();
+  StatusResult again = updater().check_update_task(false, heard.announcer());
+  ASSERT_TRUE(again.ok() && *again);
+  EXPECT_TRUE((*again)->ready);
+  EXPECT_FALSE((*again)->downloading);
+  StatusResult manual = updater().check_update_task(true, heard.announcer());
+  ASSERT_TRUE(manual.ok() && *manual) << error_of(manual);
+  EXPECT_TRUE((*manual)->ready);
+  EXPECT_EQ(targets(), (std::vector<std::string>{"/update/no-notes/kiv-keyboard/latest.json",
+                                                 "/update/no-notes/kiv-keyboard/latest.json"}));
+  EXPECT_EQ(heard.count(), 1u);
+}
+
+TEST_F(UpdaterTest, AManualCheckDownloadsAndVerifies) {
+  use("upper-digest");
+  CheckResult found = updater().check_and_download_update();
+  ASSERT_TRUE(found.ok()) << found.error().detail;
+  ASSERT_TRUE(*found && (*found)->ready);
+  EXPECT_EQ((*found)->ready->notes, "Faster suggestions and a new layout.");
+  EXPECT_EQ(file_sha256(installer()), (*found)->manifest.sha256);
+  EXPECT_EQ(locks_.log(), (std::vector<std::string>{"acquire Download 1500", "release Download"}));
+}
+
+TEST_F(UpdaterTest, FailedDownloadsLeaveTheStagedUpdateAlone) {
+  struct Case {
+    const char* variant;
+    bool part_stays;
+  };
+  const Case cases[] = {
+      {"wrong-digest", false},          {"installer-stall", true},   {"installer-slow-head", false},
+      {"installer-404", false},         {"installer-to-file", false}, {"installer-to-ftp", false},
+  };
+  timeouts_.installer = std::chrono::milliseconds(800);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
+    site().reset();
+    stage_older();
+    const std::string before = ready_text();
+    use(c.variant);
+    StatusResult result = updater().check_update_task(true, nullptr);
+    EXPECT_EQ(error_of(result), kDownloadFailedText);
+    EXPECT_EQ(ready_text(), before);
+    EXPECT_FALSE(fs::exists(installer()));
+    EXPECT_EQ(fs::exists(partial()), c.part_stays);
+    if (c.part_stays) {
+      EXPECT_EQ(fs::file_size(partial()), 100000u);
+    }
+    fs::remove(partial());
+  }
+}
+
+TEST_F(UpdaterTest, ARedirectToLoopbackHttpIsFollowed) {
+  use("installer-to-http");
+  site().set_scenario({{"path", "/files/to-http/Kiv-Keyboard-Setup-0.2.0.exe"},
+                       {"redirectTo", site().http_base() + "/files/good/Kiv-Keyboard-Setup-0.2.0.exe"}});
+  StatusResult result = updater().check_update_task(true, nullptr);
+  ASSERT_TRUE(result.ok()) << error_of(result);
+  EXPECT_TRUE(*result && (*result)->ready);
+  EXPECT_EQ(site().requests().back()["scheme"], "http");
+}
+
+TEST_F(UpdaterTest, AStagedInstallerIsReusedOnlyWhenItsDigestMatches) {
+  use("good");
+  const std::optional<UpdateManifest> manifest = updater().fetch_update_manifest();
+  ASSERT_TRUE(manifest);
+  write(installer(), "not the installer");
+  ASSERT_TRUE(write_ready(folder_, {"0.2.0", std::nullopt, path_text(installer())}));
+
+  // Without a digest to compare nothing is reused (and nothing downloaded).
+  UpdateManifest no_digest = *manifest;
+  no_digest.sha256.reset();
+  EXPECT_FALSE(updater().download_update(no_digest));
+  EXPECT_EQ(read(installer()), "not the installer");
+
+  // Nor is an installer that cannot be read, even with no digest on either
+  // side to compare.
+  fs::remove(installer());
+  fs::create_symlink("/proc/self/mem", installer());
+  ASSERT_TRUE(updater().staged_update());
+  EXPECT_FALSE(updater().download_update(no_digest));
+  fs::remove(installer());
+  write(installer(), "not the installer");
+
+  // A differing digest downloads again and replaces it.
+  const std::optional<Ready> ready = updater().download_update(*manifest);
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(file_sha256(installer()), manifest->sha256);
+  EXPECT_EQ(installer_requests(), 1);
+
+  // A matching one is answered as read, with no request.
+  site().reset();
+  EXPECT_EQ(updater().download_update(*manifest), ready);
+  EXPECT_EQ(installer_requests(), 0);
+}
+
+TEST_F(UpdaterTest, ReleasesThatCannotBeDownloaded) {
+  for (const char* variant : {"no-file", "no-sha256"}) {
+    SCOPED_TRACE(variant);
+    site().reset();
+    use(variant);
+    EXPECT_EQ(error_of(updater().check_update_task(true, nullptr)), cannot_install_text());
+    StatusResult automatic = updater().check_update_task(false, nullptr);
+    ASSERT_TRUE(automatic.ok() && *automatic);
+    EXPECT_FALSE((*automatic)->ready);
+    EXPECT_FALSE((*automatic)->downloading);
+    EXPECT_EQ(installer_requests(), 0);
+  }
+  EXPECT_EQ(cannot_install_text(),
+            "This release cannot be installed automatically. Download it from " +
+                std::string(builtin_site_host()) + ".");
+}
+
+TEST_F(UpdaterTest, NothingNewerAndNoManifest) {
+  Announcements heard;
+  use("not-newer");
+  for (bool manual : {false, true}) {
+    StatusResult result = updater().check_update_task(manual, heard.announcer());
+    ASSERT_TRUE(result.ok());
+    EXPECT_FALSE(*result);
+  }
+  use("500");
+  for (bool manual : {false, true}) EXPECT_EQ(error_of(updater().check_update_task(manual, nullptr)), kCheckFailedText);
+  EXPECT_EQ(heard.count(), 0u);
+  EXPECT_EQ(kCheckFailedText, "Couldn\u2019t check for updates. Check your internet connection and try again.");
+}
+
+TEST_F(UpdaterTest, ABusyDownloadLockGivesNothingAndSendsNothing) {
+  locks_.set_busy("Download");
+  const std::optional<UpdateManifest> manifest = updater().fetch_update_manifest();
+  ASSERT_TRUE(manifest);
+  site().reset();
+  EXPECT_FALSE(updater().download_update(*manifest));
+  EXPECT_TRUE(site().requests().empty());
+  EXPECT_TRUE(locks_.held().empty());
+
+  // The background download that fails announces a status that is not ready.
+  Announcements heard;
+  StatusResult started = updater().check_update_task(false, heard.announcer());
+  ASSERT_TRUE(started.ok() && *started && (*started)->downloading);
+  const UpdateStatus event = heard.first();
+  EXPECT_FALSE(event.ready);
+  EXPECT_FALSE(event.downloading);
+}
+
+}  // namespace
+}  // namespace kiv::app
