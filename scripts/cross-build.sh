@@ -39,9 +39,9 @@ run_tests() {
   export WINEPREFIX="$root/$dir/wineprefix"
   # The wine server that the tests leave running ends with this script.
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-  (cd "$dir" && xvfb-run -a ctest --output-on-failure -j "$jobs")
   # The 32-bit library is checked, not run.
   (cd build/mingw-i686 && ctest --output-on-failure -R '^kiv_tsf_exports$')
+  (cd "$dir" && xvfb-run -a ctest --output-on-failure -j "$jobs")
 }
 
 case "${1:-}" in
