@@ -56,7 +56,8 @@ TEST_F(FileIoTest, ReadErrorsAreToldApart) {
 // Binary throughout: no line-end rewriting, no stop at 0x1A (Windows' text
 // mode does both).
 TEST_F(FileIoTest, BytesAreReadWholeWhateverTheyHold) {
-  const std::string bytes("\xff\x00\xfe a\nb\r\n\x1a after", 19);
+  static constexpr char kBytes[] = "\xff\x00\xfe a\nb\r\n\x1a after";
+  const std::string bytes(kBytes, sizeof kBytes - 1);
   ASSERT_TRUE(replace_file(dir_ / "blob", bytes).ok());
   const Result<std::string> read = read_file_bytes(dir_ / "blob");
   ASSERT_TRUE(read.ok());
