@@ -62,14 +62,16 @@ function(kiv_test name)
   if(WIN32 AND CMAKE_CROSSCOMPILING)
     if(name IN_LIST KIV_WINE_TESTS)
       add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-      set_tests_properties(${name} PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${tmp}")
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${tmp};KIV_SHELL=lines")
     else()
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
     return()
   endif()
+  # KIV_SHELL: a `kiv` that a test starts speaks JSON lines, never opening
+  # a browser window on the developer's desktop.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${tmp}")
+      PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${tmp};KIV_SHELL=lines")
 endfunction()
 
 # kiv_program(NAME SOURCES ... [DEPS ...]) builds one of the project's

@@ -27,6 +27,10 @@ packages=(
   # RandR, Bangla and Latin faces beside Noto, Xvfb, xdotool.
   libx11-dev libxtst-dev libxrandr-dev fonts-lohit-beng-bengali fonts-dejavu-core
   xvfb xdotool imagemagick x11-xserver-utils
+  # The companion window on Linux: its loopback bridge (libmicrohttpd), the
+  # page's Brotli streams, Chromium to show it (and to test it), zenity for
+  # dialogs and notify-send for notifications.
+  libmicrohttpd-dev libbrotli-dev chromium zenity libnotify-bin
   # The Unicode tables of the engine (core/src/base), generated on every
   # platform; ICU stays only for the test that checks them.
   unicode-data
@@ -51,6 +55,16 @@ fi
 # needs the package lists.
 if ! compgen -G "/var/lib/apt/lists/*_Packages*" >/dev/null; then
   $SUDO apt-get update -qq
+fi
+
+# The companion page's npm packages (esbuild, lucide, the fonts, playwright-
+# core), exactly as its lock file names them; install scripts are not run
+# (esbuild's binary comes in its own platform package). The build does the
+# same when the lock file changes.
+ui="$(cd "$(dirname "$0")/../app/ui" && pwd)"
+if ! cmp -s "$ui/package-lock.json" "$ui/node_modules/.kiv-lock" 2>/dev/null; then
+  (cd "$ui" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error &&
+    cp package-lock.json node_modules/.kiv-lock)
 fi
 
 # The npm sources of the Windows build's SQLite and RE2, unpacked without

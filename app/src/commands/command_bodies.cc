@@ -5,8 +5,14 @@
 #include <string>
 
 #include "app/src/commands/account_commands.h"
+#include "app/src/commands/clipboard_commands.h"
+#include "app/src/commands/dictation_commands.h"
+#include "app/src/commands/engine_commands.h"
+#include "app/src/commands/history_commands.h"
 #include "app/src/commands/launch_commands.h"
 #include "app/src/commands/settings_commands.h"
+#include "app/src/commands/spell_commands.h"
+#include "app/src/commands/word_commands.h"
 #include "app/src/commands/system_commands.h"
 #include "app/src/commands/update_commands.h"
 
@@ -36,8 +42,14 @@ Reply not_built(CommandContext& ctx) {
 CommandBodies all_command_bodies() {
   CommandBodies bodies;
   add_account_commands(bodies);
+  add_clipboard_commands(bodies);
+  add_dictation_commands(bodies);
+  add_engine_commands(bodies);
+  add_history_commands(bodies);
   add_launch_commands(bodies);
   add_settings_commands(bodies);
+  add_spell_commands(bodies);
+  add_word_commands(bodies);
   add_system_commands(bodies);
   add_update_commands(bodies);
   return bodies;

@@ -3,10 +3,13 @@
 //   kiv_app_bench [--calls N] [--starts N] [--history N]
 //
 // Commands go through the dispatcher and an in-process shell on a fresh
-// data folder, and are timed from the call to its answer. Starts run the
-// real `kiv` on a data folder whose history holds the given number of
-// entries, timed from the start of the process to the answer of its first
-// `get_settings`.
+// data folder, and are timed from the call to its answer. The data
+// commands run on a folder whose history.sqlite holds the given number of
+// entries and whose stats.json holds a year of days, with the built-in
+// engine; the first engine command after the state is made (which builds
+// the engine) is timed once. Starts run the real `kiv` on a data folder
+// whose history holds the given number of entries, timed from the start of
+// the process to the answer of its first `get_settings`.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -44,9 +47,11 @@ Figures figures(std::vector<double> ms) {
   return {at(0.50), at(0.99), ms.back()};
 }
 
+// A limit of 0 reports the figures without one.
 void print(const char* what, size_t n, const Figures& f, double limit_ms) {
-  std::printf("%-40s n=%-6zu p50 %8.3f ms  p99 %8.3f ms  max %8.3f ms  (p99 limit %.0f ms: %s)\n", what, n,
-              f.p50, f.p99, f.max, limit_ms, f.p99 < limit_ms ? "ok" : "OVER");
+  std::printf("%-40s n=%-6zu p50 %8.3f ms  p99 %8.3f ms  max %8.3f ms", what, n, f.p50, f.p99, f.max);
+  if (limit_ms > 0) std::printf("  (p99 limit %.0f ms: %s)", limit_ms, f.p99 < limit_ms ? "ok" : "OVER");
+  std::printf("\n");
 }
 
 double ms_since(Clock::time_point start) {
@@ -59,36 +64,55 @@ fs::path scratch(const char* name) {
   return dir / name;
 }
 
+// The dispatcher over the state the window would build for `data`.
+class BenchApp {
+ public:
+  BenchApp(const fs::path& data, AppServices services) {
+    SetupInputs inputs;
+    inputs.data_folder = data;
+    inputs.services = std::move(services);
+    (void)app_.manage(make_app_state(shell_, inputs));
+  }
+
+  // From the call to its answer; a call that fails, or whose answer lacks
+  // `expect`, ends the bench.
+  double time(const std::string& name, const std::string& args, std::string_view expect = "") {
+    int id = 0;
+    const auto start = Clock::now();
+    CommandCall call = shell_.call(name, args, &id);
+    const std::optional<Answer> answer = dispatcher_.dispatch(call) ? shell_.answer(id) : std::nullopt;
+    if (!answer || !answer->ok || answer->value.find(expect) == std::string::npos) {
+      std::fprintf(stderr, "%s failed: %s\n", name.c_str(), answer ? answer->value.c_str() : "(none)");
+      std::exit(1);
+    }
+    return ms_since(start);
+  }
+
+  // `n` calls, taking the arguments in turn.
+  Figures time_calls(const std::string& name, const std::vector<std::string>& args, size_t n,
+                     std::string_view expect = "") {
+    std::vector<double> ms;
+    for (size_t i = 0; i < n; ++i) ms.push_back(time(name, args[i % args.size()], expect));
+    return figures(ms);
+  }
+
+ private:
+  RecordingShell shell_;
+  Application app_{shell_, {"kiv"}};
+  TaskRuntime runtime_;
+  Dispatcher dispatcher_{app_, all_command_bodies(), runtime_};
+};
+
 void bench_commands(size_t calls) {
   const fs::path folder = scratch("data");
-  RecordingShell shell;
   FakeRegistry registry;
-  Application app(shell, {"kiv"});
-  SetupInputs inputs;
-  inputs.data_folder = folder;
-  inputs.services.registry = &registry;
-  (void)app.manage(make_app_state(shell, inputs));
-  TaskRuntime runtime;
-  Dispatcher dispatcher(app, all_command_bodies(), runtime);
-
-  auto time_calls = [&](const std::string& name, const std::string& args) {
-    std::vector<double> ms;
-    for (size_t i = 0; i < calls; ++i) {
-      int id = 0;
-      const auto start = Clock::now();
-      CommandCall call = shell.call(name, args, &id);
-      if (!dispatcher.dispatch(call) || !shell.answer(id) || !shell.answer(id)->ok) {
-        std::fprintf(stderr, "%s failed\n", name.c_str());
-        std::exit(1);
-      }
-      ms.push_back(ms_since(start));
-    }
-    return figures(ms);
-  };
+  AppServices services;
+  services.registry = &registry;
+  BenchApp bench(folder, std::move(services));
   const std::string settings =
       R"({"settings":{"typingMode":"phoneticFirst","maxSuggestions":5,"historyRetentionDays":0}})";
-  print("save_settings (write and mirror)", calls, time_calls("save_settings", settings), 20);
-  print("get_settings", calls, time_calls("get_settings", "{}"), 5);
+  print("save_settings (write and mirror)", calls, bench.time_calls("save_settings", {settings}, calls), 20);
+  print("get_settings", calls, bench.time_calls("get_settings", {"{}"}, calls), 5);
   fs::remove_all(folder.parent_path());
 }
 
@@ -134,33 +158,13 @@ void bench_system_commands(size_t calls) {
                       base / "Kiv",
                       [] { return std::optional<std::string>(); }};
 
-  RecordingShell shell;
-  Application app(shell, {"kiv"});
-  SetupInputs inputs;
-  inputs.data_folder = base / "data";
-  inputs.services.registry = &registry;
-  inputs.services.system = &system;
-  (void)app.manage(make_app_state(shell, inputs));
-  TaskRuntime runtime;
-  Dispatcher dispatcher(app, all_command_bodies(), runtime);
-  auto time_calls = [&](const std::string& name, size_t n, const char* expect) {
-    std::vector<double> ms;
-    for (size_t i = 0; i < n; ++i) {
-      int id = 0;
-      const auto start = Clock::now();
-      CommandCall call = shell.call(name, "{}", &id);
-      const std::optional<Answer> answer = dispatcher.dispatch(call) ? shell.answer(id) : std::nullopt;
-      if (!answer || !answer->ok || answer->value.find(expect) == std::string::npos) {
-        std::fprintf(stderr, "%s failed: %s\n", name.c_str(), answer ? answer->value.c_str() : "(none)");
-        std::exit(1);
-      }
-      ms.push_back(ms_since(start));
-    }
-    return figures(ms);
-  };
-  print("keyboard_enabled (file registry)", calls, time_calls("keyboard_enabled", calls, "true"), 5);
+  AppServices services;
+  services.registry = &registry;
+  services.system = &system;
+  BenchApp bench(base / "data", std::move(services));
+  print("keyboard_enabled (file registry)", calls, bench.time_calls("keyboard_enabled", {"{}"}, calls, "true"), 5);
   const size_t checks = std::max<size_t>(calls / 20, 10);
-  print("pc_check (stand-in tools)", checks, time_calls("pc_check", checks, "Running."), 100);
+  print("pc_check (stand-in tools)", checks, bench.time_calls("pc_check", {"{}"}, checks, "Running."), 100);
   fs::remove_all(base.parent_path());
 }
 
@@ -177,6 +181,49 @@ void fill_history(const fs::path& data, size_t entries) {
   }
 }
 
+void write_year_of_stats(const fs::path& data) {
+  std::string daily;
+  const auto first = std::chrono::sys_days(std::chrono::year(2023) / 1 / 1);
+  for (int day = 0; day < 365; ++day) {
+    const std::chrono::year_month_day ymd(first + std::chrono::days(day));
+    char key[16];
+    std::snprintf(key, sizeof key, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
+    daily += std::string(day ? "," : "") + "\"" + key + "\":" + std::to_string(100 + day % 37);
+  }
+  std::FILE* f = std::fopen((data / "stats.json").c_str(), "w");
+  std::fprintf(f, "{\"daily\":{%s},\"fixes\":12,\"picks\":34}", daily.c_str());
+  std::fclose(f);
+}
+
+void bench_data_commands(size_t calls, size_t entries) {
+  const fs::path folder = scratch("data");
+  fs::create_directories(folder);
+  fill_history(folder, entries);
+  write_year_of_stats(folder);
+  FakeRegistry registry;
+  AppServices services;
+  services.registry = &registry;
+  BenchApp bench(folder, std::move(services));
+
+  const double first = bench.time("phonetic", R"({"text":"ami"})");
+  std::printf("%-40s %.1f ms (builds the engine)\n", "first engine command (phonetic)", first);
+  const double first_suggestions = bench.time("suggestions", R"({"roman":"amader"})");
+  std::printf("%-40s %.1f ms\n", "first suggestions after it", first_suggestions);
+  const std::vector<std::string> romans = {R"({"roman":"ami"})", R"({"roman":"bangla"})", R"({"roman":"kemon"})",
+                                           R"({"roman":"achho"})", R"({"roman":"bhalo"})", R"({"roman":"tumi"})",
+                                           R"({"roman":"shubho"})", R"({"roman":"sokal"})"};
+  (void)bench.time_calls("suggestions", romans, romans.size());  // warm-up
+  print("suggestions (warm)", calls, bench.time_calls("suggestions", romans, calls), 10);
+  print("history page of 50", calls, bench.time_calls("history", {R"({"query":"","limit":50})"}, calls), 10);
+  print("history search, page of 50", calls / 10 + 1,
+        bench.time_calls("history", {R"({"query":"entry 9999","limit":50})"}, calls / 10 + 1), 0);
+  print("summary (a year of stats.json)", calls, bench.time_calls("summary", {"{}"}, calls), 5);
+  char what[64];
+  std::snprintf(what, sizeof what, "insights (%zu entries)", entries);
+  print(what, 20, bench.time_calls("insights", {"{}"}, 20), 500);
+  fs::remove_all(folder.parent_path());
+}
+
 void bench_starts(size_t starts, size_t entries) {
   const fs::path base = scratch("start");
   fs::create_directories(base / "appdata/Kiv");
@@ -186,7 +233,8 @@ void bench_starts(size_t starts, size_t entries) {
   const std::vector<std::string> env = environment_with({{"APPDATA", (base / "appdata").string()},
                                                          {"XDG_RUNTIME_DIR", (base / "run").string()},
                                                          {"XDG_CONFIG_HOME", (base / "config").string()},
-                                                         {"KIV_SITE", "http://127.0.0.1:9"}});
+                                                         {"KIV_SITE", "http://127.0.0.1:9"},
+                                                         {"KIV_SHELL", "lines"}});
   std::vector<double> ms;
   for (size_t i = 0; i < starts; ++i) {
     const auto start = Clock::now();
@@ -218,6 +266,7 @@ size_t option(int argc, char** argv, const char* name, size_t fallback) {
 
 int main(int argc, char** argv) {
   bench_commands(option(argc, argv, "--calls", 2000));
+  bench_data_commands(option(argc, argv, "--calls", 2000), option(argc, argv, "--history", 100000));
   bench_system_commands(option(argc, argv, "--calls", 2000));
   bench_starts(option(argc, argv, "--starts", 20), option(argc, argv, "--history", 100000));
   return 0;

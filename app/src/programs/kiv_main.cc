@@ -1,6 +1,8 @@
-// kiv: the companion program. Chooses its role from the command line; the
-// settings window runs on a line shell (JSON requests on standard input,
-// answers and events on standard output) until the page host replaces it.
+// kiv: the companion program. Chooses its role from the command line. On a
+// Linux desktop the settings window shows its page in a Chromium window
+// through the loopback bridge; without a display (or with KIV_SHELL=lines)
+// it runs on a line shell: JSON requests on standard input, answers and
+// events on standard output.
 //
 // The composition root: everything the window uses is built here and lives
 // until the process ends, which it does with the window's exit status
@@ -25,10 +27,40 @@
 #include "app/src/state/window_services.h"
 #include "app/src/system/maintenance_modes.h"
 #include "app/src/system/system_parts.h"
+#if !defined(_WIN32)
+#include "app/src/window/browser_window.h"
+#include "app/src/window/linux_desktop.h"
+#include "app/src/window/page_assets.h"
+#endif
 
 namespace {
 
 using namespace kiv::app;
+
+#if !defined(_WIN32)
+// A desktop to show a window on, unless the line shell is asked for.
+bool use_browser_window(const kiv::core::EnvLookup& env) {
+  if (env("KIV_SHELL").value_or("") == "lines") return false;
+  return !env("DISPLAY").value_or("").empty() || !env("WAYLAND_DISPLAY").value_or("").empty();
+}
+
+kiv::core::Result<std::unique_ptr<HostShell>> browser_window(const AppContext& context,
+                                                             const kiv::core::EnvLookup& env, ShellDesktop desktop,
+                                                             RandomSource& random) {
+  BridgeConfig config;
+  config.assets = context.assets;
+  config.frame_origin = context.policy.frame_origin;
+  config.permissions = context.permissions;
+  config.window = context.main_settings();
+  config.package = context.package;
+  config.identifier = context.identifier;
+  config.desktop = desktop;
+  config.random = &random;
+  config.resource_folder = executable_folder();
+  config.downloads_folder = downloads_folder(env);
+  return open_browser_window(std::move(config), BrowserWindowPlace{kiv::core::user_folder(env), env});
+}
+#endif
 
 // The installation modes; none when the role is another.
 std::optional<int> run_system_mode(const Role& role) {
@@ -54,16 +86,27 @@ std::optional<int> run_system_mode(const Role& role) {
   OfflineServices fonts;
   AccountServices services(online.account, fonts);
   TaskRuntime runtime;
+#if !defined(_WIN32)
+  ZenityDialogs dialogs;
+  NotifySendNotifier notifier;
+  XdgOpener opener;
+  const ShellDesktop desktop{&dialogs, &notifier, &opener};
+#endif
 
   WindowStartup startup;
   startup.args = std::move(args);
   std::error_code ec;
   startup.cwd = std::filesystem::current_path(ec).string();
   startup.instance = instance_options(env);
-  startup.build_shell = [&env](const AppContext&) -> kiv::core::Result<std::unique_ptr<HostShell>> {
-    LineShell::Desktop desktop{executable_folder(), downloads_folder(env), &open_with_default_handler};
+  startup.build_shell = [&](const AppContext& context) -> kiv::core::Result<std::unique_ptr<HostShell>> {
+#if !defined(_WIN32)
+    if (use_browser_window(env)) return browser_window(context, env, desktop, online.random);
+#else
+    (void)context;
+#endif
+    LineShell::Desktop lines{executable_folder(), downloads_folder(env), &open_with_default_handler};
     std::unique_ptr<HostShell> shell =
-        std::make_unique<LineShell>(standard_input(), standard_output(), std::move(desktop));
+        std::make_unique<LineShell>(standard_input(), standard_output(), std::move(lines));
     return shell;
   };
   startup.setup_inputs = [&] {
@@ -75,6 +118,13 @@ std::optional<int> run_system_mode(const Role& role) {
     updates.lend_to(inputs.services);
     return inputs;
   };
+#if !defined(_WIN32)
+  startup.create_context = []() -> kiv::core::Result<AppContext> {
+    kiv::core::Result<AssetTable> assets = embedded_page_assets();
+    if (!assets) return assets.take_error();
+    return create_app_context(std::move(*assets));
+  };
+#endif
   startup.services = &services;
   startup.runtime = &runtime;
   startup.errors = &std::cerr;

@@ -13,36 +13,19 @@
 #include "core/src/records/spell_options.h"
 #include "core/src/spell/spell_checker.h"
 #include "core/src/spell/spell_json.h"
+#include "core/src/suggest/engine_spell_services.h"
 
 using kiv::core::capi::guarded;
 using kiv::core::capi::text_arg;
 
 namespace {
 
-// What the spell checker reads of a suggestion engine. The engine's
-// dictionary, suffixes and fixes are fixed after it is built and safe to
-// read from any thread.
-class EngineSpellServices final : public kiv::core::SpellEngine {
- public:
-  explicit EngineSpellServices(std::shared_ptr<kiv::core::Engine> engine)
-      : engine_(std::move(engine)) {}
-
-  const kiv::core::Dictionary& dictionary() const override { return engine_->dictionary(); }
-  const kiv::core::SuffixMap& suffix_map() const override { return engine_->suffix_map(); }
-  std::optional<std::string> fix_spelling(std::string_view word) const override {
-    return engine_->fix_spelling(word);
-  }
-
- private:
-  std::shared_ptr<kiv::core::Engine> engine_;
-};
-
 // The checker once it exists; else built from the engine, or none without
 // one.
 kiv::core::SpellChecker* checker(KivEngine* engine) {
   if (kiv::core::SpellChecker* built = kiv::core::spell_checker(nullptr)) return built;
   if (engine == nullptr) return nullptr;
-  return kiv::core::spell_checker(std::make_shared<EngineSpellServices>(engine->engine));
+  return kiv::core::spell_checker(std::make_shared<kiv::core::EngineSpellServices>(engine->engine));
 }
 
 }  // namespace
@@ -71,13 +54,13 @@ char* kiv_spell_suggest_json(KivEngine* engine, const char* word) noexcept {
 
 void kiv_spell_add_word(KivEngine* engine, const char* word) noexcept {
   guarded("kiv_spell_add_word", [&] {
-    if (kiv::core::SpellChecker* spell = checker(engine)) spell->add_word(text_arg(word));
+    if (kiv::core::SpellChecker* spell = checker(engine)) (void)spell->add_word(text_arg(word));
   });
 }
 
 void kiv_spell_remove_word(KivEngine* engine, const char* word) noexcept {
   guarded("kiv_spell_remove_word", [&] {
-    if (kiv::core::SpellChecker* spell = checker(engine)) spell->remove_word(text_arg(word));
+    if (kiv::core::SpellChecker* spell = checker(engine)) (void)spell->remove_word(text_arg(word));
   });
 }
 

@@ -6,30 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include "core/src/base/json.h"
-#include "core/src/base/os.h"
 #include "core/src/insights/days.h"
+#include "core/src/testing/time_zone.h"
 
 namespace kiv::core {
 namespace {
 
-// Runs a test body under one time zone and puts the process's back after.
-// Zones are written the POSIX way ("BDT-6" is UTC+6), which the Windows C
+using testing::ScopedTimeZone;
+
+// Zones written the POSIX way ("BDT-6" is UTC+6), which the Windows C
 // library reads too.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) : old_(os::environment_variable("TZ")) {
-    os::set_environment_variable("TZ", zone);
-    os::reset_time_zone();
-  }
-  ~ScopedTimeZone() {
-    os::set_environment_variable("TZ", old_);
-    os::reset_time_zone();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 constexpr const char* kUtc = "UTC0";
 constexpr const char* kDhaka = "BDT-6";
 

@@ -71,10 +71,13 @@ class SpellChecker {
   std::vector<std::string> near_miss_candidates(std::string_view text) const;
 
   // The user's spelling words and their file. A load replaces the words by
-  // those of the file and remembers the path; each change saves the file.
+  // those of the file and remembers the path; each change saves the file
+  // and gives that save's result (success when nothing changed or there is
+  // no file). A change whose save failed stays in memory, and the next
+  // save writes it too.
   void load_words(const std::filesystem::path& path);
-  void add_word(std::string_view word);
-  void remove_word(std::string_view word);
+  Status add_word(std::string_view word);
+  Status remove_word(std::string_view word);
   std::vector<std::string> user_words() const;
 
  private:
@@ -84,7 +87,7 @@ class SpellChecker {
                std::shared_ptr<const FileStore> files);
   const WordGroup* group_of(std::string_view word) const;
   bool known_split(std::string_view stem) const;
-  void save_words();  // with words_lock_ held for writing
+  Status save_words();  // with words_lock_ held for writing
 
   const SpellRules rules_;
   std::shared_ptr<const SpellEngine> engine_;

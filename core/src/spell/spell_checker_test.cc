@@ -38,7 +38,7 @@ TEST(SpellCheck, ListedWrongSpellingIsReportedUntilTheUserAddsIt) {
   const auto checker = fixture_checker();
   ASSERT_TRUE(checker->in_dictionary("বাড়ী"));
   EXPECT_EQ(rejected(*checker, "বাড়ী বাড়ি"), std::vector<std::string>{"বাড়ী"});
-  checker->add_word("বাড়ী");
+  ASSERT_TRUE(checker->add_word("বাড়ী").ok());
   EXPECT_TRUE(rejected(*checker, "বাড়ী বাড়ি").empty());
 }
 
@@ -75,7 +75,7 @@ TEST(SpellCheck, SeparateNuktaIsCheckedAsTheOneLetterButReportedAsWritten) {
   EXPECT_TRUE(rejected(*checker, "বাড\u09BCি").empty());
   EXPECT_EQ(checker->check("ক খায\u09BCা", kNoSkips),
             (std::vector<SpellIssue>{{"খায\u09BCা", 2, 7}}));
-  checker->add_word("খা\u09DFা");
+  ASSERT_TRUE(checker->add_word("খা\u09DFা").ok());
   EXPECT_TRUE(checker->check("ক খায\u09BCা", kNoSkips).empty());
 }
 

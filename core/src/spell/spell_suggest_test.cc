@@ -64,8 +64,8 @@ TEST(SpellSuggest, EmptyWordAndOtherScripts) {
   const auto checker = fixture_checker();
   EXPECT_TRUE(checker->suggest("").all.empty());
   EXPECT_TRUE(checker->suggest("hello").all.empty());
-  checker->add_word("ক");
-  checker->add_word("");
+  ASSERT_TRUE(checker->add_word("ক").ok());
+  ASSERT_TRUE(checker->add_word("").ok());
   // Only user words of at most one character are one edit from nothing.
   EXPECT_EQ(checker->near_miss_candidates(""), (Words{"", "ক"}));
 }

@@ -50,17 +50,18 @@ void SpellChecker::load_words(const std::filesystem::path& path) {
   words_state_ = words.state;
 }
 
-void SpellChecker::add_word(std::string_view word) {
+Status SpellChecker::add_word(std::string_view word) {
   std::unique_lock lock(words_lock_);
-  if (user_words_.insert(normalize_nukta(word)).second) save_words();
+  if (!user_words_.insert(normalize_nukta(word)).second) return {};
+  return save_words();
 }
 
-void SpellChecker::remove_word(std::string_view word) {
+Status SpellChecker::remove_word(std::string_view word) {
   std::unique_lock lock(words_lock_);
   const auto it = user_words_.find(normalize_nukta(word));
-  if (it == user_words_.end()) return;
+  if (it == user_words_.end()) return {};
   user_words_.erase(it);
-  save_words();
+  return save_words();
 }
 
 std::vector<std::string> SpellChecker::user_words() const {
@@ -68,17 +69,21 @@ std::vector<std::string> SpellChecker::user_words() const {
   return {user_words_.begin(), user_words_.end()};
 }
 
-void SpellChecker::save_words() {
-  if (!words_file_) return;
+Status SpellChecker::save_words() {
+  if (!words_file_) return {};
   if (words_state_ == FileState::Unreadable) {
     // The words the load could not see are still in the file: take them in
-    // once it reads, and leave it alone while it does not.
+    // once it reads, and leave it alone while it does not (the save below
+    // then refuses).
     Loaded<Words> file = read_words_file(words_file_);
-    if (file.state == FileState::Unreadable) return;
-    user_words_.merge(file.value);
-    words_state_ = file.state;
+    if (file.state != FileState::Unreadable) {
+      user_words_.merge(file.value);
+      words_state_ = file.state;
+    }
   }
-  if (words_file_->save(words_state_, words_text(user_words_)).ok()) words_state_ = FileState::Read;
+  Status saved = words_file_->save(words_state_, words_text(user_words_));
+  if (saved.ok()) words_state_ = FileState::Read;
+  return saved;
 }
 
 }  // namespace kiv::core

@@ -34,13 +34,13 @@ TEST_F(SpellWords, FileForm) {
   const fs::path path = dir_ / "sub" / "spelling-words.json";
   checker->load_words(path);  // missing: empty, path kept, nothing written
   EXPECT_FALSE(fs::exists(path));
-  checker->add_word("খ");
-  checker->add_word("ক");
+  EXPECT_TRUE(checker->add_word("খ").ok());
+  EXPECT_TRUE(checker->add_word("ক").ok());
   EXPECT_EQ(read(path), "[\n  \"ক\",\n  \"খ\"\n]");
-  checker->remove_word("ক");
-  checker->remove_word("খ");
+  EXPECT_TRUE(checker->remove_word("ক").ok());
+  EXPECT_TRUE(checker->remove_word("খ").ok());
   EXPECT_EQ(read(path), "[]");
-  checker->add_word("");
+  EXPECT_TRUE(checker->add_word("").ok());
   EXPECT_EQ(read(path), "[\n  \"\"\n]");
   EXPECT_EQ(checker->user_words(), Words{""});
 }
@@ -53,10 +53,10 @@ TEST_F(SpellWords, LoadNormalisesAndOnlyChangesWrite) {
   checker->load_words(path);
   EXPECT_EQ(checker->user_words(), (Words{"কা\u09DF", "খ"}));
   EXPECT_TRUE(checker->is_user_word("কা\u09DF"));
-  checker->add_word("কায\u09BC");  // already there in another spelling
-  checker->remove_word("গ");
+  EXPECT_TRUE(checker->add_word("কায\u09BC").ok());  // already there in another spelling
+  EXPECT_TRUE(checker->remove_word("গ").ok());
   EXPECT_EQ(read(path), original);
-  checker->add_word("গ");
+  EXPECT_TRUE(checker->add_word("গ").ok());
   EXPECT_EQ(read(path), "[\n  \"কা\u09DF\",\n  \"খ\",\n  \"গ\"\n]");
 }
 
@@ -71,7 +71,7 @@ TEST_F(SpellWords, MalformedFileIsSetAsideBeforeTheFirstSave) {
     checker->load_words(path);
     EXPECT_TRUE(checker->user_words().empty());
     EXPECT_EQ(read_file_bytes(path), bad);  // a load writes nothing
-    checker->add_word("খ");
+    EXPECT_TRUE(checker->add_word("খ").ok());
     EXPECT_EQ(read(path), "[\n  \"খ\"\n]");
     const auto left = files();
     ASSERT_EQ(left.size(), 2u);
@@ -87,13 +87,16 @@ TEST_F(SpellWords, UnreadableFileIsNotOverwritten) {
   // another program cannot.
   fs::create_directories(path / "inner");
   checker->load_words(path);
-  checker->add_word("খ");
+  const Status refused = checker->add_word("খ");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().code, ErrorCode::AccessDenied);
+  EXPECT_EQ(checker->user_words(), Words{"খ"});
   EXPECT_TRUE(fs::is_directory(path / "inner"));
   EXPECT_EQ(files(), std::vector<fs::path>{"spelling-words.json"});
   // Once the file reads again, the next change keeps its words and the new ones.
   fs::remove_all(path);
   write(path, "[\"ক\"]");
-  checker->add_word("গ");
+  EXPECT_TRUE(checker->add_word("গ").ok());
   EXPECT_EQ(checker->user_words(), (Words{"ক", "খ", "গ"}));
   EXPECT_EQ(read(path), "[\n  \"ক\",\n  \"খ\",\n  \"গ\"\n]");
 }
@@ -103,7 +106,7 @@ TEST_F(SpellWords, EmptyPathWritesNothing) {
   const fs::path before = fs::current_path();
   fs::current_path(dir_);
   checker->load_words("");
-  checker->add_word("ক");
+  EXPECT_TRUE(checker->add_word("ক").ok());
   EXPECT_TRUE(files().empty());
   fs::current_path(before);
   EXPECT_EQ(checker->user_words(), Words{"ক"});

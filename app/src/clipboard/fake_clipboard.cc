@@ -1,0 +1,47 @@
+#include "app/src/clipboard/fake_clipboard.h"
+
+namespace kiv::app {
+
+namespace {
+
+core::Error failed(std::string_view step) { return core::Error::io("the fake clipboard failed to " + std::string(step)); }
+
+}  // namespace
+
+bool FakeClipboard::open() {
+  if (failing(Step::kOpen)) return false;
+  open_ = true;
+  ++opens_;
+  return true;
+}
+
+void FakeClipboard::close() {
+  if (!open_) return;
+  open_ = false;
+  ++closes_;
+}
+
+core::Status FakeClipboard::empty() {
+  if (failing(Step::kEmpty)) return failed("empty");
+  formats.clear();
+  return {};
+}
+
+std::optional<std::u16string> FakeClipboard::text() {
+  const auto it = formats.find(ClipFormat::kUnicodeText);
+  if (failing(Step::kText) || it == formats.end()) return std::nullopt;
+  return utf16le_units(it->second);
+}
+
+core::Status FakeClipboard::place(ClipFormat format, std::string_view bytes) {
+  const Step step = format == ClipFormat::kUnicodeText ? Step::kPlaceText
+                    : format == ClipFormat::kPng       ? Step::kPlacePng
+                                                       : Step::kPlaceDibV5;
+  if (failing(step)) return failed("place a format");
+  formats[format] = std::string(bytes);
+  return {};
+}
+
+void FakeClipboard::set_text(std::u16string_view units) { formats[ClipFormat::kUnicodeText] = utf16le_bytes(units); }
+
+}  // namespace kiv::app

@@ -1,0 +1,42 @@
+// The Linux stand-in for the system clipboard: a folder (normally
+// "clipboard" in the user's runtime folder) with one file per format, held
+// under flock on its ".lock" file while open. Another process (or another
+// handle in this one) that holds the lock keeps it from opening, as another
+// program holding the Windows clipboard does.
+//
+// Files: "unicode-text" (UTF-16LE units ending in a NUL), "image.png" and
+// "image.dibv5" (the two picture forms as placed); each is replaced whole
+// through a temporary sibling. Owned by AppState, used under its clipboard
+// lock.
+#pragma once
+
+#include <filesystem>
+
+#include "app/src/clipboard/clipboard.h"
+
+namespace kiv::app {
+
+class FolderClipboard final : public Clipboard {
+ public:
+  explicit FolderClipboard(std::filesystem::path folder, OpenRetries retries = {});
+  ~FolderClipboard() override;
+  FolderClipboard(const FolderClipboard&) = delete;
+  FolderClipboard& operator=(const FolderClipboard&) = delete;
+
+  // Creates the folder (mode 0700) when missing.
+  bool open() override;
+  void close() override;
+  core::Status empty() override;
+  std::optional<std::u16string> text() override;
+  core::Status place(ClipFormat format, std::string_view bytes) override;
+
+  // The file that holds a format.
+  static std::string_view file_name(ClipFormat format);
+
+ private:
+  const std::filesystem::path folder_;
+  const OpenRetries retries_;
+  int lock_fd_ = -1;
+};
+
+}  // namespace kiv::app

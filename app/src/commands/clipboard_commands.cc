@@ -1,0 +1,164 @@
+#include "app/src/commands/clipboard_commands.h"
+
+#include <cerrno>
+#include <fstream>
+#include <limits>
+#include <mutex>
+
+#include "app/src/clipboard/clipboard.h"
+#include "app/src/commands/args.h"
+#include "app/src/online/named_lock.h"
+#include "app/src/state/app_state.h"
+#include "app/src/state/io_error_text.h"
+#include "core/src/base/utf.h"
+
+namespace kiv::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Text that is UTF-8, whatever the bytes were.
+std::string lossy_utf8(std::string_view bytes) { return core::utf32_to_utf8(core::utf8_to_utf32(bytes)); }
+
+// AppState's clipboard, made on first use; the caller holds the lock.
+Clipboard& clipboard_of(AppState& state) {
+  std::shared_ptr<Clipboard>& slot = state.clipboard();
+  if (!slot) slot = system_clipboard();
+  return *slot;
+}
+
+// Creates or truncates the file and writes every byte; the system's text
+// for a failure.
+core::Status write_whole_file(const fs::path& path, std::string_view bytes) {
+  errno = 0;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (out) out.close();
+  if (!out) {
+    const int err = errno != 0 ? errno : EIO;
+    return core::Error::io(os_error_text(err));
+  }
+  return {};
+}
+
+}  // namespace
+
+core::Result<const RawBody*> request_raw_body(const CommandContext& ctx) {
+  const RawBody* body = raw_body(ctx);
+  if (body == nullptr) return core::Error::invalid(std::string(kExpectedImageBytes));
+  return body;
+}
+
+std::optional<std::string> request_header_text(const RawBody& body, std::string_view name) {
+  const std::string* value = body.header(name);
+  if (value == nullptr) return std::nullopt;
+  for (const char c : *value) {
+    if (c != '\t' && (c < 32 || c > 126)) return std::nullopt;
+  }
+  std::string decoded;
+  decoded.reserve(value->size());
+  for (size_t i = 0; i < value->size(); ++i) {
+    const int high = (*value)[i] == '%' && i + 2 < value->size() ? hex_digit((*value)[i + 1]) : -1;
+    const int low = high >= 0 ? hex_digit((*value)[i + 2]) : -1;
+    if (low >= 0) {
+      decoded.push_back(static_cast<char>(high * 16 + low));
+      i += 2;
+    } else {
+      decoded.push_back((*value)[i]);
+    }
+  }
+  return lossy_utf8(decoded);
+}
+
+std::optional<uint64_t> parse_unsigned_decimal(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+Reply read_clipboard(CommandContext& ctx) {
+  core::Result<AppState*> state = ctx.state();
+  if (!state) return state.take_error();
+  std::lock_guard lock((*state)->clipboard_lock());
+  return reply(read_clipboard_text(clipboard_of(**state)));
+}
+
+Reply write_clipboard(CommandContext& ctx) {
+  core::Result<AppState*> state = ctx.state();
+  if (!state) return state.take_error();
+  core::Result<std::string> text = read_arg<std::string>(ctx, "text");
+  if (!text) return text.take_error();
+  std::lock_guard lock((*state)->clipboard_lock());
+  if (core::Status written = write_clipboard_text(clipboard_of(**state), *text); !written) return written.error();
+  return reply_null();
+}
+
+Reply copy_image(CommandContext& ctx) {
+  core::Result<AppState*> state = ctx.state();
+  if (!state) return state.take_error();
+  core::Result<const RawBody*> body = request_raw_body(ctx);
+  if (!body) return body.take_error();
+  std::optional<uint64_t> width;
+  if (std::optional<std::string> text = request_header_text(**body, "width")) width = parse_unsigned_decimal(*text);
+  if (!width) return core::Error::invalid("width");
+  std::optional<uint64_t> height;
+  if (std::optional<std::string> text = request_header_text(**body, "height")) height = parse_unsigned_decimal(*text);
+  if (!height) return core::Error::invalid("height");
+  const std::string& pixels = (*body)->bytes;
+  uint64_t size = 0;
+  if (__builtin_mul_overflow(*width, *height, &size) || __builtin_mul_overflow(size, uint64_t{4}, &size) ||
+      size != pixels.size()) {
+    return core::Error::invalid("Image size doesn't match");
+  }
+  std::lock_guard lock((*state)->clipboard_lock());
+  if (core::Status copied = copy_clipboard_image(clipboard_of(**state), {*width, *height, pixels}); !copied) {
+    return copied.error();
+  }
+  return reply_null();
+}
+
+Reply save_png(CommandContext& ctx) {
+  core::Result<const RawBody*> body = request_raw_body(ctx);
+  if (!body) return body.take_error();
+  const std::optional<std::string> text = request_header_text(**body, "path");
+  if (!text || text->find('\0') != std::string::npos) return core::Error::invalid("path");
+  const fs::path path(std::u8string(text->begin(), text->end()));
+  if (!path.is_absolute()) return core::Error::invalid("path");
+  if (core::Status written = write_whole_file(path, (*body)->bytes); !written) return written.error();
+  return reply_null();
+}
+
+Reply downloads_dir(CommandContext& ctx) {
+  core::Result<AppState*> state = ctx.state();
+  if (!state) return state.take_error();
+  const std::optional<fs::path> folder = ctx.shell().downloads_folder();
+  if (!folder) return reply(std::string());
+  fs::path path = *folder;
+  if (path.has_relative_path() && !path.has_filename()) path = path.parent_path();
+  return reply(path_text(path));
+}
+
+void add_clipboard_commands(CommandBodies& bodies) {
+  bodies.set("read_clipboard", &read_clipboard);
+  bodies.set("write_clipboard", &write_clipboard);
+  bodies.set("copy_image", &copy_image);
+  bodies.set("save_png", &save_png);
+  bodies.set("downloads_dir", &downloads_dir);
+}
+
+}  // namespace kiv::app
