@@ -27,6 +27,8 @@ packages=(
   # RandR, Bangla and Latin faces beside Noto, Xvfb, xdotool.
   libx11-dev libxtst-dev libxrandr-dev fonts-lohit-beng-bengali fonts-dejavu-core
   xvfb xdotool imagemagick x11-xserver-utils
+  # kiv-sim's terminal test.
+  tmux
   # The companion window on Linux: its loopback bridge (libmicrohttpd), the
   # page's Brotli streams, Chromium to show it (and to test it), zenity for
   # dialogs and notify-send for notifications.
