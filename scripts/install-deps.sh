@@ -27,8 +27,6 @@ packages=(
   # RandR, Bangla and Latin faces beside Noto, Xvfb, xdotool.
   libx11-dev libxtst-dev libxrandr-dev fonts-lohit-beng-bengali fonts-dejavu-core
   xvfb xdotool imagemagick x11-xserver-utils
-  # The text service's Windows files, compiled syntax only by a test.
-  g++-mingw-w64-x86-64-posix
   # kiv-sim's terminal test.
   tmux
   # The companion window on Linux: its loopback bridge (libmicrohttpd), the
@@ -39,6 +37,12 @@ packages=(
   # Noto Sans Bengali above, the subsets of the npm fonts decompressed and
   # merged, Bangla faces for the scan, and fontconfig's fc-cache and fc-list.
   woff2 fonttools fonts-beng-extra fontconfig
+  # The Unicode tables of the engine (core/src/base), generated on every
+  # platform; ICU stays only for the test that checks them.
+  unicode-data
+  # The Windows build (scripts/cross-build.sh): mingw-w64 with POSIX threads,
+  # GoogleTest's sources, and wine (xvfb above gives its tests a display).
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 xauth
 )
 
 SUDO=""
@@ -67,6 +71,14 @@ fi
 ui="$(cd "$(dirname "$0")/../app/ui" && pwd)"
 if ! cmp -s "$ui/package-lock.json" "$ui/node_modules/.kiv-lock" 2>/dev/null; then
   (cd "$ui" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error &&
+    cp package-lock.json node_modules/.kiv-lock)
+fi
+
+# The npm sources of the Windows build's SQLite and RE2, unpacked without
+# running any install script (third_party/package-lock.json).
+third_party="$(cd "$(dirname "$0")/../third_party" && pwd)"
+if ! cmp -s "$third_party/package-lock.json" "$third_party/node_modules/.kiv-lock" 2>/dev/null; then
+  (cd "$third_party" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error &&
    cp package-lock.json node_modules/.kiv-lock)
 fi
 

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
 
+#include "core/src/base/file_io.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
@@ -35,7 +38,7 @@ std::vector<std::string> texts(const std::vector<HistoryEntry>& rows) {
 
 // A second, raw connection for looking at or tampering with the file.
 struct RawDb {
-  explicit RawDb(const fs::path& path) { sqlite3_open(path.c_str(), &db); }
+  explicit RawDb(const fs::path& path) { sqlite3_open(path_to_utf8(path).c_str(), &db); }
   ~RawDb() { sqlite3_close(db); }
   std::string one(const char* sql) {
     sqlite3_stmt* st = nullptr;
@@ -204,6 +207,8 @@ TEST(HistoryStore, UnreadableRowEmptiesTheListing) {
   EXPECT_EQ(store->count(), 2);
 }
 
+#ifndef _WIN32
+// Forks its writers, so POSIX only; SQLite's locking is its own on Windows.
 TEST(HistoryStore, TwoProcessesAddingAtOnceLoseNothing) {
   const fs::path file = testing::scratch_folder() / "history.sqlite";
   ASSERT_TRUE(open_store(file));  // the schema exists before the writers start
@@ -235,6 +240,8 @@ TEST(HistoryStore, TwoProcessesAddingAtOnceLoseNothing) {
   EXPECT_EQ(ids.size(), 2u * kPerProcess);
   EXPECT_EQ(store->entries("process 1", 10000, 0).size(), static_cast<size_t>(kPerProcess));
 }
+
+#endif
 
 }  // namespace
 }  // namespace kiv::core
