@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/src/base/file_io.h"
 #include "core/src/base/utf.h"
 
 namespace kiv::core {
@@ -158,7 +159,7 @@ Result<std::unique_ptr<HistoryStore>> HistoryStore::open(
       std::error_code ignored;  // a folder that cannot be made fails the open below
       std::filesystem::create_directories(path->parent_path(), ignored);
     }
-    name = path->string();
+    name = path_to_utf8(*path);
   }
   sqlite3* opened = nullptr;
   // SQLite hands out a connection even when the open fails; it is closed
@@ -172,7 +173,7 @@ Result<std::unique_ptr<HistoryStore>> HistoryStore::open(
   }
   if (rc != SQLITE_OK) {
     std::string detail = "Couldn't open the typing history database";
-    if (path) detail += " " + path->string();
+    if (path) detail += " " + path_to_utf8(*path);
     detail += ": ";
     detail += db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
     return Error::io(std::move(detail));

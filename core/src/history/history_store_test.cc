@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "core/src/base/file_io.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
@@ -36,7 +39,7 @@ std::vector<std::string> texts(const std::vector<HistoryEntry>& rows) {
 
 // A second, raw connection for looking at or tampering with the file.
 struct RawDb {
-  explicit RawDb(const fs::path& path) { sqlite3_open(path.c_str(), &db); }
+  explicit RawDb(const fs::path& path) { sqlite3_open(path_to_utf8(path).c_str(), &db); }
   ~RawDb() { sqlite3_close(db); }
   std::string one(const char* sql) {
     sqlite3_stmt* st = nullptr;
@@ -210,6 +213,8 @@ TEST(HistoryStore, RowsThatDoNotReadAreLeftOut) {
   EXPECT_EQ(store->count(), 6);
 }
 
+#ifndef _WIN32
+// Windows refuses to delete a file SQLite holds open.
 TEST(HistoryStore, KnowsWhenItsFileWasDeleted) {
   const fs::path file = testing::scratch_folder() / "history.sqlite";
   auto store = open_store(file);
@@ -220,6 +225,8 @@ TEST(HistoryStore, KnowsWhenItsFileWasDeleted) {
   EXPECT_FALSE(open_store()->moved());  // in memory
 }
 
+
+// Forks its writers, so POSIX only; SQLite's locking is its own on Windows.
 TEST(HistoryStore, TwoProcessesAddingAtOnceLoseNothing) {
   const fs::path file = testing::scratch_folder() / "history.sqlite";
   ASSERT_TRUE(open_store(file));  // the schema exists before the writers start
@@ -283,6 +290,7 @@ TEST(HistoryStore, SixProcessesCreatingOneFileAtOnceStoreEveryEntry) {
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(open_store(file)->count(), kProcesses);
 }
+#endif
 
 }  // namespace
 }  // namespace kiv::core

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <vector>
 
+#include "core/src/base/os.h"
+
 namespace kiv::core {
 
 namespace {
@@ -64,19 +66,16 @@ std::string format_day(year_month_day day) {
 }
 
 year_month_day local_day(std::chrono::system_clock::time_point now) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-  if (localtime_r(&seconds, &tm) == nullptr) return year_month_day{std::chrono::floor<days>(now)};
-  return year_month_day{std::chrono::year(tm.tm_year + 1900),
-                        std::chrono::month(static_cast<unsigned>(tm.tm_mon + 1)),
-                        std::chrono::day(static_cast<unsigned>(tm.tm_mday))};
+  const std::optional<std::tm> tm = os::local_time(std::chrono::system_clock::to_time_t(now));
+  if (!tm) return year_month_day{std::chrono::floor<days>(now)};
+  return year_month_day{std::chrono::year(tm->tm_year + 1900),
+                        std::chrono::month(static_cast<unsigned>(tm->tm_mon + 1)),
+                        std::chrono::day(static_cast<unsigned>(tm->tm_mday))};
 }
 
 uint32_t local_hour(int64_t unix_seconds) {
-  const std::time_t t = static_cast<std::time_t>(unix_seconds);
-  std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return 0;
-  return static_cast<uint32_t>(tm.tm_hour);
+  const std::optional<std::tm> tm = os::local_time(static_cast<std::time_t>(unix_seconds));
+  return tm ? static_cast<uint32_t>(tm->tm_hour) : 0;
 }
 
 uint32_t current_streak(const DailyWords& daily, year_month_day today) {

@@ -19,7 +19,7 @@ UserText UserFile::read() const {
 
 Status UserFile::save(FileState found, std::string_view content, Flush flush) const {
   if (found == FileState::Unreadable) {
-    return Error::access_denied(path_.string() + ": not replaced, it could not be read");
+    return Error::access_denied(path_to_utf8(path_) + ": not replaced, it could not be read");
   }
   if (found == FileState::Damaged) {
     Result<std::filesystem::path> aside = files_->set_aside(path_);

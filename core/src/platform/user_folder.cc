@@ -1,23 +1,20 @@
 #include "core/src/platform/user_folder.h"
 
-#include <cstdlib>
+#include "core/src/base/file_io.h"
+#include "core/src/base/os.h"
 
 namespace kiv::core {
 
 namespace fs = std::filesystem;
 
 EnvLookup process_environment() {
-  return [](std::string_view name) -> std::optional<std::string> {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
+  return [](std::string_view name) { return os::environment_variable(name); };
 }
 
 std::optional<fs::path> absolute_env_path(const EnvLookup& env, std::string_view name) {
   std::optional<std::string> value = env(name);
   if (!value || value->empty()) return std::nullopt;
-  fs::path path(*value);
+  fs::path path = path_from_utf8(*value);
   if (!path.is_absolute()) return std::nullopt;
   return path;
 }

@@ -1,5 +1,6 @@
 #include "core/src/platform/user_store.h"
 
+#include "core/src/base/file_io.h"
 #include "core/src/base/utf.h"
 
 namespace kiv::core {
@@ -12,7 +13,7 @@ namespace {
 // path has a file name that is valid text and the key opens.
 std::optional<RegistryValue> mirror_value(const RegistryMirror& mirror, const fs::path& path,
                                           std::string_view suffix) {
-  const std::string name = path.filename().string();
+  const std::string name = path_to_utf8(path.filename());
   if (name.empty() || !is_valid_utf8(name)) return std::nullopt;
   Result<std::unique_ptr<RegistryKey>> key = open_shared_key(mirror);
   if (!key.ok()) return std::nullopt;

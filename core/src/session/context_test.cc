@@ -160,11 +160,13 @@ TEST_F(ContextTest, AHistoryThatFailedToOpenOrWasDeletedIsOpenedAgainAtTheNextEn
   type_entry(*context, "এক");
   EXPECT_EQ(stored(), (std::vector<std::string>{"এক"}));
 
+#ifndef _WIN32  // Windows refuses to delete a database SQLite holds open
   for (auto name : {"history.sqlite", "history.sqlite-wal", "history.sqlite-shm"}) {
     fs::remove(file(name));
   }
   type_entry(*context, "দুই");
   EXPECT_EQ(stored(), (std::vector<std::string>{"দুই"}));
+#endif
 }
 
 TEST_F(ContextTest, TickClosesAnEntryOnlyAfterTheIdleLimit) {

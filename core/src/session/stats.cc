@@ -3,6 +3,7 @@
 #include <ctime>
 #include <limits>
 
+#include "core/src/base/os.h"
 #include "core/src/base/utf.h"
 #include "core/src/text/bangla_chars.h"
 
@@ -55,9 +56,7 @@ size_t count_bangla_words(std::string_view text) {
 }
 
 std::string local_date(double unix_seconds) {
-  const std::time_t t = static_cast<std::time_t>(unix_seconds);
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  const std::tm tm = os::local_time(static_cast<std::time_t>(unix_seconds)).value_or(std::tm{});
   char buffer[16];
   const size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm);
   return std::string(buffer, n);
