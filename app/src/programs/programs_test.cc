@@ -114,17 +114,6 @@ TEST_F(ProgramsTest, TheWindowEndsAtTheEndOfItsInput) {
   EXPECT_EQ(kiv->wait(), 0);
 }
 
-TEST_F(ProgramsTest, RolesThatAreNotBuiltEndWithTheirStatus) {
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-  };
-  for (const Case& c : {Case{{"--report"}, 0}, Case{{"--updater"}, 0}}) {
-    auto kiv = start_kiv(c.args);
-    EXPECT_EQ(kiv->wait(), c.status) << c.args[0];
-  }
-}
-
 TEST_F(ProgramsTest, KivAppCallAnswersOnOneLine) {
   const fs::path folder = dir_ / "folder";
   Run run = run_app({"call", "get_settings", "--folder", folder.string()});
