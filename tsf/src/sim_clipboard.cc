@@ -99,11 +99,11 @@ std::optional<std::string> SimClipboard::paste_text() const {
   const Block* files = find(kCfHdrop);
   const Block* dib = find(kCfDibV5);
   if (!files && !dib) return std::nullopt;
-  std::string out = "[" + (files ? dropped_file(files->bytes) : std::string("picture"));
+  std::string out = "<" + (files ? dropped_file(files->bytes) : std::string("picture"));
   if (dib && dib->bytes.size() >= ui::kDibV5HeaderSize) {
     out += " " + std::to_string(u32_le(dib->bytes, 4)) + "\u00d7" + std::to_string(u32_le(dib->bytes, 8));
   }
-  return out + "]";
+  return out + ">";
 }
 
 core::Status SimClipboard::save(const std::filesystem::path& dir) const {

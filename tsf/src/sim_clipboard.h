@@ -1,7 +1,7 @@
 // The simulated host's clipboard: the blocks a paste places, by format,
 // with formats registered by name from 0xC000 as the system numbers them.
 // kiv-sim's application pastes from it on Ctrl+V (a text as typed, a
-// picture as "[FILE W×H]"), copies a selection into it on Ctrl+C, and can
+// picture as "<FILE W×H>"), copies a selection into it on Ctrl+C, and can
 // write its blocks to files. The tests use it as the library's clipboard.
 //
 // One thread.
@@ -41,7 +41,7 @@ class SimClipboard final : public Clipboard {
   const std::vector<Block>& blocks() const { return blocks_; }
   const Block* find(uint32_t format) const;
   const Block* find(std::string_view name) const;
-  // What a paste puts in a document: the text, or "[NAME W×H]" for a
+  // What a paste puts in a document: the text, or "<NAME W×H>" for a
   // picture (its file's name, the bitmap's size); none when empty.
   std::optional<std::string> paste_text() const;
   // Writes every block to DIR/NN-NAME.bin (NAME the format's name or
