@@ -20,6 +20,7 @@
 //   expect clipboard TEXT  the clipboard's formats in order, by name
 //                          or number
 //   art                    the library lies beside the build's art
+//   clipboard refuse       the clipboard cannot be opened from now on
 //   expect resent TEXT     the keys the last step re-sent; "none"
 //   expect eaten yes | no  whether the service ate the last key
 //   expect requests FLAGS  edit-session flags the last step asked for
@@ -86,6 +87,8 @@ class ScriptRunner {
       app_.document().set_policy(policy);
     } else if (command == "art") {
       fakes_.file->library = fs::path(KIV_ART_PARENT) / "kiv_tsf.so";
+    } else if (command == "clipboard") {
+      app_.manager().clipboard().refuse_open = rest == "refuse";
     } else if (command == "text") {
       app_.document().set_text(rest);
     } else if (command == "keys") {
