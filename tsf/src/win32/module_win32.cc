@@ -92,6 +92,7 @@ Platform windows_platform(void* instance) {
   platform.launcher = process_launcher();
   platform.dictation = system_dictation_client();
   platform.registry = user_registry();
+  platform.clipboard = clipboard();
   platform.make_context = builtin_context;
   platform.clock = [] { return std::chrono::steady_clock::now(); };
   platform.sleep = [](std::chrono::milliseconds wait) { Sleep(static_cast<DWORD>(wait.count())); };

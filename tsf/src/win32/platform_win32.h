@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tsf/src/app_identity.h"
+#include "tsf/src/clipboard.h"
 #include "tsf/src/framework.h"
 #include "tsf/src/key_mapping.h"
 #include "tsf/src/module.h"
@@ -34,6 +35,8 @@ std::unique_ptr<ProcessInfo> process_info();
 std::unique_ptr<ThreadTimers> thread_timers();
 std::unique_ptr<ProcessLauncher> process_launcher();
 std::shared_ptr<const core::RegistryMirror> user_registry();
+// clipboard_win32.cc: the system's clipboard, for a sticker or GIF paste.
+std::unique_ptr<Clipboard> clipboard();
 // module_win32.cc: everything above with the library's own file, threads,
 // clock and the built-in engine data.
 Platform windows_platform(void* instance);
