@@ -93,6 +93,9 @@ class StickerBitmap : public core::testing::ScratchFolder {};
 
 // The bitmap, written out as a .bmp, shows the sticker's own pixels.
 TEST_F(StickerBitmap, ReadsBackAsTheSticker) {
+#ifdef _WIN32
+  GTEST_SKIP() << "ImageMagick reads the bitmap on Linux";
+#endif
   const fs::path sticker = fs::path(KIV_ART_PARENT) / "art" / "sticker-love.png";
   auto bytes = core::read_file_bytes(sticker);
   ASSERT_TRUE(bytes.ok());
