@@ -35,6 +35,7 @@
 #include "tsf/src/fake_platform.h"
 #include "tsf/src/sim_app.h"
 #include "tsf/src/sim_popups.h"
+#include "tsf/src/test_apartment.h"
 
 namespace kiv::tsf {
 namespace {
@@ -172,6 +173,7 @@ class ScriptRunner {
     return out;
   }
 
+  testing::Apartment apartment_;
   fs::path folder_;
   std::shared_ptr<HostLink> link_;
   testing::TestModule fakes_;
