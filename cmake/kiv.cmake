@@ -46,8 +46,10 @@ function(kiv_test name)
   target_compile_definitions(${name} PRIVATE
       KIV_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
       KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # KIV_SHELL: a `kiv` that a test starts speaks JSON lines, never opening
+  # a browser window on the developer's desktop.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+      PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;KIV_SHELL=lines")
 endfunction()
 
 # kiv_program(NAME SOURCES ... [DEPS ...]) builds one of the project's

@@ -29,6 +29,16 @@ packages=(
   xvfb xdotool imagemagick x11-xserver-utils
   # The text service's Windows files, compiled syntax only by a test.
   g++-mingw-w64-x86-64-posix
+  # kiv-sim's terminal test.
+  tmux
+  # The companion window on Linux: its loopback bridge (libmicrohttpd), the
+  # page's Brotli streams, Chromium to show it (and to test it), zenity for
+  # dialogs and notify-send for notifications.
+  libmicrohttpd-dev libbrotli-dev chromium zenity libnotify-bin
+  # The companion program's fonts folder (app/fonts) and the font tests:
+  # Noto Sans Bengali above, the subsets of the npm fonts decompressed and
+  # merged, Bangla faces for the scan, and fontconfig's fc-cache and fc-list.
+  woff2 fonttools fonts-beng-extra fontconfig
 )
 
 SUDO=""
@@ -43,8 +53,27 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
 # The data build fetches its source packages with apt-get download, which
 # needs the package lists.
 if ! compgen -G "/var/lib/apt/lists/*_Packages*" >/dev/null; then
   $SUDO apt-get update -qq
+fi
+
+# The companion page's npm packages (esbuild, lucide, the fonts, playwright-
+# core), exactly as its lock file names them; install scripts are not run
+# (esbuild's binary comes in its own platform package). The build does the
+# same when the lock file changes.
+ui="$(cd "$(dirname "$0")/../app/ui" && pwd)"
+if ! cmp -s "$ui/package-lock.json" "$ui/node_modules/.kiv-lock" 2>/dev/null; then
+  (cd "$ui" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error &&
+   cp package-lock.json node_modules/.kiv-lock)
+fi
+
+# The npm packages of the program's fonts folder (app/fonts), exactly as
+# its lock file names them.
+fonts="$(cd "$(dirname "$0")/../app/fonts" && pwd)"
+if ! cmp -s "$fonts/package-lock.json" "$fonts/node_modules/.kiv-lock" 2>/dev/null; then
+  (cd "$fonts" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error &&
+   cp package-lock.json node_modules/.kiv-lock)
 fi

@@ -1,31 +1,23 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the release configuration and runs the
-# main job: the engine's command-line host.
+# main job: typing Bangla with the text service in kiv-sim, its Linux host.
+# In a terminal kiv-sim starts interactively on the user's own files; without
+# one it types the demo script in a temporary user folder and prints what
+# each key did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 bash scripts/build.sh release >/dev/null
-tool=build/release/tools/kivtool/kivtool
+sim=build/release/tools/kiv-sim/kiv-sim
 
-echo "== Default settings"
-"$tool" settings-default --pretty
+# The file-backed registry is where kiv-sim finds the library, as the
+# framework finds a text service.
+"$sim" register build/release/tsf/libkiv_tsf.so
 
-echo
-echo "== Phonetic typing: roman text to Bangla"
-for text in "ami banglay gan gai" "tumi kemon acho?" "rri krri kri kx"; do
-  printf '%-24s -> %s\n' "$text" "$("$tool" phonetic "$text")"
-done
-
-echo
-echo "== Unicode to Bijoy"
-"$tool" bijoy "আমি বাংলায় গান গাই"
-
-echo
-echo "== Fixed layout (Probhat): the keys k K a"
-"$tool" fixed probhat k K a
-
-echo
-echo "== Typing a sentence key by key (temporary user folder)"
-"$tool" type a m i {Space} b a n g l a {Space} g a n {Space} g a i {Space} \
-  b h a l o {Tab} {Space} t u m i {Esc}
+if [ -t 0 ] && [ -t 1 ]; then
+  exec "$sim"
+fi
+folder="$(mktemp -d)"
+trap 'rm -rf "$folder"' EXIT
+"$sim" --folder "$folder" --script tools/kiv-sim/demo.keys

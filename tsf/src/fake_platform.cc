@@ -5,6 +5,7 @@
 #include "core/src/testing/scratch_folder.h"
 #include "core/src/testing/fake_registry.h"
 #include "core/src/testing/fixture_engine.h"
+#include "tsf/src/typing_hooks.h"
 
 namespace kiv::tsf::testing {
 
@@ -114,13 +115,14 @@ HResult FakeKeyboardProfiles::category_manager(std::unique_ptr<CategoryManager>*
   return hr;
 }
 
-HResult RecordingHooks::key_down(TextService&, ComUnknown*, uint16_t, Bool* eaten) {
+HResult RecordingHooks::key_down(const Service&, ComUnknown*, uint16_t, Bool* eaten) {
   calls.push_back("key_down");
   *eaten = 0;
   return kSOk;
 }
 
-TestModule::TestModule(std::filesystem::path folder) {
+TestModule::TestModule(std::filesystem::path folder, Hooks hooks_kind,
+                       std::shared_ptr<HostLink> link) {
   Platform platform;
   platform.marshaler = std::make_unique<NoApartmentMarshaler>();
   platform.framework = std::make_unique<QueryFramework>();
@@ -144,9 +146,37 @@ TestModule::TestModule(std::filesystem::path folder) {
   auto owned_file = std::make_unique<FakeFile>();
   file = owned_file.get();
   platform.file = std::move(owned_file);
-  auto owned_hooks = std::make_unique<RecordingHooks>();
-  hooks = owned_hooks.get();
-  platform.hooks = std::move(owned_hooks);
+  if (hooks_kind == Hooks::kTyping) {
+    platform.hooks = std::make_unique<TypingHooks>();
+  } else {
+    auto owned_hooks = std::make_unique<RecordingHooks>();
+    hooks = owned_hooks.get();
+    platform.hooks = std::move(owned_hooks);
+  }
+  auto owned_popups = std::make_unique<RecordingPopups>();
+  popups = owned_popups.get();
+  platform.popups = std::move(owned_popups);
+  auto owned_timers = std::make_unique<FakeTimers>();
+  timers = owned_timers.get();
+  platform.timers = std::move(owned_timers);
+  auto owned_launcher = std::make_unique<RecordingLauncher>();
+  launcher = owned_launcher.get();
+  platform.launcher = std::move(owned_launcher);
+  auto owned_dictation = std::make_unique<FakeDictationClient>();
+  dictation = owned_dictation.get();
+  dictation->models = folder / "dictation" / "models";
+  platform.dictation = std::move(owned_dictation);
+  platform.registry = registry;
+  if (link) {
+    link_platform(platform, link);
+    keyboard = nullptr;
+    input = nullptr;
+    process = nullptr;
+    desktop = nullptr;
+    popups = nullptr;
+    timers = nullptr;
+    launcher = nullptr;
+  }
   platform.make_context = [folder, built = contexts_built]() -> std::shared_ptr<core::Context> {
     ++*built;
     core::ContextOptions options;
@@ -163,9 +193,9 @@ TestModule::TestModule(std::filesystem::path folder) {
   module = std::make_unique<Module>(std::move(platform));
 }
 
-ServiceFixture::ServiceFixture()
+ServiceFixture::ServiceFixture(Hooks hooks)
     : dir_(core::testing::scratch_folder()),
-      fakes_(dir_),
+      fakes_(dir_, hooks),
       service_(ComRef<TextService>::adopt(TextService::create(*fakes_.module))),
       manager_(ComRef<SimThreadManager>::adopt(SimThreadManager::create())) {}
 
@@ -190,6 +220,24 @@ bool ServiceFixture::test_key(uint16_t vk, std::vector<uint16_t> down,
   Bool eaten = 0;
   EXPECT_EQ(test_key_result(vk, manager_->document(), &eaten), kSOk);
   return eaten != 0;
+}
+
+bool ServiceFixture::press(uint16_t vk, std::vector<uint16_t> down) {
+  fakes_.keyboard->keys = KeyboardSnapshot{};
+  for (uint16_t key : down) fakes_.keyboard->keys.press(key);
+  fakes_.keyboard->keys.press(vk);
+  bool eaten = false;
+  EXPECT_EQ(manager_->test_key_down(vk, &eaten), kSOk);
+  if (eaten) {
+    EXPECT_EQ(manager_->key_down(vk, &eaten), kSOk);
+  }
+  return eaten;
+}
+
+void ServiceFixture::warm() {
+  ASSERT_EQ(activate(), kSOk);
+  fakes_.warm_up();
+  ASSERT_TRUE(fakes_.module->context_built());
 }
 
 core::Session& ServiceFixture::session() {

@@ -1,8 +1,10 @@
 // A Module over scriptable fakes for the tests of this folder: threads that
 // run when the test says, a clock that sleeping moves on, a keyboard the
-// test sets, logs of registry and profile calls, hooks that record what
-// they were asked, and the engine Context built from the fixture data in
-// the test's scratch folder.
+// test sets, logs of registry and profile calls, the library's own hooks
+// (or hooks that record what they were asked), pop-ups that record what
+// they would show, timers the test fires, a dictation client of scripted
+// workers, and the engine Context built from the fixture data in the
+// test's scratch folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,13 +12,18 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/src/testing/fake_registry.h"
+#include "tsf/src/fake_seams.h"
 #include "tsf/src/module.h"
+#include "tsf/src/recording_popups.h"
 #include "tsf/src/service_hooks.h"
+#include "tsf/src/sim_host.h"
 #include "tsf/src/sim_document.h"
 #include "tsf/src/sim_thread_manager.h"
 #include "tsf/src/text_service.h"
@@ -102,25 +109,26 @@ class FakeKeyboardProfiles final : public KeyboardProfiles {
 
 class RecordingHooks final : public ServiceHooks {
  public:
-  void stop_dictation(TextService&) override { calls.push_back("stop_dictation"); }
-  void commit_and_hide(TextService&) override { calls.push_back("commit_and_hide"); }
-  void hide_candidates(TextService&) override { calls.push_back("hide_candidates"); }
-  void hide_windows_now(TextService&) override { calls.push_back("hide_windows_now"); }
-  void dismiss_suggestions(TextService&) override { calls.push_back("dismiss_suggestions"); }
-  HResult key_down(TextService&, ComUnknown*, uint16_t, Bool* eaten) override;
+  void stop_dictation(const Service&) override { calls.push_back("stop_dictation"); }
+  void commit_and_hide(const Service&) override { calls.push_back("commit_and_hide"); }
+  void hide_candidates(const Service&) override { calls.push_back("hide_candidates"); }
+  void hide_windows_now(const Service&) override { calls.push_back("hide_windows_now"); }
+  void dismiss_suggestions(const Service&) override { calls.push_back("dismiss_suggestions"); }
+  HResult key_down(const Service&, ComUnknown*, uint16_t, Bool* eaten) override;
 
   std::vector<std::string> calls;
 };
 
-struct FakeClock {
-  std::chrono::steady_clock::time_point now{};
-  int sleeps = 0;
-};
+enum class Hooks { kRecording, kTyping };
 
 // A Module over the fakes above; the pointers stay valid while it lives.
 struct TestModule {
   // `folder` is the user folder of the Context the warm-up builds.
-  explicit TestModule(std::filesystem::path folder);
+  // With a `link`, the keyboard, input, desktop, process, framework,
+  // pop-ups, timers and launcher are the simulated host's (their fakes
+  // below stay null).
+  explicit TestModule(std::filesystem::path folder, Hooks hooks = Hooks::kRecording,
+                      std::shared_ptr<HostLink> link = nullptr);
 
   std::unique_ptr<Module> module;
   DeferredThreads* threads = nullptr;
@@ -129,7 +137,12 @@ struct TestModule {
   RecordingInput* input = nullptr;
   FakeProcess* process = nullptr;
   FakeDesktop* desktop = nullptr;
-  RecordingHooks* hooks = nullptr;
+  RecordingHooks* hooks = nullptr;  // none with the library's hooks
+  RecordingPopups* popups = nullptr;
+  FakeTimers* timers = nullptr;
+  RecordingLauncher* launcher = nullptr;
+  FakeDictationClient* dictation = nullptr;
+  std::shared_ptr<core::FakeRegistryMirror> registry = std::make_shared<core::FakeRegistryMirror>();
   std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::shared_ptr<int> contexts_built = std::make_shared<int>(0);
@@ -141,7 +154,7 @@ struct TestModule {
 // document.
 class ServiceFixture : public ::testing::Test {
  protected:
-  ServiceFixture();
+  explicit ServiceFixture(Hooks hooks = Hooks::kRecording);
   ~ServiceFixture() override;
 
   HResult activate();
@@ -149,6 +162,11 @@ class ServiceFixture : public ::testing::Test {
   // document is the manager's unless `context` says otherwise.
   bool test_key(uint16_t vk, std::vector<uint16_t> down = {}, std::vector<uint16_t> toggled = {});
   HResult test_key_result(uint16_t vk, ComUnknown* context, Bool* eaten);
+  // The framework's whole press: the key test, then OnKeyDown when the
+  // service eats it; whether it ate the key.
+  bool press(uint16_t vk, std::vector<uint16_t> down = {});
+  // Activates and builds the engine.
+  void warm();
   // The session, once the engine is warm; a test failure otherwise.
   core::Session& session();
   StateBorrow<ServiceFields> fields() { return service_->state()->write(); }

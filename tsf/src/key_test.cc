@@ -19,10 +19,6 @@ using core::kKeyTab;
 using core::kKeyUp;
 using core::kShift;
 
-bool composing(const ServiceFields& fields) {
-  return fields.session && fields.session->composer().composing();
-}
-
 // Shift, Ctrl, Alt, the locks and the Windows keys cause nothing.
 KeyAnswer modifier_and_lock_keys(KeyTest& key) {
   return is_modifier_or_lock_key(key.vk) ? KeyAnswer::kNotEaten : KeyAnswer::kNext;
@@ -31,11 +27,11 @@ KeyAnswer modifier_and_lock_keys(KeyTest& key) {
 // Esc stops a running dictation (in OnKeyDown).
 KeyAnswer esc_while_dictating(KeyTest& key) {
   if (key.vk != vk::kEscape) return KeyAnswer::kNext;
-  return key.service.state()->read()->worker ? KeyAnswer::kEaten : KeyAnswer::kNext;
+  return key.service.read()->worker ? KeyAnswer::kEaten : KeyAnswer::kNext;
 }
 
 KeyAnswer describe_key(KeyTest& key) {
-  Module& module = key.service.module();
+  Module& module = *key.service.module;
   module.spawn_warm_up();
   const KeyboardSnapshot keyboard = module.platform().keyboard->snapshot();
   key.code = key_from_virtual_key(key.vk, keyboard);
@@ -46,13 +42,13 @@ KeyAnswer describe_key(KeyTest& key) {
 // Without a document only a word being composed takes keys.
 KeyAnswer without_document(KeyTest& key) {
   if (key.has_context) return KeyAnswer::kNext;
-  return composing(*key.service.state()->read()) ? KeyAnswer::kNext : KeyAnswer::kNotEaten;
+  return is_composing(*key.service.read()) ? KeyAnswer::kNext : KeyAnswer::kNotEaten;
 }
 
 // The first typed character of the process waits, once, up to 3 seconds
 // for the language data.
 KeyAnswer first_key_wait(KeyTest& key) {
-  Module& module = key.service.module();
+  Module& module = *key.service.module;
   const bool typing = !core::is_special_key(key.code) && (key.modifiers & ~kShift) == 0;
   if (!typing || module.context_built() || !module.take_first_key_wait()) return KeyAnswer::kNext;
   const Platform& platform = module.platform();
@@ -64,7 +60,7 @@ KeyAnswer first_key_wait(KeyTest& key) {
 // While next-word suggestions show: the keys that move in them, pick one or
 // leave them; with the extras panel open also its keys.
 KeyAnswer suggestion_and_panel_keys(KeyTest& key) {
-  auto fields = key.service.state()->read();
+  auto fields = key.service.read();
   if (fields->next_words.empty()) return KeyAnswer::kNext;
   const KeyCode code = key.code;
   const bool moves = code == kKeySpace || code == kKeyEnter || code == kKeyUp ||
@@ -87,14 +83,14 @@ KeyAnswer suggestion_and_panel_keys(KeyTest& key) {
 // suggestions, and forgets their context unless it is a space.
 KeyAnswer ask_engine(KeyTest& key) {
   {
-    auto fields = key.service.state()->write();
-    if (composing(*fields)) return KeyAnswer::kEaten;
-    core::Session* session = engine_session(key.service.module(), *fields);
+    auto fields = key.service.write();
+    if (is_composing(*fields)) return KeyAnswer::kEaten;
+    core::Session* session = engine_session(*key.service.module, *fields);
     if (session == nullptr) return KeyAnswer::kNotEaten;
     if (session->accepts(key.code, key.modifiers)) return KeyAnswer::kEaten;
     if (key.code != kKeySpace) session->composer().clear_context();
   }
-  key.service.module().hooks().dismiss_suggestions(key.service);
+  key.service.module->hooks().dismiss_suggestions(key.service);
   return KeyAnswer::kNotEaten;
 }
 
@@ -110,7 +106,7 @@ constexpr KeyRule kKeyRules[] = {
 
 }  // namespace
 
-bool test_key(TextService& service, uint16_t vk, ComUnknown* context) {
+bool test_key(const Service& service, uint16_t vk, ComUnknown* context) {
   KeyTest key{service, vk, context != nullptr};
   for (KeyRule rule : kKeyRules) {
     const KeyAnswer answer = rule(key);

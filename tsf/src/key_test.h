@@ -15,14 +15,14 @@
 
 namespace kiv::tsf {
 
-class TextService;
+struct Service;
 
 enum class KeyAnswer { kEaten, kNotEaten, kNext };
 
 // What the rules know of the key; the code and modifiers are filled in by
 // the rule that describes the key.
 struct KeyTest {
-  TextService& service;
+  const Service& service;
   uint16_t vk = 0;
   bool has_context = false;
   KeyCode code = core::kKeyOther;
@@ -33,6 +33,6 @@ using KeyRule = KeyAnswer (*)(KeyTest& key);
 
 // `context` is the document the key goes to, or null when the host gave
 // none.
-bool test_key(TextService& service, uint16_t vk, ComUnknown* context);
+bool test_key(const Service& service, uint16_t vk, ComUnknown* context);
 
 }  // namespace kiv::tsf

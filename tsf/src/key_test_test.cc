@@ -13,11 +13,6 @@ constexpr uint16_t kK = 0x4B;
 
 class KeyTestTest : public testing::ServiceFixture {
  protected:
-  void warm() {
-    ASSERT_EQ(activate(), kSOk);
-    fakes_.warm_up();
-    ASSERT_TRUE(fakes_.module->context_built());
-  }
   void compose() {
     const core::KeyResult result = session().key('k', 0, "notepad.exe", "Notepad");
     ASSERT_TRUE(result.consumed);

@@ -5,11 +5,18 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "core/src/base/result.h"
+#include "core/src/platform/registry_mirror.h"
 #include "core/src/session/context.h"
+#include "dictation/src/config.h"
+#include "dictation/src/worker.h"
 #include "tsf/src/app_identity.h"
 #include "tsf/src/com.h"
 #include "tsf/src/com_object.h"
@@ -17,6 +24,7 @@
 #include "tsf/src/key_mapping.h"
 #include "tsf/src/registration.h"
 #include "tsf/src/send_key.h"
+#include "tsf/src/popup_host.h"
 #include "tsf/src/service_hooks.h"
 #include "tsf/src/service_state.h"
 
@@ -47,6 +55,52 @@ class Desktop {
   virtual WindowHandle foreground_window() = 0;
 };
 
+// Timers of the calling thread, without a window: SetTimer with a
+// TIMERPROC on Windows, the simulated host's timer queue on Linux. The
+// procedure gets only the timer's id, as a TIMERPROC does, so whoever
+// starts a timer keeps its own per-thread table of what the id stands for.
+using TimerId = uint64_t;
+using TimerProc = void (*)(TimerId id);
+
+class ThreadTimers {
+ public:
+  virtual ~ThreadTimers() = default;
+  // Calls `proc` on this thread every `every` until the timer is killed;
+  // 0 when no timer could be made.
+  virtual TimerId set_timer(std::chrono::milliseconds every, TimerProc proc) = 0;
+  // A failure is ignored.
+  virtual void kill_timer(TimerId id) = 0;
+};
+
+// Starts another program without waiting for it (its handles closed at
+// once); the arguments go to it exactly as given, never through a shell.
+class ProcessLauncher {
+ public:
+  virtual ~ProcessLauncher() = default;
+  // False when it did not start.
+  virtual bool start(const std::filesystem::path& program,
+                     const std::vector<std::string>& args) = 0;
+};
+
+// What dictation needs of the dictation client: its settings, where the
+// speech models lie, and a running worker. Dropping the worker ends it.
+class DictationClient {
+ public:
+  virtual ~DictationClient() = default;
+  // config.json of the dictation home (the defaults without one); an
+  // error when it cannot be read or is invalid.
+  virtual core::Result<dictation::Config> load_config() = 0;
+  virtual std::filesystem::path models_folder() = 0;
+  // The worker program started with "record"; a failure's detail is the
+  // text to show.
+  virtual core::Result<std::unique_ptr<dictation::DictationWorker>> spawn(
+      const std::filesystem::path& program) = 0;
+};
+
+// The dictation client of this process: the dictation home of its
+// environment and the system's launcher.
+std::unique_ptr<DictationClient> system_dictation_client();
+
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 using Sleeper = std::function<void(std::chrono::milliseconds)>;
 // Builds the engine Context on the warm-up thread; null when it cannot.
@@ -68,6 +122,12 @@ struct Platform {
   std::unique_ptr<ThreadStarter> threads;
   std::unique_ptr<ModuleFile> file;
   std::unique_ptr<ServiceHooks> hooks;
+  std::unique_ptr<PopupHost> popups;
+  std::unique_ptr<ThreadTimers> timers;
+  std::unique_ptr<ProcessLauncher> launcher;
+  std::unique_ptr<DictationClient> dictation;
+  // The current user's registry, for the system's app theme.
+  std::shared_ptr<const core::RegistryMirror> registry;
   ContextFactory make_context;
   SteadyClock clock;
   Sleeper sleep;

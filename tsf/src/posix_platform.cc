@@ -10,8 +10,9 @@
 #include <thread>
 
 #include "tsf/src/file_registration.h"
-#include "tsf/src/service_hooks.h"
+#include "core/src/platform/file_registry.h"
 #include "tsf/src/sim_host.h"
+#include "tsf/src/typing_hooks.h"
 
 namespace kiv::tsf {
 
@@ -96,16 +97,15 @@ Platform posix_platform(const void* address_in_library) {
   auto link = std::make_shared<HostLink>(own_executable_path);
   Platform platform;
   platform.marshaler = std::make_unique<NoApartmentMarshaler>();
-  platform.framework = linked_framework(link);
+  link_platform(platform, link);
   platform.classes = file_class_registry(roots ? std::optional(roots->classes) : std::nullopt);
   platform.profiles = file_keyboard_profiles(roots ? std::optional(roots->machine) : std::nullopt);
-  platform.keyboard = linked_keyboard(link);
-  platform.input = linked_input(link);
-  platform.process = linked_process(link);
-  platform.desktop = linked_desktop(link);
   platform.threads = posix_thread_starter();
   platform.file = posix_module_file(address_in_library);
-  platform.hooks = std::make_unique<ShellHooks>();
+  platform.hooks = std::make_unique<TypingHooks>();
+  platform.dictation = system_dictation_client();
+  platform.registry = std::make_shared<core::FileRegistryMirror>(
+      core::default_registry_root(core::process_environment()));
   platform.make_context = builtin_context;
   platform.clock = [] { return std::chrono::steady_clock::now(); };
   platform.sleep = [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); };

@@ -16,30 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "core/src/extras/extras.h"
 #include "core/src/extras/recent_extras.h"
 #include "core/src/session/session.h"
+#include "dictation/src/dictation_state.h"
 #include "dictation/src/worker.h"
 #include "tsf/src/com.h"
 #include "tsf/src/document_context.h"
 #include "tsf/src/framework.h"
 #include "tsf/src/interfaces.h"
+#include "tsf/src/popup_host.h"
 
 namespace kiv::tsf {
-
-inline constexpr uint8_t kPanelClosed = 255;
-
-// The extras strip and panel content, kept as the cache of the lists for
-// one roman text (key_text) or, with an empty key text, for the last word.
-struct PanelContent {
-  // The strip item with the keyboard focus; none: the candidate list has it.
-  std::optional<size_t> strip_selection;
-  std::string key_text;
-  core::ExtrasForWord extras;
-  size_t selected_cell = 0;
-  // 0 to 4 for an open panel tab, kPanelClosed.
-  uint8_t tab = kPanelClosed;
-};
 
 // A window handle as a number (an HWND on Windows).
 using WindowHandle = uint64_t;
@@ -49,9 +36,9 @@ struct ServiceFields {
   std::optional<size_t> selected_suggestion;
   // The running dictation worker; dropping it ends the worker.
   std::unique_ptr<dictation::DictationWorker> worker;
-  std::string dictation_text;
-  std::string dictation_original;
-  std::string dictation_status;
+  // The card's status, the last result's text and raw transcript, and
+  // whether the microphone is open.
+  dictation::DictationState dictation;
   std::vector<std::string> next_words;
   std::optional<core::Session> session;
   std::optional<core::RecentStore> recent;
@@ -66,10 +53,14 @@ struct ServiceFields {
   Rect caret_rect;
   ClientId client_id = 0;
   uint32_t sink_cookie = 0;
-  bool recording = false;
   bool dictation_inserted = false;
   bool target_armed = false;
 };
+
+// A word is being composed.
+inline bool is_composing(const ServiceFields& fields) {
+  return fields.session && fields.session->composer().composing();
+}
 
 class ServiceState;
 

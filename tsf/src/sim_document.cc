@@ -265,57 +265,67 @@ uint32_t SimDocument::send_input(std::span<const KeyInput> inputs) {
   for (const KeyInput& input : inputs) {
     if ((input.flags & kKeyEventKeyUp) != 0) continue;
     resent_keys_.push_back(input.vk);
-    const Span sel = selection_;
-    const size_t line_start = sel.start == 0 ? 0 : [&] {
-      const size_t newline = text_.rfind(u'\n', sel.start - 1);
-      return newline == std::u16string::npos ? size_t{0} : newline + 1;
-    }();
-    switch (input.vk) {
-      case vk::kBack:
-        if (sel.start != sel.end) {
-          replace(sel, u"");
-        } else if (sel.start > 0) {
-          replace(Span{sel.start - 1, sel.start}, u"");
-        }
-        break;
-      case vk::kDelete:
-        if (sel.start != sel.end) {
-          replace(sel, u"");
-        } else if (sel.end < text_.size()) {
-          replace(Span{sel.end, sel.end + 1}, u"");
-        }
-        break;
-      case vk::kReturn:
-      case vk::kTab: {
-        const size_t start = sel.start;
-        replace(sel, input.vk == vk::kReturn ? u"\n" : u"\t");
-        selection_ = Span{start + 1, start + 1};
-        break;
-      }
-      case vk::kLeft: {
-        const size_t to = sel.start != sel.end ? sel.start : (sel.start > 0 ? sel.start - 1 : 0);
-        selection_ = Span{to, to};
-        break;
-      }
-      case vk::kRight: {
-        const size_t to = sel.start != sel.end ? sel.end : std::min(sel.end + 1, text_.size());
-        selection_ = Span{to, to};
-        break;
-      }
-      case vk::kHome:
-        selection_ = Span{line_start, line_start};
-        break;
-      case vk::kEnd: {
-        const size_t newline = text_.find(u'\n', sel.end);
-        const size_t to = newline == std::u16string::npos ? text_.size() : newline;
-        selection_ = Span{to, to};
-        break;
-      }
-      default:
-        break;
-    }
+    apply_key(input.vk);
   }
   return static_cast<uint32_t>(inputs.size());
+}
+
+void SimDocument::apply_key(uint16_t key) {
+  const Span sel = selection_;
+  const size_t line_start = sel.start == 0 ? 0 : [&] {
+    const size_t newline = text_.rfind(u'\n', sel.start - 1);
+    return newline == std::u16string::npos ? size_t{0} : newline + 1;
+  }();
+  switch (key) {
+    case vk::kBack:
+      if (sel.start != sel.end) {
+        replace(sel, u"");
+      } else if (sel.start > 0) {
+        replace(Span{sel.start - 1, sel.start}, u"");
+      }
+      break;
+    case vk::kDelete:
+      if (sel.start != sel.end) {
+        replace(sel, u"");
+      } else if (sel.end < text_.size()) {
+        replace(Span{sel.end, sel.end + 1}, u"");
+      }
+      break;
+    case vk::kReturn:
+      type("\n");
+      break;
+    case vk::kTab:
+      type("\t");
+      break;
+    case vk::kLeft: {
+      const size_t to = sel.start != sel.end ? sel.start : (sel.start > 0 ? sel.start - 1 : 0);
+      selection_ = Span{to, to};
+      break;
+    }
+    case vk::kRight: {
+      const size_t to = sel.start != sel.end ? sel.end : std::min(sel.end + 1, text_.size());
+      selection_ = Span{to, to};
+      break;
+    }
+    case vk::kHome:
+      selection_ = Span{line_start, line_start};
+      break;
+    case vk::kEnd: {
+      const size_t newline = text_.find(u'\n', sel.end);
+      const size_t to = newline == std::u16string::npos ? text_.size() : newline;
+      selection_ = Span{to, to};
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SimDocument::type(std::string_view text) {
+  const std::u16string units = core::utf8_to_utf16(text);
+  const size_t start = selection_.start;
+  replace(selection_, units);
+  selection_ = Span{start + units.size(), start + units.size()};
 }
 
 void SimDocument::set_text(std::string_view text) {
@@ -344,17 +354,12 @@ std::string SimDocument::composition_text() const {
 
 Rect SimDocument::grid_rect(Span span) const {
   const auto place = [&](size_t position) {
-    int32_t line = 0;
-    int32_t column = 0;
-    for (size_t i = 0; i < position && i < text_.size(); ++i) {
-      if (text_[i] == u'\n') {
-        ++line;
-        column = 0;
-      } else {
-        ++column;
-      }
-    }
-    return std::pair{line, column};
+    position = std::min(position, text_.size());
+    const auto begin = text_.begin();
+    const auto line = std::count(begin, begin + static_cast<std::ptrdiff_t>(position), u'\n');
+    const size_t newline = position == 0 ? std::u16string::npos : text_.rfind(u'\n', position - 1);
+    const size_t column = newline == std::u16string::npos ? position : position - newline - 1;
+    return std::pair{static_cast<int32_t>(line), static_cast<int32_t>(column)};
   };
   const auto [line, start_column] = place(span.start);
   const auto [end_line, end_column] = place(span.end);

@@ -79,6 +79,11 @@ class SimDocument final : public DocumentContext {
   // Applies the key presses among the inputs (Backspace, Delete, Enter,
   // Tab, Left, Right, Home, End; every key is logged); the count accepted.
   uint32_t send_input(std::span<const KeyInput> inputs);
+  // What the application does itself with a key the text service let
+  // through, or with a re-sent one.
+  void apply_key(uint16_t vk);
+  // The application types `text` (UTF-8) over the selection.
+  void type(std::string_view text);
 
   void set_policy(LockPolicy policy) { policy_ = policy; }
   void set_refuse_compositions(bool refuse) { refuse_compositions_ = refuse; }

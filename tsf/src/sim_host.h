@@ -1,11 +1,16 @@
 // The simulated host on Linux: the keyboard, the input queue, the
-// foreground window and the executable belong to the program that plays
-// the framework (kiv-sim, the tests). Its thread manager answers
+// foreground window, the executable, the pop-ups, the thread's timers and
+// the starting of programs belong to the program that plays the framework
+// and the system (kiv-sim, the tests). Its thread manager answers
 // QueryInterface for SimHost as well, and HostLink keeps the SimHost of the
 // thread manager the service was last activated with, so the library's
-// KeyboardState, InputSender, Desktop and ProcessInfo reach the host even
-// from inside the loaded library. Without a host they see no key down, send
-// nothing, have no foreground window and the process's own executable.
+// seams reach the host even from inside the loaded library. Without a host
+// they see no key down, send nothing, have no foreground window and the
+// process's own executable, show nothing, make no timer and start nothing.
+//
+// What crosses the library's edge is plain values and caller-owned
+// buffers (the library carries its own C++ runtime); a click or a timer
+// comes back through a small COM-lite sink the library hands over.
 //
 // UI thread only.
 #pragma once
@@ -21,9 +26,67 @@
 #include "tsf/src/framework.h"
 #include "tsf/src/key_mapping.h"
 #include "tsf/src/module.h"
+#include "tsf/src/popup_host.h"
 #include "tsf/src/send_key.h"
 
 namespace kiv::tsf {
+
+// A UTF-8 text the caller owns.
+struct SimText {
+  const char* data = nullptr;
+  uint32_t size = 0;
+};
+
+// A copy of the text; empty for none.
+inline std::string sim_text(const SimText& text) {
+  return text.data == nullptr ? std::string() : std::string(text.data, text.size);
+}
+
+// One show of the candidate window.
+struct SimCandidateView {
+  SimText title;  // the list's roman text
+  const SimText* rows = nullptr;
+  uint32_t row_count = 0;
+  uint64_t selected = 0;  // all-ones: none
+  Bool strip = 0;         // the extras strip shows under the list
+  const SimText* emoji = nullptr;
+  uint32_t emoji_count = 0;
+  const SimText* stickers = nullptr;
+  uint32_t sticker_count = 0;
+  const SimText* gifs = nullptr;
+  uint32_t gif_count = 0;
+  uint64_t strip_selection = 0;  // all-ones: the list has the focus
+  Rect caret;
+  SimText style;
+  SimText theme;
+};
+
+// One show of the extras panel.
+struct SimPanelView {
+  uint8_t tab = 0;
+  uint64_t cell = 0;
+  Bool dark = 0;
+};
+
+// How hide_popups hides.
+enum class SimHide : uint32_t { kCandidates = 1, kPanel = 2, kNow = 3 };
+
+// Where a click on a shown pop-up goes: ui::ClickAction's members.
+class SimClickSink : public ComUnknown {
+ public:
+  virtual void KIV_COM_CALL click(uint8_t tag, uint8_t small, uint64_t index) = 0;
+
+ protected:
+  ~SimClickSink() = default;
+};
+
+class SimTimerSink : public ComUnknown {
+ public:
+  virtual void KIV_COM_CALL tick(uint64_t id) = 0;
+
+ protected:
+  ~SimTimerSink() = default;
+};
 
 class SimHost : public ComUnknown {
  public:
@@ -33,6 +96,19 @@ class SimHost : public ComUnknown {
   // Writes the executable's path (UTF-8, no terminator) when it fits;
   // answers its length in bytes, 0 for none.
   virtual uint32_t KIV_COM_CALL executable_path(char* buffer, uint32_t capacity) = 0;
+  // The pop-ups; the host keeps a reference to the sink until the next
+  // show of that window or its hiding.
+  virtual void KIV_COM_CALL show_candidates(const SimCandidateView* view,
+                                            SimClickSink* clicks) = 0;
+  virtual void KIV_COM_CALL show_extras_panel(const SimPanelView* view, SimClickSink* clicks) = 0;
+  virtual void KIV_COM_CALL hide_popups(SimHide how) = 0;
+  virtual Bool KIV_COM_CALL candidate_window_shown() = 0;
+  // A repeating timer of the host's UI thread; 0 when none.
+  virtual uint64_t KIV_COM_CALL set_timer(uint32_t ms, SimTimerSink* sink) = 0;
+  virtual void KIV_COM_CALL kill_timer(uint64_t id) = 0;
+  // Starts a program, not waited for; false when it did not start.
+  virtual Bool KIV_COM_CALL start_program(SimText program, const SimText* args,
+                                          uint32_t count) = 0;
 
  protected:
   ~SimHost() = default;
@@ -63,5 +139,11 @@ std::unique_ptr<KeyboardState> linked_keyboard(std::shared_ptr<HostLink> link);
 std::unique_ptr<InputSender> linked_input(std::shared_ptr<HostLink> link);
 std::unique_ptr<Desktop> linked_desktop(std::shared_ptr<HostLink> link);
 std::unique_ptr<ProcessInfo> linked_process(std::shared_ptr<HostLink> link);
+std::unique_ptr<PopupHost> linked_popups(std::shared_ptr<HostLink> link);
+std::unique_ptr<ThreadTimers> linked_timers(std::shared_ptr<HostLink> link);
+std::unique_ptr<ProcessLauncher> linked_launcher(std::shared_ptr<HostLink> link);
+
+// Fills the seams above into `platform` (the framework included).
+void link_platform(Platform& platform, const std::shared_ptr<HostLink>& link);
 
 }  // namespace kiv::tsf

@@ -17,7 +17,8 @@ constexpr HResult kAdviseLimit = static_cast<HResult>(0x80040201);
 SimThreadManager* SimThreadManager::create() { return new SimThreadManager(); }
 
 SimThreadManager::SimThreadManager()
-    : document_(ComRef<SimDocument>::adopt(SimDocument::create())) {}
+    : document_(ComRef<SimDocument>::adopt(SimDocument::create())),
+      timers_([] { return std::chrono::steady_clock::now(); }) {}
 
 HResult SimThreadManager::QueryInterface(const Guid* iid, void** out) {
   if (iid == nullptr || out == nullptr) return kEPointer;
@@ -89,6 +90,21 @@ uint32_t SimThreadManager::executable_path(char* buffer, uint32_t capacity) {
   const auto length = static_cast<uint32_t>(executable_.size());
   if (buffer != nullptr && capacity >= length) std::memcpy(buffer, executable_.data(), length);
   return length;
+}
+
+void SimThreadManager::show_candidates(const SimCandidateView* view, SimClickSink* clicks) {
+  if (view != nullptr) popups_.show_candidates(*view, clicks);
+}
+
+void SimThreadManager::show_extras_panel(const SimPanelView* view, SimClickSink* clicks) {
+  if (view != nullptr) popups_.show_panel(*view, clicks);
+}
+
+Bool SimThreadManager::start_program(SimText program, const SimText* args, uint32_t count) {
+  std::string line = sim_text(program);
+  for (uint32_t i = 0; args != nullptr && i < count; ++i) line += " " + sim_text(args[i]);
+  started_.push_back(std::move(line));
+  return 1;
 }
 
 HResult SimThreadManager::test_key_down(uint16_t vk, bool* eaten) {

@@ -2,19 +2,24 @@
 // to ActivateEx. It keeps the sinks the service advises and delivers keys
 // and focus changes to them as the framework would, and as the SimHost it
 // holds the keyboard state, the focused document (which receives re-sent
-// keys and names the foreground window) and the executable the host plays.
+// keys and names the foreground window), the executable the host plays,
+// the text pop-up, the thread's timers and the programs it was asked to
+// start.
 //
 // One thread (the simulated UI thread); a COM object made by create().
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tsf/src/com.h"
 #include "tsf/src/framework.h"
 #include "tsf/src/interfaces.h"
 #include "tsf/src/sim_document.h"
 #include "tsf/src/sim_host.h"
+#include "tsf/src/sim_popups.h"
+#include "tsf/src/sim_timers.h"
 
 namespace kiv::tsf {
 
@@ -38,6 +43,15 @@ class SimThreadManager final : public ThreadManager, public SimHost {
   uint64_t KIV_COM_CALL foreground_window() override;
   uint32_t KIV_COM_CALL send_input(const KeyInput* inputs, uint32_t count) override;
   uint32_t KIV_COM_CALL executable_path(char* buffer, uint32_t capacity) override;
+  void KIV_COM_CALL show_candidates(const SimCandidateView* view, SimClickSink* clicks) override;
+  void KIV_COM_CALL show_extras_panel(const SimPanelView* view, SimClickSink* clicks) override;
+  void KIV_COM_CALL hide_popups(SimHide how) override { popups_.hide(how); }
+  Bool KIV_COM_CALL candidate_window_shown() override { return popups_.candidates_shown(); }
+  uint64_t KIV_COM_CALL set_timer(uint32_t ms, SimTimerSink* sink) override {
+    return timers_.set(ms, sink);
+  }
+  void KIV_COM_CALL kill_timer(uint64_t id) override { timers_.kill(id); }
+  Bool KIV_COM_CALL start_program(SimText program, const SimText* args, uint32_t count) override;
 
   // The framework's side. The key's answer, or the HRESULT of a failure;
   // without an advised key sink nothing is eaten.
@@ -45,6 +59,14 @@ class SimThreadManager final : public ThreadManager, public SimHost {
   HResult key_down(uint16_t vk, bool* eaten);
   // The focus moves to another document (or none).
   HResult move_focus(SimDocument* document);
+
+  SimPopups& popups() { return popups_; }
+  const SimPopups& popups() const { return popups_; }
+  SimTimers& timers() { return timers_; }
+  // "program arg arg" for every start asked for, in order.
+  const std::vector<std::string>& started_programs() const { return started_; }
+  // The host's clock for its timers (the steady clock until set).
+  void set_clock(SimTimers::Clock clock) { timers_ = SimTimers(std::move(clock)); }
 
   void set_keyboard(const KeyboardSnapshot& keyboard) { keyboard_ = keyboard; }
   void set_executable(std::string path) { executable_ = std::move(path); }
@@ -66,6 +88,9 @@ class SimThreadManager final : public ThreadManager, public SimHost {
   ComRef<ComThreadMgrEventSink> thread_sink_;
   uint32_t sink_cookie_ = 0;
   uint32_t next_cookie_ = 1;
+  SimPopups popups_;
+  SimTimers timers_;
+  std::vector<std::string> started_;
 };
 
 }  // namespace kiv::tsf

@@ -76,8 +76,13 @@ HResult TextService::ActivateEx(ComUnknown* thread_mgr, ClientId client_id, uint
 HResult TextService::Deactivate() {
   return com_boundary([&] {
     ServiceHooks& hooks = module_.hooks();
-    hooks.stop_dictation(*this);
-    hooks.commit_and_hide(*this);
+    hooks.stop_dictation(service());
+    hooks.commit_and_hide(service());
+    {
+      // What the commits changed reaches the disk before the keyboard goes.
+      auto fields = state_->write();
+      if (fields->session) fields->session->flush();
+    }
     ComRef<ThreadManager> manager;
     ClientId client_id = 0;
     uint32_t cookie = 0;
@@ -104,7 +109,7 @@ HResult TextService::Deactivate() {
     composition.reset();
     sink.reset();
     document.reset();
-    hooks.hide_windows_now(*this);
+    hooks.hide_windows_now(service());
     return kSOk;
   });
 }
@@ -114,7 +119,7 @@ HResult TextService::OnSetFocus(Bool) { return kSOk; }
 HResult TextService::OnTestKeyDown(ComUnknown* context, WParam key, LParam, Bool* eaten) {
   return com_boundary([&] {
     if (eaten == nullptr) return kEPointer;
-    const bool answer = test_key(*this, static_cast<uint16_t>(key & 0xFFFF), context);
+    const bool answer = test_key(service(), static_cast<uint16_t>(key & 0xFFFF), context);
     *eaten = answer ? 1 : 0;
     return kSOk;
   });
@@ -123,7 +128,7 @@ HResult TextService::OnTestKeyDown(ComUnknown* context, WParam key, LParam, Bool
 HResult TextService::OnKeyDown(ComUnknown* context, WParam key, LParam, Bool* eaten) {
   return com_boundary([&] {
     if (eaten == nullptr) return kEPointer;
-    return module_.hooks().key_down(*this, context, static_cast<uint16_t>(key & 0xFFFF), eaten);
+    return module_.hooks().key_down(service(), context, static_cast<uint16_t>(key & 0xFFFF), eaten);
   });
 }
 
@@ -158,7 +163,7 @@ HResult TextService::OnCompositionTerminated(EditCookie, ComUnknown*) {
       if (fields->session) (void)fields->session->commit(app.id, app.name);
     }
     ended.reset();
-    module_.hooks().hide_candidates(*this);
+    module_.hooks().hide_candidates(service());
     return kSOk;
   });
 }
@@ -168,7 +173,7 @@ HResult TextService::OnUninitDocumentMgr(ComUnknown*) { return kSOk; }
 
 HResult TextService::OnSetFocus(ComUnknown*, ComUnknown*) {
   return com_boundary([&] {
-    module_.hooks().commit_and_hide(*this);
+    module_.hooks().commit_and_hide(service());
     return kSOk;
   });
 }

@@ -2,8 +2,8 @@
 // manager it activates the keyboard on: the text input processor, the key
 // event sink, the composition sink and the thread-manager event sink, over
 // one ServiceState. Activation advises the two sinks and starts the engine
-// warm-up; deactivation stops dictation, commits, withdraws the sinks and
-// hides the pop-ups; a focus change commits and hides; a composition the
+// warm-up; deactivation stops dictation, commits, waits for the engine's
+// writes, withdraws the sinks and hides the pop-ups; a focus change commits and hides; a composition the
 // application ends is committed without being written again.
 //
 // Built by the class factory (count 1, one unit of the module's live-object
@@ -16,6 +16,7 @@
 #include "tsf/src/com_object.h"
 #include "tsf/src/interfaces.h"
 #include "tsf/src/module.h"
+#include "tsf/src/service.h"
 #include "tsf/src/service_state.h"
 
 namespace kiv::tsf {
@@ -57,6 +58,7 @@ class TextService final
 
   Module& module() { return module_; }
   const std::shared_ptr<ServiceState>& state() { return state_; }
+  Service service() { return Service{&module_, state_}; }
 
  private:
   explicit TextService(Module& module);

@@ -1,8 +1,8 @@
 #include "app/src/shell/line_shell.h"
 
+#include "app/src/shell/main_loop.h"
+
 #include <cstdint>
-#include <condition_variable>
-#include <deque>
 #include <iostream>
 #include <istream>
 #include <mutex>
@@ -20,25 +20,12 @@ namespace json = core::json;
 struct LineShell::Loop {
   explicit Loop(std::shared_ptr<std::ostream> o) : out(std::move(o)) {}
 
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::deque<std::function<void()>> work;
-  bool input_ended = false;
-  std::optional<int> exit_code;
-  int in_flight = 0;  // delivered calls not answered yet
+  MainLoop main;
 
   std::mutex out_mutex;  // one whole line at a time
   std::shared_ptr<std::ostream> out;
 
   std::thread reader;
-
-  void push(std::function<void()> item) {
-    {
-      std::lock_guard lock(mutex);
-      work.push_back(std::move(item));
-    }
-    wake.notify_all();
-  }
 
   void write_line(const std::string& line) {
     std::lock_guard lock(out_mutex);
@@ -76,26 +63,15 @@ LineShell::LineShell(std::shared_ptr<std::istream> in, std::shared_ptr<std::ostr
 
 LineShell::~LineShell() {
   if (!loop_->reader.joinable()) return;
-  bool ended = false;
-  {
-    std::lock_guard lock(loop_->mutex);
-    ended = loop_->input_ended;
-  }
   // A reader still waiting for input cannot be woken; it holds the loop and
   // the stream.
-  if (ended) loop_->reader.join();
+  if (loop_->main.input_ended()) loop_->reader.join();
   else loop_->reader.detach();
 }
 
-void LineShell::post(std::function<void()> work) { loop_->push(std::move(work)); }
+void LineShell::post(std::function<void()> work) { loop_->main.post(std::move(work)); }
 
-void LineShell::exit(int code) {
-  {
-    std::lock_guard lock(loop_->mutex);
-    if (!loop_->exit_code) loop_->exit_code = code;
-  }
-  loop_->wake.notify_all();
-}
+void LineShell::exit(int code) { loop_->main.exit(code); }
 
 void LineShell::emit(std::string_view name, std::string_view payload) {
   std::string line = "{\"event\":\"";
@@ -118,28 +94,13 @@ int LineShell::run(const Deliver& deliver, const std::function<void()>& on_ready
     loop_->reader = std::thread([this, loop = loop_, in = in_] {
       std::string line;
       while (std::getline(*in, line)) {
-        loop->push([this, line] { handle_line(line); });
+        loop->main.post([this, line] { handle_line(line); });
       }
-      {
-        std::lock_guard lock(loop->mutex);
-        loop->input_ended = true;
-      }
-      loop->wake.notify_all();
+      loop->main.end_input();
     });
   }
   if (on_ready) on_ready();
-  for (;;) {
-    std::unique_lock lock(loop_->mutex);
-    loop_->wake.wait(lock, [&] {
-      return loop_->exit_code || !loop_->work.empty() || (loop_->input_ended && loop_->in_flight == 0);
-    });
-    if (loop_->exit_code) return *loop_->exit_code;
-    if (loop_->work.empty()) return 0;
-    std::function<void()> work = std::move(loop_->work.front());
-    loop_->work.pop_front();
-    lock.unlock();
-    work();
-  }
+  return loop_->main.run();
 }
 
 void LineShell::handle_line(const std::string& line) {
@@ -171,17 +132,10 @@ void LineShell::handle_line(const std::string& line) {
     args = *given;
   }
 
-  {
-    std::lock_guard lock(loop_->mutex);
-    ++loop_->in_flight;
-  }
+  loop_->main.call_started();
   Responder responder([loop = loop_, id](Answer answer) {
     loop->write_line(answer_line(id, answer));
-    {
-      std::lock_guard lock(loop->mutex);
-      --loop->in_flight;
-    }
-    loop->wake.notify_all();
+    loop->main.call_answered();
   });
   CommandCall call{cmd->string, std::move(args), std::move(responder)};
   if (!(*deliver_)(call)) {

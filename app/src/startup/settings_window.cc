@@ -8,8 +8,6 @@
 
 namespace kiv::app {
 
-core::Result<AppContext> create_app_context() { return AppContext{}; }
-
 bool run_with_stack(size_t stack_size, const std::function<void()>& work) {
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;

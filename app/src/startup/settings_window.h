@@ -37,7 +37,7 @@ struct WindowStartup {
   std::vector<std::string> args;  // the process's command line, program path first
   std::string cwd;
   InstanceOptions instance;
-  std::function<core::Result<AppContext>()> create_context = create_app_context;
+  std::function<core::Result<AppContext>()> create_context = [] { return create_app_context(); };
   size_t context_stack_size = kContextStackSize;
   std::function<core::Result<std::unique_ptr<HostShell>>(const AppContext&)> build_shell;
   // Evaluated by the set-up hook, inside the loop.

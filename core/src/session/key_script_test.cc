@@ -33,6 +33,7 @@
 #include "core/src/testing/fake_document.h"
 #include "core/src/testing/fixture_engine.h"
 #include "core/src/testing/scratch_folder.h"
+#include "core/src/testing/script_files.h"
 
 namespace kiv::core {
 namespace {
@@ -45,11 +46,7 @@ std::string join(const std::vector<std::string>& words) {
   return out;
 }
 
-std::pair<std::string, std::string> split_word(std::string_view line) {
-  const size_t space = line.find(' ');
-  if (space == std::string_view::npos) return {std::string(line), ""};
-  return {std::string(line.substr(0, space)), std::string(line.substr(space + 1))};
-}
+using testing::split_word;
 
 class ScriptRunner {
  public:
@@ -57,17 +54,9 @@ class ScriptRunner {
 
   // Runs the script; every failed expectation is reported with its line.
   void run(const std::string& script) {
-    std::istringstream in(script);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-      ++number;
-      if (line.empty() || line[0] == '#') continue;
-      SCOPED_TRACE("line " + std::to_string(number) + ": " + line);
-      auto [command, rest] = split_word(line);
+    testing::run_script(script, [this](const std::string& command, const std::string& rest) {
       step(command, rest);
-      if (::testing::Test::HasFatalFailure()) return;
-    }
+    });
   }
 
  private:
@@ -203,15 +192,6 @@ class ScriptRunner {
   testing::FakeDocument document_;
 };
 
-std::vector<std::string> script_names() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(KIV_TESTDATA_DIR) / "scripts")) {
-    if (entry.path().extension() == ".keys") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class KeyScript : public testing::ScratchFolder,
                   public ::testing::WithParamInterface<std::string> {};
 
@@ -220,14 +200,10 @@ TEST_P(KeyScript, Runs) {
   ScriptRunner(dir_ / "Kiv").run(testing::read(path));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, KeyScript, ::testing::ValuesIn(script_names()),
-                         [](const auto& test) {
-                           std::string name = test.param;
-                           for (char& c : name) {
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, KeyScript,
+    ::testing::ValuesIn(testing::script_names(fs::path(KIV_TESTDATA_DIR) / "scripts", ".keys")),
+    [](const auto& test) { return testing::script_test_name(test.param); });
 
 }  // namespace
 }  // namespace kiv::core

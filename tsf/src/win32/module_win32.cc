@@ -1,9 +1,9 @@
 // The Windows platform of the library: the library's own file (its path
-// and its pin), threads with the stack size asked for, the clock, and every
-// adapter of this folder.
+// and its pin), threads with the stack size asked for, the clock, the
+// dictation client, and every adapter of this folder.
 #include <chrono>
 
-#include "tsf/src/service_hooks.h"
+#include "tsf/src/typing_hooks.h"
 #include "tsf/src/win32/com_bridge.h"
 #include "tsf/src/win32/platform_win32.h"
 
@@ -60,6 +60,18 @@ class Win32ThreadStarter final : public ThreadStarter {
   }
 };
 
+// The pop-ups show nothing until the candidate window is wired in on this
+// platform; the service runs the same without them.
+class NoPopups final : public PopupHost {
+ public:
+  void show_candidates(const CandidateView&, ClickCallback) override {}
+  void hide_candidates() override {}
+  void show_extras_panel(const PanelView&, ClickCallback) override {}
+  void hide_extras_panel() override {}
+  void hide_windows_now() override {}
+  bool candidate_window_shown() override { return false; }
+};
+
 }  // namespace
 
 Platform windows_platform(void* instance) {
@@ -74,7 +86,12 @@ Platform windows_platform(void* instance) {
   platform.desktop = desktop();
   platform.threads = std::make_unique<Win32ThreadStarter>();
   platform.file = std::make_unique<Win32ModuleFile>(static_cast<HMODULE>(instance));
-  platform.hooks = std::make_unique<ShellHooks>();
+  platform.hooks = std::make_unique<TypingHooks>();
+  platform.popups = std::make_unique<NoPopups>();
+  platform.timers = thread_timers();
+  platform.launcher = process_launcher();
+  platform.dictation = system_dictation_client();
+  platform.registry = user_registry();
   platform.make_context = builtin_context;
   platform.clock = [] { return std::chrono::steady_clock::now(); };
   platform.sleep = [](std::chrono::milliseconds wait) { Sleep(static_cast<DWORD>(wait.count())); };

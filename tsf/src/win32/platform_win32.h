@@ -29,6 +29,11 @@ std::unique_ptr<KeyboardState> keyboard_state();
 std::unique_ptr<InputSender> input_sender();
 std::unique_ptr<Desktop> desktop();
 std::unique_ptr<ProcessInfo> process_info();
+// system_win32.cc: thread timers, the start of another program, and the
+// current user's registry.
+std::unique_ptr<ThreadTimers> thread_timers();
+std::unique_ptr<ProcessLauncher> process_launcher();
+std::shared_ptr<const core::RegistryMirror> user_registry();
 // module_win32.cc: everything above with the library's own file, threads,
 // clock and the built-in engine data.
 Platform windows_platform(void* instance);

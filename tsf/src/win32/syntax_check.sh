@@ -11,7 +11,7 @@ if [ "${1:-}" = "--all" ]; then
   shift
   for file in tsf/src/*.cc; do
     case "$file" in
-      *_test.cc | */fake_platform.cc | */posix_*.cc) ;;
+      *_test.cc | *_benchmark.cc | */fake_*.cc | */posix_*.cc) ;;
       *) files+=("$file") ;;
     esac
   done

@@ -1,0 +1,170 @@
+#include "app/src/window/bridge_handler.h"
+
+#include "app/src/window/asset_lookup.h"
+#include "app/src/window/internals_script.h"
+
+namespace kiv::app {
+
+namespace {
+
+constexpr std::string_view kLaunchPage =
+    "<!doctype html><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"0;url=/\"><title>Kiv</title>";
+
+HttpResponse text_response(int status, std::string text) {
+  HttpResponse r;
+  r.status = status;
+  r.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+  r.headers.emplace_back("Cache-Control", "no-store");
+  r.body = std::move(text);
+  return r;
+}
+
+std::string joined_policy(const SecurityPolicy& policy, const AssetTable& assets) {
+  std::vector<std::string> sources = assets.script_hashes();
+  for (std::string& hash : assets.inline_hashes("/index.html")) sources.push_back(std::move(hash));
+  return policy.text_with(sources);
+}
+
+}  // namespace
+
+std::optional<std::string_view> HttpRequest::header(std::string_view lower_name) const {
+  for (const auto& [name, value] : headers) {
+    if (name == lower_name) return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> HttpResponse::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (key == name) return value;
+  }
+  return std::nullopt;
+}
+
+BridgeHandler::BridgeHandler(BridgeGate& gate, const AssetTable& assets, SecurityPolicy policy,
+                             const PagePermissions& permissions, ShellOperations& operations, EventHub& events,
+                             CallCommand call)
+    : gate_(gate),
+      assets_(assets),
+      html_policy_(joined_policy(policy, assets)),
+      permissions_(permissions),
+      operations_(operations),
+      events_(events),
+      call_(std::move(call)) {}
+
+namespace {
+
+GateRequest gate_request(const HttpRequest& request) {
+  return GateRequest{request.method, request.path, request.header("host"), request.header("origin"),
+                     request.header("cookie"), request.key};
+}
+
+// No page may frame the bridge's, nor sniff another type into them.
+HttpResponse& with_common_headers(HttpResponse& response) {
+  response.headers.emplace_back("X-Frame-Options", "DENY");
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  return response;
+}
+
+}  // namespace
+
+std::optional<HttpResponse> BridgeHandler::refuse_early(const HttpRequest& head) {
+  if (head.path == "/__launch") return std::nullopt;
+  const GateVerdict verdict = gate_.check(gate_request(head));
+  if (verdict.admitted()) return std::nullopt;
+  HttpResponse response = text_response(verdict.status, verdict.reason);
+  return with_common_headers(response);
+}
+
+HttpResponse BridgeHandler::handle(const HttpRequest& request) {
+  const GateVerdict verdict = gate_.check(gate_request(request));
+  HttpResponse response;
+  if (!verdict.admitted()) {
+    response = text_response(verdict.status, verdict.reason);
+  } else {
+    switch (verdict.route) {
+      case Route::kLaunch: response = launch(); break;
+      case Route::kAsset: response = serve_asset(request); break;
+      case Route::kCommand: response = call_command(request); break;
+      case Route::kEvents: response = open_events(); break;
+      case Route::kShell: {
+        const ShellAnswer answer = operations_.run(std::string_view(request.path).substr(7), request.body,
+                                                   ShellCaller{std::string(kMainWindow), true});
+        response = answer.answer.ok ? text_response(200, answer.answer.value)
+                                    : text_response(answer.refused ? 403 : 400, answer.answer.value);
+        if (answer.answer.ok) response.headers.front().second = "application/json";
+        break;
+      }
+    }
+  }
+  return with_common_headers(response);
+}
+
+HttpResponse BridgeHandler::launch() {
+  if (launched_) launched_();
+  HttpResponse r;
+  r.headers.emplace_back("Content-Type", "text/html; charset=utf-8");
+  r.headers.emplace_back("Cache-Control", "no-store");
+  r.headers.emplace_back("Set-Cookie", gate_.session_cookie());
+  r.headers.emplace_back("Content-Security-Policy", "default-src 'none'");
+  r.headers.emplace_back("Referrer-Policy", "no-referrer");
+  // The page reloads itself at "/" rather than being redirected there: a
+  // navigation the bridge's own page starts carries the new strict cookie,
+  // whatever opened the launch address.
+  r.body = std::string(kLaunchPage);
+  return r;
+}
+
+HttpResponse BridgeHandler::serve_asset(const HttpRequest& request) {
+  std::optional<ResolvedAsset> asset = asset_lookup(assets_, request.path);
+  if (!asset) return text_response(404, "Kiv's page is missing from this program.");
+  HttpResponse r;
+  r.headers.emplace_back("Content-Type", std::string(content_type_for(asset->path)));
+  if (asset->is_html()) {
+    r.headers.emplace_back("Content-Security-Policy", html_policy_);
+    r.headers.emplace_back("Cache-Control", "no-store");
+    r.body = inject_internals(asset->bytes);
+  } else {
+    // Script and style names carry their content's hash.
+    const bool hashed = asset->path.starts_with("/assets/") && asset->path == request.path;
+    r.headers.emplace_back("Cache-Control", hashed ? "max-age=31536000, immutable" : "no-cache");
+    r.body = std::move(asset->bytes);
+  }
+  return r;
+}
+
+HttpResponse BridgeHandler::call_command(const HttpRequest& request) {
+  std::string name = request.path.substr(5);
+  Arguments args = no_arguments();
+  if (request.header("content-type").value_or("").starts_with("application/octet-stream")) {
+    RawBody raw{request.body, {}};
+    for (std::string_view header : kRawHeaders) {
+      if (std::optional<std::string_view> value = request.header(header)) raw.headers.emplace_back(header, *value);
+    }
+    args = std::move(raw);
+  } else if (!request.body.empty()) {
+    // A body that is no JSON reaches the command as no object, which it
+    // answers with its argument error.
+    core::Result<core::json::Value> parsed = core::json::parse(request.body);
+    args = parsed ? std::move(*parsed) : core::json::Value();
+  }
+  std::optional<Answer> answer = call_(name, std::move(args));
+  if (!answer) return text_response(404, "command `" + name + "` not found");
+  HttpResponse r = text_response(answer->ok ? 200 : 400, std::move(answer->value));
+  if (answer->ok) r.headers.front().second = "application/json";
+  return r;
+}
+
+HttpResponse BridgeHandler::open_events() {
+  if (core::Status admitted = permissions_.check("event.listen", ShellCaller{std::string(kMainWindow), true}); !admitted) {
+    return text_response(403, admitted.error().detail);
+  }
+  HttpResponse r;
+  r.headers.emplace_back("Content-Type", "text/event-stream");
+  r.headers.emplace_back("Cache-Control", "no-store");
+  r.body = "retry: 1000\n: open\n\n";
+  r.events = events_.open();
+  return r;
+}
+
+}  // namespace kiv::app

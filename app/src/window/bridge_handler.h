@@ -1,0 +1,94 @@
+// What the loopback bridge answers to one HTTP request, decided without
+// sockets so that every rule is tested as plain calls:
+//   GET  /__launch?key=K  the key exchanged for the session cookie
+//   POST /ipc/<name>      a page command: JSON arguments, or a raw body
+//                         (application/octet-stream) with its `width`,
+//                         `height` and `path` headers; 200 with the answer's
+//                         JSON, or 400 with the error text
+//   POST /shell/<op>      a shell operation after the permission check;
+//                         403 when refused, nothing run
+//   GET  /events          the event stream
+//   GET  anything else    the page's files (asset_lookup); HTML pages get
+//                         the internals script and the policy
+// Every request passes the gate first (bridge_gate.h); every answer says
+// X-Frame-Options: DENY.
+//
+// Threads: the server's connection threads call handle() at once; a
+// command call blocks its thread until the command answers.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/src/shell/command_call.h"
+#include "app/src/window/asset_table.h"
+#include "app/src/window/bridge_gate.h"
+#include "app/src/window/event_hub.h"
+#include "app/src/window/page_permissions.h"
+#include "app/src/window/security_policy.h"
+#include "app/src/window/shell_operations.h"
+
+namespace kiv::app {
+
+struct HttpRequest {
+  std::string method;
+  std::string path;  // as sent, without the query
+  std::optional<std::string> key;  // the query argument "key"
+  std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
+  std::string body;
+
+  std::optional<std::string_view> header(std::string_view lower_name) const;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // An event stream: `body` is its first text, the rest comes from here.
+  std::shared_ptr<EventHub::Stream> events;
+
+  std::optional<std::string_view> header(std::string_view name) const;
+};
+
+// The raw-call headers that reach a command.
+inline constexpr std::string_view kRawHeaders[] = {"width", "height", "path"};
+
+class BridgeHandler {
+ public:
+  // Runs one page command and gives its answer; none when the name is no
+  // command.
+  using CallCommand = std::function<std::optional<Answer>(std::string name, Arguments args)>;
+
+  BridgeHandler(BridgeGate& gate, const AssetTable& assets, SecurityPolicy policy, const PagePermissions& permissions,
+                ShellOperations& operations, EventHub& events, CallCommand call);
+
+  HttpResponse handle(const HttpRequest& request);
+  // The answer to a request the gate refuses, decided from its head alone,
+  // so that the server never reads the body of a request it will refuse.
+  // None when the request may go on (and for the launch, which has no body
+  // and whose check spends the key).
+  std::optional<HttpResponse> refuse_early(const HttpRequest& head);
+  // Runs once the launch key has been exchanged; set before serving.
+  void on_launch(std::function<void()> hook) { launched_ = std::move(hook); }
+
+ private:
+  HttpResponse serve_asset(const HttpRequest& request);
+  HttpResponse call_command(const HttpRequest& request);
+  HttpResponse open_events();
+  HttpResponse launch();
+
+  BridgeGate& gate_;
+  const AssetTable& assets_;
+  const std::string html_policy_;
+  const PagePermissions& permissions_;
+  ShellOperations& operations_;
+  EventHub& events_;
+  CallCommand call_;
+  std::function<void()> launched_;
+};
+
+}  // namespace kiv::app

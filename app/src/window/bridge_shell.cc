@@ -1,0 +1,291 @@
+#include "app/src/window/bridge_shell.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+#include "app/src/shell/main_loop.h"
+#include "app/src/window/bridge_handler.h"
+
+namespace kiv::app {
+
+namespace {
+
+// A raw call carries at most a picture's bytes.
+constexpr size_t kMaxBody = 64u << 20;
+constexpr unsigned kMaxConnections = 64;
+// An idle connection is closed after this long: longer than the longest
+// wait of a command (the install request waits up to two minutes), since
+// the server counts a connection waiting for its answer as idle.
+constexpr unsigned kIdleSeconds = 300;
+// An open event stream says something this often, so a stream whose page
+// has gone is noticed and released.
+constexpr std::chrono::seconds kKeepAlive{15};
+
+// The answers that connection threads wait for, shared with responders
+// that may answer after the shell has gone.
+struct Waiters {
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool closing = false;
+};
+
+struct Slot {
+  std::optional<Answer> answer;  // under Waiters::mutex
+  bool found = true;
+};
+
+// One request as it arrives: its head first, then its body in pieces.
+struct Incoming {
+  HttpRequest request;
+  bool too_large = false;
+};
+
+struct StreamReader {
+  std::shared_ptr<EventHub::Stream> stream;
+  EventHub* hub;
+  std::string pending;
+};
+
+}  // namespace
+
+struct BridgeShell::State {
+  BridgeConfig config;
+  std::shared_ptr<MainLoop> loop = std::make_shared<MainLoop>();
+  std::shared_ptr<Waiters> waiters = std::make_shared<Waiters>();
+  EventHub events;
+  std::unique_ptr<ShellOperations> operations;
+  std::unique_ptr<BridgeGate> gate;
+  std::unique_ptr<BridgeHandler> handler;
+  MHD_Daemon* daemon = nullptr;
+  const Deliver* deliver = nullptr;  // during run()
+
+  std::optional<Answer> call(std::string name, Arguments args);
+};
+
+namespace {
+
+size_t keep_raw_url(void*, MHD_Connection*, char* text) {
+  // Paths reach the handler as sent: the asset lookup decodes them itself.
+  return std::strlen(text);
+}
+
+MHD_Result collect_header(void* cls, MHD_ValueKind, const char* key, const char* value) {
+  std::string name(key);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  static_cast<HttpRequest*>(cls)->headers.emplace_back(std::move(name), value ? value : "");
+  return MHD_YES;
+}
+
+ssize_t read_stream(void* cls, uint64_t, char* buffer, size_t max) {
+  auto* reader = static_cast<StreamReader*>(cls);
+  while (reader->pending.empty()) {
+    switch (reader->stream->next(kKeepAlive, reader->pending)) {
+      case EventHub::Stream::Next::kText: break;
+      case EventHub::Stream::Next::kIdle: reader->pending = ": keep-alive\n\n"; break;
+      case EventHub::Stream::Next::kClosed: return MHD_CONTENT_READER_END_OF_STREAM;
+    }
+  }
+  const size_t n = std::min(max, reader->pending.size());
+  std::memcpy(buffer, reader->pending.data(), n);
+  reader->pending.erase(0, n);
+  return static_cast<ssize_t>(n);
+}
+
+void free_stream(void* cls) {
+  auto* reader = static_cast<StreamReader*>(cls);
+  reader->hub->release(reader->stream);
+  delete reader;
+}
+
+void free_body(void* cls) { delete static_cast<std::string*>(cls); }
+
+MHD_Result send(MHD_Connection* connection, HttpResponse response, EventHub& hub) {
+  MHD_Response* r = nullptr;
+  if (response.events) {
+    auto* reader = new StreamReader{std::move(response.events), &hub, std::move(response.body)};
+    r = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, &read_stream, reader, &free_stream);
+    if (r == nullptr) free_stream(reader);
+  } else {
+    auto* body = new std::string(std::move(response.body));
+    r = MHD_create_response_from_buffer_with_free_callback_cls(body->size(), body->data(), &free_body, body);
+    if (r == nullptr) delete body;
+  }
+  if (r == nullptr) return MHD_NO;
+  for (const auto& [name, value] : response.headers) MHD_add_response_header(r, name.c_str(), value.c_str());
+  const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(response.status), r);
+  MHD_destroy_response(r);
+  return queued;
+}
+
+MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
+                      const char* upload_data, size_t* upload_size, void** request_cls) {
+  auto* state = static_cast<BridgeShell::State*>(cls);
+  auto* incoming = static_cast<Incoming*>(*request_cls);
+  if (incoming == nullptr) {
+    incoming = new Incoming;
+    incoming->request.method = method;
+    incoming->request.path = url;
+    if (const char* key = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "key")) {
+      incoming->request.key = key;
+    }
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, &collect_header, &incoming->request);
+    *request_cls = incoming;
+    // A refused request is answered before its body is read.
+    if (std::optional<HttpResponse> refused = state->handler->refuse_early(incoming->request)) {
+      return send(connection, std::move(*refused), state->events);
+    }
+    return MHD_YES;
+  }
+  if (*upload_size != 0) {
+    if (incoming->request.body.size() + *upload_size > kMaxBody) incoming->too_large = true;
+    else incoming->request.body.append(upload_data, *upload_size);
+    *upload_size = 0;
+    return MHD_YES;
+  }
+  HttpResponse response;
+  if (incoming->too_large) {
+    response.status = 413;
+    response.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+    response.body = "That is more than Kiv takes in one call.";
+  } else {
+    response = state->handler->handle(incoming->request);
+  }
+  return send(connection, std::move(response), state->events);
+}
+
+void on_completed(void*, MHD_Connection*, void** request_cls, MHD_RequestTerminationCode) {
+  delete static_cast<Incoming*>(*request_cls);
+  *request_cls = nullptr;
+}
+
+}  // namespace
+
+std::optional<Answer> BridgeShell::State::call(std::string name, Arguments args) {
+  auto slot = std::make_shared<Slot>();
+  std::shared_ptr<Waiters> w = waiters;
+  loop->call_started();
+  Responder responder([slot, w, loop = loop](Answer answer) {
+    {
+      std::lock_guard lock(w->mutex);
+      slot->answer = std::move(answer);
+    }
+    w->answered.notify_all();
+    loop->call_answered();
+  });
+  auto call = std::make_shared<CommandCall>(CommandCall{std::move(name), std::move(args), std::move(responder)});
+  loop->post([this, call, slot] {
+    if (!(*deliver)(*call)) {
+      slot->found = false;
+      call->responder.answer(Answer::failure(""));
+    }
+  });
+  std::unique_lock lock(w->mutex);
+  w->answered.wait(lock, [&] { return slot->answer || w->closing; });
+  if (!slot->answer) return Answer::failure("Kiv is closing its window.");
+  if (!slot->found) return std::nullopt;
+  return std::move(slot->answer);
+}
+
+BridgeShell::BridgeShell(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+core::Result<std::unique_ptr<BridgeShell>> BridgeShell::start(BridgeConfig config) {
+  if (!config.assets || !config.random) return core::Error::invalid("the bridge needs the page's asset table and a random source");
+  // The window's secrets: without the system's random source there is no
+  // safe bridge.
+  const std::optional<std::string> key = random_secret(*config.random), session = random_secret(*config.random);
+  if (!key || !session) return core::Error::io("Couldn't read the system's random source.");
+  auto state = std::make_unique<State>();
+  state->config = std::move(config);
+  BridgeConfig& c = state->config;
+  state->operations = std::make_unique<ShellOperations>(c.permissions, c.window, c.package, c.identifier, c.desktop);
+
+  // The socket is bound here, before the server starts, so the gate and
+  // the handler exist before anything can connect.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) return core::Error::io("Couldn't open the window's loopback port.");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = 0;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, 64) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ::close(listener);
+    return core::Error::io("Couldn't open the window's loopback port.");
+  }
+  state->gate = std::make_unique<BridgeGate>(ntohs(address.sin_port), *key, *session);
+  State* s = state.get();
+  state->handler = std::make_unique<BridgeHandler>(
+      *state->gate, *c.assets, SecurityPolicy{state->gate->origin(), c.frame_origin}, c.permissions,
+      *state->operations, state->events,
+      [s](std::string name, Arguments args) { return s->call(std::move(name), std::move(args)); });
+  state->handler->on_launch(c.launched);
+  state->daemon = MHD_start_daemon(
+      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr, &on_request, s,
+      MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+      MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_UNESCAPE_CALLBACK, &keep_raw_url, nullptr,
+      MHD_OPTION_NOTIFY_COMPLETED, &on_completed, nullptr, MHD_OPTION_END);
+  if (state->daemon == nullptr) {
+    ::close(listener);
+    return core::Error::io("Couldn't serve the window's loopback port.");
+  }
+  return std::unique_ptr<BridgeShell>(new BridgeShell(std::move(state)));
+}
+
+BridgeShell::~BridgeShell() {
+  {
+    std::lock_guard lock(state_->waiters->mutex);
+    state_->waiters->closing = true;
+  }
+  state_->waiters->answered.notify_all();
+  state_->events.close();
+  MHD_stop_daemon(state_->daemon);
+}
+
+const std::string& BridgeShell::origin() const { return state_->gate->origin(); }
+std::string BridgeShell::launch_address() const { return state_->gate->launch_address(); }
+bool BridgeShell::launch_key_spent() const { return state_->gate->key_spent(); }
+
+void BridgeShell::on_theme(std::function<void(const std::optional<std::string>&)> observer) {
+  state_->operations->on_theme = std::move(observer);
+}
+
+void BridgeShell::end() { state_->loop->end_input(); }
+
+int BridgeShell::run(const Deliver& deliver, const std::function<void()>& on_ready) {
+  state_->deliver = &deliver;
+  if (on_ready) on_ready();
+  const int status = state_->loop->run();
+  // Nothing runs calls any more: calls still queued are dropped (their
+  // responders answer that), and the connections still waiting are told.
+  state_->loop->discard_pending();
+  {
+    std::lock_guard lock(state_->waiters->mutex);
+    state_->waiters->closing = true;
+  }
+  state_->waiters->answered.notify_all();
+  return status;
+}
+
+void BridgeShell::post(std::function<void()> work) { state_->loop->post(std::move(work)); }
+void BridgeShell::emit(std::string_view name, std::string_view payload) { state_->events.emit(name, payload); }
+bool BridgeShell::raise_main_window() { return state_->config.raise && state_->config.raise(); }
+std::optional<std::filesystem::path> BridgeShell::resource_folder() { return state_->config.resource_folder; }
+std::optional<std::filesystem::path> BridgeShell::downloads_folder() { return state_->config.downloads_folder; }
+void BridgeShell::exit(int code) { state_->loop->exit(code); }
+
+core::Status BridgeShell::open_with_default_handler(std::string_view address) {
+  if (state_->config.desktop.opener == nullptr) return core::Error::io("Nothing can open addresses here.");
+  return state_->config.desktop.opener->open(address);
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,176 @@
+#include "app/src/window/bridge_shell.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "app/src/window/fake_desktop.h"
+#include "app/src/window/test_pack.h"
+
+namespace kiv::app {
+namespace {
+
+using testing::test_pack;
+
+struct Reply {
+  long status = 0;
+  std::string headers;
+  std::string body;
+};
+
+size_t append(char* data, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+// One request over a real socket. `stop_at`: the body is read only until it
+// holds that text (an event stream never ends by itself).
+Reply fetch(const std::string& url, const std::vector<std::string>& headers, const std::string* body = nullptr,
+            std::string stop_at = {}) {
+  Reply reply;
+  CURL* curl = curl_easy_init();
+  curl_slist* list = nullptr;
+  for (const std::string& h : headers) list = curl_slist_append(list, h.c_str());
+  struct Sink {
+    std::string* body;
+    std::string stop_at;
+  } sink{&reply.body, stop_at};
+  auto write = +[](char* data, size_t size, size_t count, void* cls) -> size_t {
+    auto* s = static_cast<Sink*>(cls);
+    s->body->append(data, size * count);
+    if (!s->stop_at.empty() && s->body->find(s->stop_at) != std::string::npos) return 0;
+    return size * count;
+  };
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &append);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  if (body) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body->size()));
+  }
+  curl_easy_perform(curl);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+  curl_slist_free_all(list);
+  curl_easy_cleanup(curl);
+  return reply;
+}
+
+
+class BridgeShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pack_ = test_pack({{"/index.html", "<html><head></head><body>Kiv</body></html>"}});
+    BridgeConfig config;
+    config.assets = std::make_shared<const AssetTable>(AssetTable::from_pack(pack_).value());
+    config.frame_origin = "https://kiv.quorlen.example";
+    config.desktop = ShellDesktop{&desktop_, &desktop_, &desktop_};
+    config.launched = [this] { launched_ = true; };
+    config.random = &random_;
+    core::Result<std::unique_ptr<BridgeShell>> shell = BridgeShell::start(std::move(config));
+    ASSERT_TRUE(shell.ok());
+    shell_ = std::move(*shell);
+    // `slow` answers only when the test says so.
+    deliver_ = [this](CommandCall& call) {
+      if (call.name == "about") call.responder.answer(Answer::success(R"({"version":"0.1.9"})"));
+      else if (call.name == "slow") slow_.set_value(std::move(call.responder));
+      else return false;
+      return true;
+    };
+    loop_ = std::async(std::launch::async, [this] { return shell_->run(deliver_, [this] { ready_ = true; }); });
+    const Reply launch = fetch(shell_->launch_address(), {});
+    ASSERT_EQ(launch.status, 200);
+    const size_t at = launch.headers.find("Set-Cookie: ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string cookie = launch.headers.substr(at + 12, launch.headers.find(';', at) - at - 12);
+    page_ = {"Cookie: " + cookie, "Origin: " + shell_->origin()};
+  }
+
+  void TearDown() override {
+    if (shell_) shell_->exit(0);
+    if (loop_.valid()) loop_.wait();
+  }
+
+  std::vector<uint8_t> pack_;
+  FakeDesktop desktop_;
+  SystemRandom random_;
+  std::unique_ptr<BridgeShell> shell_;
+  HostShell::Deliver deliver_;
+  std::promise<Responder> slow_;
+  std::future<int> loop_;
+  bool ready_ = false;
+  bool launched_ = false;
+  std::vector<std::string> page_;
+};
+
+TEST_F(BridgeShellTest, ServesThePageAndItsCallsOverLoopback) {
+  EXPECT_TRUE(shell_->origin().starts_with("http://127.0.0.1:"));
+  EXPECT_TRUE(shell_->launch_key_spent());
+  EXPECT_TRUE(launched_);
+  const Reply page = fetch(shell_->origin() + "/", page_);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("__KIV_INTERNALS__"), std::string::npos);
+  EXPECT_NE(page.headers.find("X-Frame-Options: DENY"), std::string::npos);
+
+  const std::string no_args;
+  const Reply about = fetch(shell_->origin() + "/ipc/about", page_, &no_args);
+  EXPECT_EQ(about.status, 200);
+  EXPECT_EQ(about.body, R"({"version":"0.1.9"})");
+  EXPECT_EQ(fetch(shell_->origin() + "/ipc/nope", page_, &no_args).body, "command `nope` not found");
+
+  // Another Host, no cookie, another origin: refused before anything runs.
+  std::vector<std::string> other_host = page_;
+  other_host.push_back("Host: localhost");
+  EXPECT_EQ(fetch(shell_->origin() + "/ipc/about", other_host, &no_args).status, 403);
+  EXPECT_EQ(fetch(shell_->origin() + "/ipc/about", {"Origin: " + shell_->origin()}, &no_args).status, 403);
+  EXPECT_EQ(fetch(shell_->origin() + "/ipc/about", {page_[0], "Origin: https://kiv.quorlen.example"}, &no_args).status,
+            403);
+  EXPECT_EQ(fetch(shell_->launch_address(), {}).status, 403);
+  // A large body without the cookie is refused before it is read.
+  const std::string big(8u << 20, 'x');
+  EXPECT_EQ(fetch(shell_->origin() + "/ipc/save_png", {"Origin: " + shell_->origin()}, &big).status, 403);
+  EXPECT_TRUE(ready_);
+}
+
+TEST_F(BridgeShellTest, CallsRunAtOnceAndAWaitingOneEndsWithTheWindow) {
+  const std::string no_args;
+  std::future<Reply> waiting =
+      std::async(std::launch::async, [&] { return fetch(shell_->origin() + "/ipc/slow", page_, &no_args); });
+  Responder held = slow_.get_future().get();
+  // While `slow` waits, other calls are answered.
+  EXPECT_EQ(fetch(shell_->origin() + "/ipc/about", page_, &no_args).status, 200);
+  shell_->exit(0);
+  EXPECT_EQ(loop_.get(), 0);
+  const Reply closed = waiting.get();
+  EXPECT_EQ(closed.status, 400);
+  EXPECT_EQ(closed.body, "Kiv is closing its window.");
+  held.answer(Answer::success("null"));  // too late: nobody waits
+}
+
+TEST_F(BridgeShellTest, EventsReachAnOpenStream) {
+  std::future<Reply> stream = std::async(std::launch::async, [&] {
+    return fetch(shell_->origin() + "/events", {page_[0]}, nullptr, "event: navigate\ndata: {\"page\":\"fonts\"}\n\n");
+  });
+  // The stream is open once the bridge counts it; emit until it has it.
+  for (int i = 0; i < 200 && stream.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready; ++i) {
+    shell_->emit("navigate", R"({"page":"fonts"})");
+  }
+  const Reply events = stream.get();
+  EXPECT_EQ(events.status, 200);
+  EXPECT_NE(events.headers.find("text/event-stream"), std::string::npos);
+  EXPECT_NE(events.body.find("event: navigate\ndata: {\"page\":\"fonts\"}\n\n"), std::string::npos);
+}
+
+TEST_F(BridgeShellTest, TheLoopEndsWhenTheBrowserHasGoneAndNothingIsUnderWay) {
+  shell_->end();
+  EXPECT_EQ(loop_.get(), 0);
+}
+
+}  // namespace
+}  // namespace kiv::app

@@ -1,0 +1,69 @@
+#include "app/src/window/browser_window.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "app/src/testing/child_process.h"
+#include "core/src/testing/scratch_folder.h"
+#include "osk/src/x11/x11_test_support.h"
+
+namespace kiv::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The processes `pid` started, from /proc.
+std::vector<pid_t> children_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<pid_t> out;
+  for (pid_t child = 0; in >> child;) out.push_back(child);
+  return out;
+}
+
+bool forwarding_page_left(const fs::path& runtime) {
+  for (const auto& entry : fs::directory_iterator(runtime)) {
+    if (entry.path().filename().string().starts_with("kiv-window-")) return true;
+  }
+  return false;
+}
+
+// kiv on a display: Chromium opens the page through the forwarding page
+// (which goes once the key is spent), and closing the browser ends kiv.
+TEST(BrowserWindowTest, KivShowsItsPageInChromiumAndEndsWithIt) {
+  if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "no chromium";
+  osk::testing::Xvfb server(1280, 800);
+  ASSERT_FALSE(server.display().empty());
+  const fs::path dir = core::testing::scratch_folder();
+  const fs::path runtime = dir / "run";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  ChildProcess kiv({KIV_BINARY},
+                   environment_with({{"DISPLAY", server.display()},
+                                     {"APPDATA", (dir / "appdata").string()},
+                                     {"HOME", dir.string()},
+                                     {"XDG_RUNTIME_DIR", runtime.string()},
+                                     {"XDG_CONFIG_HOME", (dir / "config").string()},
+                                     {"LOCALAPPDATA", (dir / "localappdata").string()},
+                                     {"WINDIR", (dir / "windows").string()},
+                                     {"KIV_SITE", "http://127.0.0.1:9"},
+                                     {"KIV_SHELL", ""}}));
+  ASSERT_TRUE(kiv.started());
+  const fs::path profile = dir / "appdata" / "Kiv" / "browser-profile";
+  const bool shown = osk::testing::wait_until(
+      [&] { return fs::exists(profile / "Default") && !forwarding_page_left(runtime) && children_of(kiv.pid()).size() == 1; },
+      std::chrono::seconds(30));
+  ASSERT_TRUE(shown) << kiv.read_rest_of_errors(std::chrono::milliseconds(100));
+  EXPECT_EQ(kiv.wait(std::chrono::milliseconds(0)), std::nullopt) << "kiv runs while its window is open";
+
+  const std::vector<pid_t> browser = children_of(kiv.pid());
+  ASSERT_EQ(browser.size(), 1u);
+  ::kill(browser.front(), SIGTERM);
+  EXPECT_EQ(kiv.wait(std::chrono::seconds(20)), 0);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kiv::app

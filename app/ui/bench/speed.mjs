@@ -1,0 +1,112 @@
+// The window's speed, measured by hand against kiv-page-host in headless
+// Chromium (never a test): the first paint of the page over 200 loads, the
+// round trip of a page command over 2,000 calls, and the largest font the
+// page carries over 200 fetches. Prints p50, p99 and the worst of each.
+//
+//   node app/ui/bench/speed.mjs [--build build/release]
+//
+// The first contentful paint needs something on the page to paint; while the
+// page draws nothing of its own, the first paint of the window's colour is
+// given in its place.
+import { readdirSync, statSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { parseArgs } from 'node:util';
+
+const { values } = parseArgs({ options: { build: { type: 'string', default: 'build/release' } } });
+const build = resolve(values.build);
+process.env.KIV_PAGE_HOST ??= join(build, 'app/src/window/kiv-page-host');
+process.env.KIV_PAGE_DIST ??= join(build, 'app/src/window/page');
+process.env.KIV_TEST_TMP ??= join(build, 'test-tmp');
+const { openWindow, startBrowser, startPageHost } = await import('../tests/harness.mjs');
+
+// What the harness ends when a test ends, ended here when the run does.
+const cleanups = [];
+const run = { after: (fn) => cleanups.push(fn) };
+
+function report(name, samples, limit) {
+  const sorted = [...samples].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+  const p99 = at(0.99);
+  console.log(`${name.padEnd(34)} n=${String(sorted.length).padStart(5)}  p50 ${at(0.5).toFixed(2).padStart(7)} ms` +
+    `  p99 ${p99.toFixed(2).padStart(7)} ms  worst ${sorted.at(-1).toFixed(2).padStart(7)} ms` +
+    `  (target p99 < ${limit} ms${p99 < limit ? '' : ', MISSED'})`);
+}
+
+function largestFont(dist) {
+  let best = null;
+  for (const folder of ['fonts', 'ui-fonts']) {
+    for (const name of readdirSync(join(dist, 'bundled', folder))) {
+      const size = statSync(join(dist, 'bundled', folder, name)).size;
+      if (!best || size > best.size) best = { path: `/bundled/${folder}/${name}`, size };
+    }
+  }
+  return best;
+}
+
+try {
+  const host = await startPageHost(run);
+  const browser = await startBrowser(run);
+  // Unrouted: the page asks for nothing but the host, and a routed request
+  // would time the driver, not the window.
+  const { context, page } = await openWindow(run, host, { browser, routed: false });
+
+  const paints = [];
+  let contentful = true;
+  for (let i = 0; i < 200; i++) {
+    await page.goto(host.origin + '/', { waitUntil: 'load' });
+    const entry = await page.evaluate(() => new Promise((resolve) => {
+      const pick = () => {
+        const all = performance.getEntriesByType('paint');
+        return all.find((e) => e.name === 'first-contentful-paint') ?? all.find((e) => e.name === 'first-paint');
+      };
+      const seen = pick();
+      if (seen) return resolve({ name: seen.name, startTime: seen.startTime });
+      new PerformanceObserver(() => {
+        const e = pick();
+        if (e) resolve({ name: e.name, startTime: e.startTime });
+      }).observe({ type: 'paint', buffered: true });
+    }));
+    if (entry.name !== 'first-contentful-paint') contentful = false;
+    paints.push(entry.startTime);
+  }
+  report(contentful ? 'first contentful paint' : 'first paint (nothing contentful yet)', paints, 300);
+
+  const trips = await page.evaluate(async () => {
+    const { callCommand } = await import(document.querySelector('script[type=module]').src);
+    const out = [];
+    for (let i = 0; i < 2000; i++) {
+      const start = performance.now();
+      await callCommand('about').catch(() => {});
+      out.push(performance.now() - start);
+    }
+    return out;
+  });
+  report('about round trip', trips, 3);
+
+  // The same calls from a plain keep-alive client: the bridge and the
+  // dispatcher without the browser's own request path.
+  const cookie = (await context.cookies(host.origin)).map((c) => `${c.name}=${c.value}`).join('; ');
+  const direct = [];
+  for (let i = 0; i < 2000; i++) {
+    const start = performance.now();
+    const response = await fetch(host.origin + '/ipc/about', { method: 'POST', body: '{}', headers: { Cookie: cookie, Origin: host.origin, 'Content-Type': 'application/json' } });
+    await response.text();
+    direct.push(performance.now() - start);
+  }
+  report('about round trip, bridge only', direct, 3);
+
+  const font = largestFont(process.env.KIV_PAGE_DIST);
+  const fetches = await page.evaluate(async (path) => {
+    const out = [];
+    for (let i = 0; i < 200; i++) {
+      const start = performance.now();
+      const bytes = await (await fetch(path, { cache: 'no-store' })).arrayBuffer();
+      if (bytes.byteLength === 0) throw new Error('empty font');
+      out.push(performance.now() - start);
+    }
+    return out;
+  }, font.path);
+  report(`largest font (${font.path.split('/').pop()}, ${font.size} B)`, fetches, 20);
+} finally {
+  for (const fn of cleanups.reverse()) await fn();
+}

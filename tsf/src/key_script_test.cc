@@ -1,0 +1,164 @@
+// Runs every script in testdata/scripts through the text service in a
+// simulated application (the SimApp kiv-sim plays), on the fixture engine
+// in a fresh user folder, with the pop-ups shown as kiv-sim's text pop-up
+// and time moved by hand. A script is a list of lines; "#" starts a
+// comment.
+//
+//   settings JSON          writes settings.json (read at the next word)
+//   file NAME TEXT         writes a file below the user folder
+//   app NAME               the application's executable
+//   policy granted | refuse-sync | queued | refuse-all
+//   text TEXT              the document's text, the caret after it
+//   keys STEP...           keys and actions, as kiv-sim's --keys reads them
+//   expect document TEXT   the document, composition in [brackets], caret |
+//   expect popup TEXT      the candidate window: "TITLE: row [selected]";
+//                          "-" when it is hidden
+//   expect strip TEXT      its extras strip, items by text
+//   expect resent TEXT     the keys the last step re-sent; "none"
+//   expect eaten yes | no  whether the service ate the last key
+//   expect requests FLAGS  edit-session flags the last step asked for
+//   expect started TEXT    the last program started; "none"
+//   expect note TEXT       what the last step said of itself
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/src/testing/scratch_folder.h"
+#include "core/src/testing/script_files.h"
+#include "tsf/src/fake_platform.h"
+#include "tsf/src/sim_app.h"
+#include "tsf/src/sim_popups.h"
+
+namespace kiv::tsf {
+namespace {
+
+namespace fs = std::filesystem;
+
+using core::testing::split_word;
+
+class ScriptRunner {
+ public:
+  explicit ScriptRunner(fs::path folder)
+      : folder_(std::move(folder)),
+        link_(std::make_shared<HostLink>(nullptr)),
+        fakes_(folder_, testing::Hooks::kTyping, link_),
+        app_(ComRef<ComTextInputProcessorEx>::adopt(TextService::create(*fakes_.module))) {
+    app_.manager().set_clock([this] { return now_; });
+    app_.set_waiter([this](std::chrono::steady_clock::duration wait) { now_ += wait; });
+    fakes_.dictation->models = folder_ / "dictation" / "models";
+  }
+  ~ScriptRunner() { (void)app_.deactivate(); }
+
+  void run(const std::string& script) {
+    core::testing::run_script(script, [this](const std::string& command, const std::string& rest) {
+      step(command, rest);
+    });
+  }
+
+ private:
+  void start() {
+    if (started_) return;
+    started_ = true;
+    ASSERT_EQ(app_.activate(), kSOk);
+    fakes_.warm_up();
+  }
+
+  void step(const std::string& command, const std::string& rest) {
+    if (command == "settings") {
+      core::testing::write(folder_ / "settings.json", rest);
+    } else if (command == "file") {
+      auto [name, text] = split_word(rest);
+      core::testing::write(folder_ / name, text);
+    } else if (command == "app") {
+      app_.set_application(rest);
+    } else if (command == "policy") {
+      const LockPolicy policy = rest == "refuse-sync" ? LockPolicy::kRefuseSync
+                                : rest == "queued"    ? LockPolicy::kQueued
+                                : rest == "refuse-all" ? LockPolicy::kRefuseAll
+                                                       : LockPolicy::kGranted;
+      app_.document().set_policy(policy);
+    } else if (command == "text") {
+      app_.document().set_text(rest);
+    } else if (command == "keys") {
+      start();
+      auto steps = parse_sim_steps(rest);
+      ASSERT_TRUE(steps.ok()) << steps.error().detail;
+      for (const SimStep& s : *steps) {
+        const SimDocument* document = &app_.document();
+        const size_t before = document->requests().size();
+        last_ = app_.step(s);
+        ASSERT_TRUE(succeeded(last_.hr)) << "failed with " << last_.hr;
+        // The requests went to the document that had the focus at the start.
+        const auto& all = document->requests();
+        requests_.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+      }
+    } else if (command == "expect") {
+      auto [what, value] = split_word(rest);
+      expect(what, value);
+    } else {
+      FAIL() << "unknown command " << command;
+    }
+  }
+
+  void expect(const std::string& what, const std::string& value) {
+    if (what == "document") {
+      EXPECT_EQ(app_.document_line(), value);
+    } else if (what == "popup") {
+      EXPECT_EQ(app_.popup_line(), value);
+    } else if (what == "strip") {
+      EXPECT_EQ(strip_line(), value);
+    } else if (what == "resent") {
+      EXPECT_EQ(app_.resent_line().empty() ? "none" : app_.resent_line(), value);
+    } else if (what == "eaten") {
+      EXPECT_EQ(last_.eaten ? "yes" : "no", value);
+    } else if (what == "requests") {
+      std::string flags;
+      for (uint32_t f : requests_) flags += (flags.empty() ? "" : " ") + std::to_string(f);
+      EXPECT_EQ(flags.empty() ? "none" : flags, value);
+    } else if (what == "started") {
+      const auto& started = app_.manager().started_programs();
+      EXPECT_EQ(started.empty() ? "none" : started.back(), value);
+    } else if (what == "note") {
+      EXPECT_EQ(last_.note, value);
+    } else {
+      FAIL() << "unknown expectation " << what;
+    }
+  }
+
+  std::string strip_line() const {
+    const SimPopups& popups = app_.manager().popups();
+    if (!popups.candidates_shown() || !popups.candidates()->strip) return "none";
+    std::string out;
+    for (const core::ExtrasItem& item : popups.candidates()->strip_items) {
+      if (item.kind == core::ExtrasKind::Tab) continue;
+      out += (out.empty() ? "" : " ") + item.text;
+    }
+    return out.empty() ? "tabs" : out + " tabs";
+  }
+
+  fs::path folder_;
+  std::shared_ptr<HostLink> link_;
+  testing::TestModule fakes_;
+  SimApp app_;
+  std::chrono::steady_clock::time_point now_{};
+  bool started_ = false;
+  SimApp::Outcome last_;
+  std::vector<uint32_t> requests_;
+};
+
+class ServiceScript : public core::testing::ScratchFolder,
+                      public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ServiceScript, Runs) {
+  const fs::path path = fs::path(KIV_TESTDATA_DIR) / "scripts" / (GetParam() + ".keys");
+  ScriptRunner(dir_ / "Kiv").run(core::testing::read(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ServiceScript,
+    ::testing::ValuesIn(core::testing::script_names(fs::path(KIV_TESTDATA_DIR) / "scripts",
+                                                    ".keys")),
+    [](const auto& test) { return core::testing::script_test_name(test.param); });
+
+}  // namespace
+}  // namespace kiv::tsf
