@@ -202,21 +202,23 @@ TEST(ReadSources, NamesWhatIsMissing) {
 }
 
 TEST(Quality, ParsesCasesAndCountsRanks) {
-  auto cases = parse_quality_cases("# comment\nআমি\tami, aami\n\nতুমি\ttumi\n");
+  auto cases = parse_quality_cases("# comment\nআমি\tami, aami\n\nতুমি\ttumi\nদুঃখিত\tdukhito\n");
   ASSERT_TRUE(cases) << cases.error().detail;
-  ASSERT_EQ(cases->size(), 3u);
+  ASSERT_EQ(cases->size(), 4u);
   EXPECT_EQ((*cases)[1].roman, "aami");
   const Ranker rank = [](const std::string& roman) -> std::vector<std::string> {
     if (roman == "ami") return {"আমি"};
     if (roman == "aami") return {"আম", "আমা", "আমি"};
-    return {"তমি", "তুমা", "টুমি", "তুমি"};
+    if (roman == "tumi") return {"তমি", "তুমা", "টুমি", "তুমি"};
+    return {};  // a spelling with no row finds nothing, first least of all
   };
   const Quality q = measure_quality(*cases, rank);
-  EXPECT_EQ(q.cases, 3u);
+  EXPECT_EQ(q.cases, 4u);
   EXPECT_EQ(q.first, 1u);
   EXPECT_EQ(q.top3, 2u);
-  ASSERT_EQ(q.misses.size(), 1u);
+  ASSERT_EQ(q.misses.size(), 2u);
   EXPECT_EQ(q.misses[0].roman, "tumi");
+  EXPECT_EQ(q.misses[1].roman, "dukhito");
 
   for (const char* bad : {"আমি\n", "আমি\tAmi\n", "\tami\n", "আমি\tami,,x\n"}) {
     auto r = parse_quality_cases(bad);
