@@ -148,7 +148,10 @@ Status replace_file(const fs::path& link, std::string_view content, Flush flush)
   return {};
 }
 
-Result<fs::path> set_aside(const fs::path& path, std::chrono::system_clock::time_point now) {
+Result<fs::path> set_aside(const fs::path& link, std::chrono::system_clock::time_point now) {
+  // Through a link the file itself is moved, beside itself, so that the
+  // link then leads to the replacement.
+  const fs::path path = final_target(link);
   const std::tm tm =
       os::local_time(std::chrono::system_clock::to_time_t(now)).value_or(std::tm{});
   char stamp[32];
@@ -158,7 +161,7 @@ Result<fs::path> set_aside(const fs::path& path, std::chrono::system_clock::time
     fs::path candidate =
         path.parent_path() / path_from_utf8(n == 0 ? base : base + "-" + std::to_string(n));
     std::error_code ec;
-    if (fs::exists(candidate, ec)) continue;
+    if (fs::exists(fs::symlink_status(candidate, ec))) continue;
     if (const int err = os::move(path, candidate); err != 0) {
       return io_error("could not set aside", path, err);
     }
@@ -166,7 +169,6 @@ Result<fs::path> set_aside(const fs::path& path, std::chrono::system_clock::time
   }
   return Error::io("could not find a free name to set aside " + path_to_utf8(path));
 }
-
 
 int remove_stale_temp_files(const fs::path& folder) {
   std::error_code ec;

@@ -68,7 +68,8 @@ Status replace_file(const std::filesystem::path& target, std::string_view conten
 
 // Renames a file that does not parse to "<name>.bad-<YYYYmmdd-HHMMSS>[-n]"
 // beside it, the local time of `now`, so that a later replace does not
-// destroy what it held. Gives the new path.
+// destroy what it held. Through a symbolic link the file it leads to is
+// moved, and the link kept. Gives the new path.
 Result<std::filesystem::path> set_aside(const std::filesystem::path& path,
                                         std::chrono::system_clock::time_point now);
 

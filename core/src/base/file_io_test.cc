@@ -148,6 +148,15 @@ TEST_F(FileIoTest, SavesKeepLinksAndModes) {
   EXPECT_EQ(testing::entry_count(real.parent_path()), 1u);
   EXPECT_EQ(testing::entry_count(link.parent_path()), 1u);
 
+  // A damaged file behind the link is set aside beside itself.
+  const Result<fs::path> aside = set_aside(link, std::chrono::system_clock::now());
+  ASSERT_TRUE(aside.ok());
+  EXPECT_TRUE(fs::equivalent(aside->parent_path(), real.parent_path()));
+  EXPECT_EQ(testing::read(*aside), "new");
+  ASSERT_TRUE(replace_file(link, "again").ok());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(testing::read(real), "again");
+
   // A link that points nowhere names the file to make.
   fs::create_symlink(dir_ / "elsewhere" / "stats.json", dir_ / "Kiv" / "stats.json");
   ASSERT_TRUE(replace_file(dir_ / "Kiv" / "stats.json", "s").ok());
