@@ -87,8 +87,10 @@ Result<std::string> read_file_bytes(const fs::path& path, std::uint64_t max_byte
   std::string text;
   const int err = os::read_file(path, text, max_bytes);
   if (err == EFBIG) {
-    return Error::invalid(path_to_utf8(path) + ": the file is larger than " +
-                          std::to_string(max_bytes >> 20) + " MiB");
+    const std::string limit = max_bytes % (1u << 20) == 0
+                                  ? std::to_string(max_bytes >> 20) + " MiB"
+                                  : std::to_string(max_bytes) + " bytes";
+    return Error::invalid(path_to_utf8(path) + ": the file is larger than " + limit);
   }
   if (err != 0) return file_error(path, err);
   return text;

@@ -67,8 +67,12 @@ TEST_F(FileIoTest, FilesOverTheLimitAreInvalid) {
   EXPECT_TRUE(read_text_file(dir_ / "big", 100).ok());
   const Result<std::string> over = read_text_file(dir_ / "big", 99);
   ASSERT_TRUE(over.failed_with(ErrorCode::Invalid));
-  EXPECT_NE(over.error().detail.find("larger than"), std::string::npos);
+  EXPECT_EQ(over.error().detail, path_to_utf8(dir_ / "big") + ": the file is larger than 99 bytes");
   EXPECT_TRUE(read_file_bytes(dir_ / "big", 99).failed_with(ErrorCode::Invalid));
+  testing::write(dir_ / "huge", "");
+  fs::resize_file(dir_ / "huge", kMaxUserFileBytes + 1);  // sparse
+  EXPECT_EQ(read_text_file(dir_ / "huge", kMaxUserFileBytes).error().detail,
+            path_to_utf8(dir_ / "huge") + ": the file is larger than 16 MiB");
 }
 
 // Binary throughout: no line-end rewriting, no stop at 0x1A (Windows' text
