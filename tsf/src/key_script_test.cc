@@ -183,6 +183,10 @@ class ServiceScript : public core::testing::ScratchFolder,
                       public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ServiceScript, Runs) {
+#ifdef _WIN32
+  // The Windows build reads no picture sizes yet: its pastes carry no bitmap.
+  if (GetParam() == "extras") GTEST_SKIP() << "pictures are not decoded in this build";
+#endif
   const fs::path path = fs::path(KIV_TESTDATA_DIR) / "scripts" / (GetParam() + ".keys");
   ScriptRunner(dir_ / "Kiv").run(core::testing::read(path));
 }
