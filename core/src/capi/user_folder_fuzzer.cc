@@ -125,6 +125,11 @@ void check(const fs::path& folder, const Placed& file) {
   if (fs::status(fs::path("/dev/zero"), ec).type() != fs::file_type::character) std::abort();
 }
 
+fs::path& scratch_root() {
+  static fs::path root;
+  return root;
+}
+
 const fs::path& scratch() {
   static const fs::path folder = [] {
     std::string name = (fs::temp_directory_path() / "kiv-user-folder-fuzz-XXXXXX").string();
@@ -132,6 +137,11 @@ const fs::path& scratch() {
     // The registry mirror and the default folder stay inside it too.
     kiv::core::os::set_environment_variable("APPDATA", name);
     kiv::core::os::set_environment_variable("XDG_CONFIG_HOME", name);
+    scratch_root() = name;
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(scratch_root(), ignored);
+    });
     return fs::path(name);
   }();
   return folder;
