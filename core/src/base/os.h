@@ -32,8 +32,9 @@ struct WriteFailure {
   bool created = false;
 };
 // Creates or truncates `path` and writes `content` in binary, waiting for
-// the disk when `flush`. A new file is readable by its owner alone (0600 on
-// POSIX). A failure may leave a partial file behind.
+// the disk when `flush`. A new file is its owner's alone (0600 on POSIX; on
+// Windows it takes the folder's inherited rights). A failure may leave a
+// partial file behind.
 WriteFailure write_file(const std::filesystem::path& path, std::string_view content, bool flush);
 
 // Moves `from` over `to` in one step, replacing it (rename(2); MoveFileEx
