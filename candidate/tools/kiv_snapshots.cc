@@ -103,6 +103,10 @@ bool write_panels(const fs::path& out, ui::TextEngine& text, ui::GlyphSource& gl
         show_extras_panel(popups, content, recent, dark, nullptr, nullptr);
         screen.clock.set(t + 4);
         screen.windows.advance_to(t + 4);
+        // The pictures it asked for are drawn by now: the notice repaints.
+        popups.on_app(Popup::kPanel, AppMessage::kGlyphsReady, 0);
+        screen.clock.set(t + 5);
+        screen.windows.advance_to(t + 5);
         char name[96];
         std::snprintf(name, sizeof name, "panel-%s-%s@%.0fx.png", tabs[tab], dark ? "dark" : "light", double(scale));
         if (save(out / name, screen.windows.composed(screen.windows.window_of(Popup::kPanel)))) {
@@ -136,6 +140,9 @@ int run(const fs::path& out) {
     std::fprintf(stderr, "kiv-snapshots: %s\n", status.error().detail.c_str());
     ok = false;
   }
+  // The build's own stickers and GIFs, when it drew them, for the panel.
+  fs::copy(KIV_ART_DIR, out / "art", fs::copy_options::overwrite_existing | fs::copy_options::recursive, error);
+  error.clear();
   ui::CairoGlyphRenderer glyph_renderer(std::move(*glyph_text), out);
   ui::SyncGlyphSource glyphs(glyph_renderer);
   int written = 0;
