@@ -8,6 +8,7 @@
 #include "app/src/commands/clipboard_commands.h"
 #include "app/src/commands/dictation_commands.h"
 #include "app/src/commands/engine_commands.h"
+#include "app/src/commands/font_commands.h"
 #include "app/src/commands/history_commands.h"
 #include "app/src/commands/launch_commands.h"
 #include "app/src/commands/settings_commands.h"
@@ -45,6 +46,7 @@ CommandBodies all_command_bodies() {
   add_clipboard_commands(bodies);
   add_dictation_commands(bodies);
   add_engine_commands(bodies);
+  add_font_commands(bodies);
   add_history_commands(bodies);
   add_launch_commands(bodies);
   add_settings_commands(bodies);

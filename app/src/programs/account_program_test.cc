@@ -40,6 +40,8 @@ class AccountProgramTest : public testing::FakeSiteTest {
         args, environment_with({{"APPDATA", (dir_ / "appdata").string()},
                                 {"XDG_RUNTIME_DIR", runtime_.string()},
                                 {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                                {"LOCALAPPDATA", (dir_ / "localappdata").string()},
+                                {"WINDIR", (dir_ / "windows").string()},
                                 {"PATH", (dir_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")},
                                 {"KIV_SITE", site().http_base()}}));
     EXPECT_TRUE(child->started());

@@ -7,9 +7,11 @@
 // commands run on a folder whose history.sqlite holds the given number of
 // entries and whose stats.json holds a year of days, with the built-in
 // engine; the first engine command after the state is made (which builds
-// the engine) is timed once. Starts run the real `kiv` on a data folder
-// whose history holds the given number of entries, timed from the start of
-// the process to the answer of its first `get_settings`.
+// the engine) is timed once. The font rows list the shipped fonts folder
+// beside the programs against Debian's Bangla fonts. Starts run the real
+// `kiv` on a data folder whose history holds the given number of entries,
+// timed from the start of the process to the answer of its first
+// `get_settings`.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "app/src/commands/dispatcher.h"
+#include "app/src/fonts/font_catalogue.h"
 #include "app/src/startup/setup_app.h"
 #include "app/src/testing/child_process.h"
 #include "app/src/testing/fake_registry.h"
@@ -168,6 +171,58 @@ void bench_system_commands(size_t calls) {
   fs::remove_all(base.parent_path());
 }
 
+// fonts_list on the shipped fonts folder beside the programs, with the
+// fonts of fonts-noto-core and fonts-beng-extra as the system's; every call
+// reads both font folders again, from a warm page cache.
+void bench_font_commands(size_t calls) {
+  const fs::path base = scratch("fonts");
+  const fs::path system_fonts = base / "windows" / "Fonts";
+  fs::create_directories(system_fonts);
+  fs::create_directory_symlink("/usr/share/fonts/truetype/noto", system_fonts / "noto");
+  fs::create_directory_symlink("/usr/share/fonts/truetype/fonts-beng-extra", system_fonts / "fonts-beng-extra");
+  const std::string local = (base / "localappdata").string();
+  const std::string windows = (base / "windows").string();
+  const kiv::core::EnvLookup env = [&](std::string_view name) -> std::optional<std::string> {
+    if (name == "LOCALAPPDATA") return local;
+    if (name == "WINDIR") return windows;
+    return std::nullopt;
+  };
+
+  RecordingShell shell;
+  Application app(shell, {"kiv"});
+  SetupInputs inputs;
+  inputs.data_folder = base / "data";
+  inputs.fallback_fonts_folder = fs::path(KIV_BINARY).parent_path() / "fonts";
+  AppState* state = nullptr;
+  {
+    std::unique_ptr<AppState> made = make_app_state(shell, inputs);
+    state = made.get();
+    (void)app.manage(std::move(made));
+  }
+  const auto build = Clock::now();
+  const FontCatalogue& catalogue = *state->catalogue().get_or_init(
+      [&] { return font_catalogue(state->fonts_folder(), state->data_folder(), env); });
+  std::printf("%-40s %zu families  %8.3f ms (once per process)\n", "font catalogue build",
+              catalogue.families().size(), ms_since(build));
+
+  TaskRuntime runtime;
+  Dispatcher dispatcher(app, all_command_bodies(), runtime);
+  std::vector<double> ms;
+  for (size_t i = 0; i <= calls; ++i) {
+    int id = 0;
+    const auto start = Clock::now();
+    CommandCall call = shell.call("fonts_list", "{}", &id);
+    const std::optional<Answer> answer = dispatcher.dispatch(call) ? shell.answer(id) : std::nullopt;
+    if (!answer || !answer->ok || answer->value.find("Noto Sans Bengali") == std::string::npos) {
+      std::fprintf(stderr, "fonts_list failed: %s\n", answer ? answer->value.c_str() : "(none)");
+      std::exit(1);
+    }
+    if (i > 0) ms.push_back(ms_since(start));  // the first call warms the page cache
+  }
+  print("fonts_list (noto-core, beng-extra)", calls, figures(ms), 300);
+  fs::remove_all(base.parent_path());
+}
+
 void fill_history(const fs::path& data, size_t entries) {
   auto store = kiv::core::HistoryStore::open(data / "history.sqlite");
   if (!store) {
@@ -233,6 +288,8 @@ void bench_starts(size_t starts, size_t entries) {
   const std::vector<std::string> env = environment_with({{"APPDATA", (base / "appdata").string()},
                                                          {"XDG_RUNTIME_DIR", (base / "run").string()},
                                                          {"XDG_CONFIG_HOME", (base / "config").string()},
+                                                         {"LOCALAPPDATA", (base / "localappdata").string()},
+                                                         {"WINDIR", (base / "windows").string()},
                                                          {"KIV_SITE", "http://127.0.0.1:9"},
                                                          {"KIV_SHELL", "lines"}});
   std::vector<double> ms;
@@ -268,6 +325,7 @@ int main(int argc, char** argv) {
   bench_commands(option(argc, argv, "--calls", 2000));
   bench_data_commands(option(argc, argv, "--calls", 2000), option(argc, argv, "--history", 100000));
   bench_system_commands(option(argc, argv, "--calls", 2000));
+  bench_font_commands(std::max<size_t>(option(argc, argv, "--calls", 2000) / 20, 20));
   bench_starts(option(argc, argv, "--starts", 20), option(argc, argv, "--history", 100000));
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "app/src/account/account_files.h"
 #include "app/src/account/online_parts.h"
 #include "app/src/commands/dispatcher.h"
+#include "app/src/fonts/font_system.h"
 #include "app/src/shell/desktop.h"
 #include "app/src/startup/program_args.h"
 #include "app/src/startup/setup_app.h"
@@ -147,6 +148,8 @@ int call_command(const std::vector<std::string>& args) {
                       current_exe_path().parent_path() / kKivProgram,
                       [&online] { return new_uuid_v4(online.random); });
   updates.lend_to(inputs.services);
+  const std::unique_ptr<FontSystem> font_system = platform_font_system();
+  inputs.services.fonts = font_system.get();
   (void)app.manage(make_app_state(shell, std::move(inputs)));
   TaskRuntime runtime;
   Dispatcher dispatcher(app, all_command_bodies(), runtime);

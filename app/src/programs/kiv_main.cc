@@ -2,22 +2,33 @@
 // Linux desktop the settings window shows its page in a Chromium window
 // through the loopback bridge; without a display (or with KIV_SHELL=lines)
 // it runs on a line shell: JSON requests on standard input, answers and
-// events on standard output.
+// events on standard output. The tray updater runs on the platform's
+// notification area (on Linux the headless tray on standard input and
+// output).
 //
-// The composition root: everything the window uses is built here and lives
-// until the process ends, which it does with the window's exit status
-// without releasing anything, since the window's detached threads may still
-// be using it.
+// The composition root of every role: what a role uses is built here and
+// lives until the process ends. The window and the tray updater end it
+// without releasing anything, since their detached threads may still be
+// using it.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <thread>
 
 #include "app/src/account/account_services.h"
 #include "app/src/account/account_files.h"
 #include "app/src/account/online_parts.h"
 #include "app/src/commands/task_runtime.h"
+#include "app/src/fonts/font_system.h"
+#include "app/src/fonts/font_thread.h"
+#include "app/src/modes/install_step.h"
+#include "app/src/modes/report_mode.h"
+#include "app/src/modes/tray_updater.h"
+#include "app/src/modes/update_finish.h"
+#include "app/src/modes/updater_instance.h"
+#include "app/src/online/site.h"
 #include "app/src/shell/desktop.h"
 #include "app/src/shell/line_shell.h"
 #include "app/src/startup/program_args.h"
@@ -26,7 +37,9 @@
 #include "app/src/update/update_parts.h"
 #include "app/src/state/window_services.h"
 #include "app/src/system/maintenance_modes.h"
+#include "app/src/system/keyboard_setup.h"
 #include "app/src/system/system_parts.h"
+#include "core/src/langdata/model.h"
 #if !defined(_WIN32)
 #include "app/src/window/browser_window.h"
 #include "app/src/window/linux_desktop.h"
@@ -75,6 +88,80 @@ std::optional<int> run_system_mode(const Role& role) {
   }
 }
 
+// Ends the process as it is, without releasing what detached threads may
+// still be using.
+[[noreturn]] void end_now(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+int run_report() {
+  const kiv::core::EnvLookup env = kiv::core::process_environment();
+  const std::filesystem::path data_folder = kiv::core::user_folder(env);
+  OnlineParts online(env, data_folder);
+  std::optional<kiv::core::Result<kiv::core::Model>> model;
+  ReportParts parts{*online.web, online.clock, online.timeouts, env, online.random, data_folder, [&model] {
+                      if (!model) model.emplace(kiv::core::Model::builtin());
+                      return *model ? &**model : nullptr;
+                    }};
+  (void)run_report_mode(parts);
+  return 0;
+}
+
+int run_install_step(const Role& role) {
+  const kiv::core::EnvLookup env = kiv::core::process_environment();
+  const std::filesystem::path data_folder = kiv::core::user_folder(env);
+  OnlineParts online(env, data_folder);
+  const std::unique_ptr<InstallFiles> files = system_install_files();
+  // The manifest is read again from the built-in address, never from
+  // KIV_SITE, which the requesting user could have set.
+  const InstallStepParts parts{*online.locks,
+                               *online.web,
+                               online.timeouts,
+                               *files,
+                               std::string(builtin_site_base()),
+                               updates_folder(data_folder, role.updates_folder),
+                               current_exe_path()};
+  const InstallOutcome outcome = kiv::app::run_install_step(parts);
+  // Told to the requester through the result file; only what could not be
+  // told there is written here, for whoever started the step by hand.
+  if (!outcome.written && outcome.failure) std::fprintf(stderr, "kiv: %s\n", outcome.failure->c_str());
+  return 0;
+}
+
+[[noreturn]] void run_updater(const Role& role) {
+  const kiv::core::EnvLookup env = kiv::core::process_environment();
+  const std::filesystem::path data_folder = kiv::core::user_folder(env);
+  SystemParts system(env);
+  OnlineParts online(env, data_folder);
+  UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
+                      updates_folder(data_folder, std::nullopt), current_exe_path(),
+                      [&online] { return new_uuid_v4(online.random); });
+  const std::unique_ptr<PlatformTray> tray = platform_tray(online.clock);
+  SystemAccess& access = system.access();
+  auto open_main_app = [&access] { (void)access.tools.runner().start_hidden(current_exe_path(), {}); };
+
+  if (role.after_update) {
+    FinishParts finish{updates.updater.folder(), system.registry(), *tray, access.tools, open_main_app};
+    finish_update(finish);
+  }
+  const std::shared_ptr<const kiv::core::FileStore> files = kiv::core::posix_file_store();
+  std::thread([&access, data_folder, files, &online] {
+    keyboard_setup_thread(access, data_folder, *files, online.clock);
+  }).detach();
+  // Taken after the set-up has started, so a second start runs it too.
+  const UpdaterClaim instance = claim_updater_instance(env);
+  if (instance.another_runs || !tray->create()) end_now(0);
+
+  ThreadWorkers workers;
+  TrayUpdater updater({*tray, *tray, workers, updates.updater, updates.installs, *updates.processes,
+                       online.broadcasts, open_main_app, [](int status) { end_now(status); }});
+  updater.run();
+  end_now(0);
+}
+
 [[noreturn]] void run_settings_window(std::vector<std::string> args) {
   const kiv::core::EnvLookup env = kiv::core::process_environment();
   SystemParts system(env);
@@ -83,7 +170,8 @@ std::optional<int> run_system_mode(const Role& role) {
   UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
                       updates_folder(data_folder, std::nullopt), current_exe_path(),
                       [&online] { return new_uuid_v4(online.random); });
-  OfflineServices fonts;
+  const std::unique_ptr<FontSystem> font_system = platform_font_system();
+  FontServices fonts;
   AccountServices services(online.account, fonts);
   TaskRuntime runtime;
 #if !defined(_WIN32)
@@ -116,6 +204,7 @@ std::optional<int> run_system_mode(const Role& role) {
     inputs.services.system = &system.access();
     online.lend_to(inputs.services);
     updates.lend_to(inputs.services);
+    inputs.services.fonts = font_system.get();
     return inputs;
   };
 #if !defined(_WIN32)
@@ -130,11 +219,7 @@ std::optional<int> run_system_mode(const Role& role) {
   startup.errors = &std::cerr;
 
   SettingsWindow window(std::move(startup));
-  const int status = window.run();
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  std::_Exit(status);
+  end_now(window.run());
 }
 
 }  // namespace
@@ -144,8 +229,7 @@ int main(int argc, char** argv) {
   const Role role = choose_role(args);
   if (role.kind == RoleKind::kWindow) run_settings_window(std::move(args));
   if (std::optional<int> status = run_system_mode(role)) return *status;
-  const std::string_view name = role_name(role.kind);
-  std::fprintf(stderr, "kiv: %.*s is not built into this program yet.\n", static_cast<int>(name.size()),
-               name.data());
-  return role_exit_status(role.kind, false);
+  if (role.kind == RoleKind::kUpdater) run_updater(role);
+  if (role.kind == RoleKind::kInstallUpdate) return run_install_step(role);
+  return run_report();
 }

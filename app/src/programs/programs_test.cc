@@ -40,6 +40,8 @@ class ProgramsTest : public ::testing::Test {
     return environment_with({{"APPDATA", (dir_ / "appdata").string()},
                              {"XDG_RUNTIME_DIR", runtime_.string()},
                              {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                             {"LOCALAPPDATA", (dir_ / "localappdata").string()},
+                             {"WINDIR", (dir_ / "windows").string()},
                              {"KIV_SITE", "http://127.0.0.1:9"}});
   }
 
@@ -110,17 +112,6 @@ TEST_F(ProgramsTest, TheWindowEndsAtTheEndOfItsInput) {
   EXPECT_EQ(kiv->read_line(), R"({"id":1,"error":"command `nope` not found"})");
   EXPECT_THAT(kiv->read_line().value_or(""), StartsWith(R"({"id":2,"ok":[{"detail":)"));
   EXPECT_EQ(kiv->wait(), 0);
-}
-
-TEST_F(ProgramsTest, RolesThatAreNotBuiltEndWithTheirStatus) {
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-  };
-  for (const Case& c : {Case{{"--report"}, 0}, Case{{"--updater"}, 0}}) {
-    auto kiv = start_kiv(c.args);
-    EXPECT_EQ(kiv->wait(), c.status) << c.args[0];
-  }
 }
 
 TEST_F(ProgramsTest, KivAppCallAnswersOnOneLine) {

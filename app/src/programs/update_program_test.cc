@@ -32,6 +32,8 @@ class UpdateProgramTest : public testing::FakeSiteTest {
         environment_with({{"APPDATA", (dir_ / "appdata").string()},
                           {"XDG_RUNTIME_DIR", runtime_.string()},
                           {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                          {"LOCALAPPDATA", (dir_ / "localappdata").string()},
+                          {"WINDIR", (dir_ / "windows").string()},
                           {"KIV_SITE", site().http_base() + "/update-http/no-notes"}}));
     EXPECT_TRUE(child->started());
     return child;

@@ -34,6 +34,7 @@ class Account;        // the account commands' sign-in and profile
 class BroadcastFeed;  // the announcement commands' feed
 class Clipboard;      // the clipboard commands' seam
 class FontCatalogue;  // the font commands' catalogue
+class FontSystem;     // the font commands' copies, font table and notice
 class Registry;        // the registry, for the mirror
 struct SystemAccess;   // the system commands' Windows
 class InstallRequester;  // the update commands' install request
@@ -55,6 +56,7 @@ struct AppServices {
   SystemAccess* system = nullptr;       // null: nor are the system commands
   Updater* updater = nullptr;           // null: nor are the update commands
   InstallRequester* installs = nullptr;
+  FontSystem* fonts = nullptr;          // null: nor are the font commands
 };
 
 class AppState {
@@ -92,6 +94,7 @@ class AppState {
   SystemAccess* system() const { return services_.system; }
   Updater* updater() const { return services_.updater; }
   InstallRequester* installs() const { return services_.installs; }
+  FontSystem* font_system() const { return services_.fonts; }
   const Clock& clock() const { return services_.clock ? *services_.clock : system_clock_; }
   std::chrono::system_clock::time_point now() const { return clock().wall_now(); }
 

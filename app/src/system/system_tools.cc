@@ -49,4 +49,10 @@ core::Status SystemTools::start(Tool tool, const std::vector<std::string>& args)
   return runner_.start(*program, args);
 }
 
+core::Status SystemTools::start_hidden(Tool tool, const std::vector<std::string>& args) {
+  const std::optional<fs::path> program = path(tool);
+  if (!program) return core::Error::missing("The Windows folder is not known.");
+  return runner_.start_hidden(*program, args);
+}
+
 }  // namespace kiv::app

@@ -43,6 +43,12 @@ class ToolRunner {
                       bool capture) = 0;
   // Starts `program` with a normal window and does not wait.
   virtual core::Status start(const std::filesystem::path& program, const std::vector<std::string>& args) = 0;
+  // The same without a console window (Windows) or a terminal (Linux: the
+  // standard streams are /dev/null), for a program started and left
+  // running by one that has neither, or whose streams carry its own talk.
+  virtual core::Status start_hidden(const std::filesystem::path& program, const std::vector<std::string>& args) {
+    return start(program, args);
+  }
 };
 
 std::unique_ptr<ToolRunner> system_tool_runner();
@@ -71,6 +77,7 @@ class SystemTools {
   ToolRun run(const std::optional<std::filesystem::path>& program, const std::vector<std::string>& args,
               bool capture = false);
   core::Status start(Tool tool, const std::vector<std::string>& args);
+  core::Status start_hidden(Tool tool, const std::vector<std::string>& args);
   ToolRunner& runner() { return runner_; }
 
  private:

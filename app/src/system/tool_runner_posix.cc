@@ -83,11 +83,30 @@ class PosixToolRunner final : public ToolRunner {
   }
 
   core::Status start(const fs::path& program, const std::vector<std::string>& args) override {
+    return start_detached(program, args, false);
+  }
+
+  // Away from the terminal: the program's standard streams are /dev/null,
+  // so it never reads or writes what its starter's own streams carry.
+  core::Status start_hidden(const fs::path& program, const std::vector<std::string>& args) override {
+    return start_detached(program, args, true);
+  }
+
+ private:
+  static core::Status start_detached(const fs::path& program, const std::vector<std::string>& args, bool quiet) {
     const std::string path = program.string();
     std::vector<std::string> owned = args;
     std::vector<char*> argv = argv_of(path, owned);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = 0;
-    const int err = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int err = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (err != 0) return core::Error::io(os_error_text(err));
     std::thread([pid] { (void)wait_for(pid); }).detach();
     return {};

@@ -46,6 +46,8 @@ TEST(BrowserWindowTest, KivShowsItsPageInChromiumAndEndsWithIt) {
                                      {"HOME", dir.string()},
                                      {"XDG_RUNTIME_DIR", runtime.string()},
                                      {"XDG_CONFIG_HOME", (dir / "config").string()},
+                                     {"LOCALAPPDATA", (dir / "localappdata").string()},
+                                     {"WINDIR", (dir / "windows").string()},
                                      {"KIV_SITE", "http://127.0.0.1:9"},
                                      {"KIV_SHELL", ""}}));
   ASSERT_TRUE(kiv.started());

@@ -92,12 +92,21 @@ class WindowsToolRunner final : public ToolRunner {
   }
 
   core::Status start(const fs::path& program, const std::vector<std::string>& args) override {
+    return start_with(program, args, 0);
+  }
+
+  core::Status start_hidden(const fs::path& program, const std::vector<std::string>& args) override {
+    return start_with(program, args, CREATE_NO_WINDOW);
+  }
+
+ private:
+  static core::Status start_with(const fs::path& program, const std::vector<std::string>& args, DWORD flags) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     std::wstring line = command_line(program, args);
     const std::wstring path = program.wstring();
-    if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
                         &process)) {
       const DWORD error = GetLastError();
       return core::Error::io("Couldn't start " + program.filename().string() + " (os error " +
