@@ -1,24 +1,17 @@
 // The account corner: sign-in through the browser and its outcome, the
 // avatar, the menu and its closing, and the sign-in's time limit.
 import assert from 'node:assert/strict';
-import { existsSync, writeFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  answersInTurn, exposeModule, openWindow, quietSite, screenshotPath, siteBase, startFakeSite, startPageHost,
+  answersInTurn, exposeModule, openWindow, quietSite, screenshotThemes, siteBase, startFakeSite, startPageHost,
 } from './harness.mjs';
 
 const rahim = { name: 'Rahim Uddin', email: 'rahim@example.com', image: null, avatar: null };
 const signedIn = (profile) => ({ 'account-token': 'known-token', 'account.json': JSON.stringify(profile) });
 // The card's lines, one for each of its children.
 const menuText = (page) => page.evaluate(() => [...document.querySelector('.account-card').children].map((n) => n.textContent));
-const shot = async (page, name) => {
-  for (const theme of ['light', 'dark']) {
-    await page.evaluate((th) => { document.documentElement.dataset.theme = th; }, theme);
-    writeFileSync(screenshotPath(`${name}-${theme}.png`), await page.screenshot({ animations: 'disabled' }));
-  }
-  await page.evaluate(() => { document.documentElement.dataset.theme = 'light'; });
-};
 
 // The browser's end of a sign-in: the site's start page sends the browser
 // on to the program's link, which the program receives as a later start.
@@ -53,7 +46,7 @@ test('signing in through the browser: spinner, round trip, the menu opens with t
   assert.equal(await page.getAttribute('.account-button', 'title'), 'Rahim Uddin');
   assert.equal(await page.evaluate(() => kiv.app.accountBusy), false);
   await page.waitForSelector('.page-title:has-text("Welcome back, Rahim")');
-  await shot(page, 'account-signed-in');
+  await screenshotThemes(page, 'account-signed-in');
 
   // Sign out, then a sign-in the site refuses: the text shows under the
   // buttons of the opened menu.
@@ -72,7 +65,7 @@ test('signing in through the browser: spinner, round trip, the menu opens with t
     'This Quorlen account can\'t sign in yet. Check your email to finish signing up.');
   assert.equal(await page.$('.spinner'), null);
   assert.equal(await page.evaluate(() => kiv.app.account), null);
-  await shot(page, 'account-refused');
+  await screenshotThemes(page, 'account-refused');
   assert.deepEqual(errors, []);
 });
 

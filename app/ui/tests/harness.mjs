@@ -279,6 +279,16 @@ export function screenshotPath(name) {
   return join(dir, name);
 }
 
+// Screenshots of the window in both looks, `{name}-light.png` and
+// `{name}-dark.png`, for a person to look at; the page is left light.
+export async function screenshotThemes(page, name) {
+  for (const theme of ['light', 'dark']) {
+    await page.evaluate((th) => { document.documentElement.dataset.theme = th; }, theme);
+    writeFileSync(screenshotPath(`${name}-${theme}.png`), await page.screenshot({ animations: 'disabled' }));
+  }
+  await page.evaluate(() => { document.documentElement.dataset.theme = 'light'; });
+}
+
 // Replaces what the bridge answers to one command, for every later call of
 // it in `context`: `{ ok: value }` answers the value, `{ error: text }`
 // fails with the text. The command itself never runs.

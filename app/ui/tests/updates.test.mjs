@@ -1,11 +1,11 @@
 // The update corner, the sidebar's restart pill, the Home card, the
 // new-version notification and the announcement overlay.
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  answerAt, answersInTurn, commandLog, exposeModule, holdCommand, openWindow, quietSite, scratch, screenshotPath,
+  answerAt, answersInTurn, commandLog, exposeModule, holdCommand, openWindow, quietSite, scratch, screenshotThemes,
   startFakeSite, startPageHost,
 } from './harness.mjs';
 
@@ -20,13 +20,6 @@ const card = (page) => page.evaluate(() => {
   const node = document.querySelector('.home .update-card');
   return node && [...node.querySelectorAll('.update-title, .update-notes, .pill')].map((n) => n.textContent);
 });
-const shot = async (page, name) => {
-  for (const theme of ['light', 'dark']) {
-    await page.evaluate((th) => { document.documentElement.dataset.theme = th; }, theme);
-    writeFileSync(screenshotPath(`${name}-${theme}.png`), await page.screenshot({ animations: 'disabled' }));
-  }
-  await page.evaluate(() => { document.documentElement.dataset.theme = 'light'; });
-};
 
 test('a manual check: up to date, or straight on to the restart; failures show their text', async (t) => {
   const site = await quietSite(await startFakeSite(t));
@@ -50,7 +43,7 @@ test('a manual check: up to date, or straight on to the restart; failures show t
   await manual.pass();
   await page.waitForSelector('.update-feedback');
   assert.deepEqual(await corner(page), { label: 'Check for updates', kind: 'plain', disabled: false, feedback: 'Kiv 0.1.9 is up to date.' });
-  await shot(page, 'update-corner');
+  await screenshotThemes(page, 'update-corner');
 
   // A check that finds the update ready goes on to the restart.
   const restarts = await holdCommand(context, 'restart_to_update');
@@ -104,7 +97,7 @@ test('an update on its way: downloading, then ready, on the corner, the sidebar 
   assert.deepEqual(await card(page), ['Kiv 0.2.0 is ready', 'A new version of Kiv Keyboard is ready.', 'Later', 'Restart to update']);
   assert.deepEqual(await corner(page), { label: 'Restart to update', kind: 'accent', disabled: false, feedback: null });
   assert.equal(await restartPill(page), 'Restart to Update to Kiv 0.2.0');
-  await shot(page, 'update-ready');
+  await screenshotThemes(page, 'update-ready');
 });
 
 test('an update event that overtakes the check\'s own answer stands', async (t) => {
@@ -211,7 +204,7 @@ test('an announcement shows at the next poll; dismissed, it stays away; a null p
   await site.modes({ broadcasts: { mode: 'valid', now } });
   await nextPoll();
   assert.notEqual(await overlay(), null);
-  await shot(page, 'announcement');
+  await screenshotThemes(page, 'announcement');
 
   await page.click('.broadcast-overlay .pill:has-text("Remind me later")');
   await page.waitForFunction(() => !document.querySelector('.broadcast-overlay'));
