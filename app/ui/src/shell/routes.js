@@ -3,15 +3,19 @@
 // `dictation` entry is never shown: every way to a page turns it into Home.
 import { homePage } from '../pages/home.js';
 import { pendingPage } from '../pages/pending.js';
+import { keyboardPage } from '../pages/keyboard.js';
+import { layoutsPage } from '../pages/layouts.js';
+import { appearancePage } from '../pages/appearance.js';
+import { historyPage } from '../pages/history.js';
 
 export const routes = {
   dictation: homePage,
   home: homePage,
-  history: pendingPage('History'),
+  history: historyPage,
   insights: pendingPage('Insights'),
-  keyboard: pendingPage('Keyboard'),
-  layouts: pendingPage('Keyboard layouts'),
-  appearance: pendingPage('Appearance'),
+  keyboard: keyboardPage,
+  layouts: layoutsPage,
+  appearance: appearancePage,
   fonts: pendingPage('Bangla fonts'),
   dictionary: pendingPage('Dictionary'),
   spell: pendingPage('Spell checker'),
