@@ -33,7 +33,7 @@ CREATE TEMP TABLE t(i, text); INSERT INTO t VALUES ${textValues};
 WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k + 1 < ${count})
 INSERT INTO entries (started, ended, app_id, app_name, text)
   SELECT ${now} - 60 - k * 420 - 30, ${now} - 60 - k * 420, a.id, a.name, t.text || ' ' || k
-  FROM n JOIN a ON a.i = (k * 7) % ${apps.length} JOIN t ON t.i = k % ${texts.length} ORDER BY k DESC;
+  FROM n JOIN a ON a.i = (k * 7) % ${apps.length} JOIN t ON t.i = k % ${texts.length} WHERE k < ${count} ORDER BY k DESC;
 ${extras}
 PRAGMA journal_mode = DELETE;`;
     execFileSync('sqlite3', [file], { input: sql });
