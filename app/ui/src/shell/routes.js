@@ -7,6 +7,9 @@ import { keyboardPage } from '../pages/keyboard.js';
 import { layoutsPage } from '../pages/layouts.js';
 import { appearancePage } from '../pages/appearance.js';
 import { historyPage } from '../pages/history.js';
+import { dictionaryPage } from '../pages/dictionary.js';
+import { spellPage } from '../pages/spell.js';
+import { converterPage } from '../pages/converter.js';
 
 export const routes = {
   dictation: homePage,
@@ -17,9 +20,9 @@ export const routes = {
   layouts: layoutsPage,
   appearance: appearancePage,
   fonts: pendingPage('Bangla fonts'),
-  dictionary: pendingPage('Dictionary'),
-  spell: pendingPage('Spell checker'),
-  converter: pendingPage('Bijoy converter'),
+  dictionary: dictionaryPage,
+  spell: spellPage,
+  converter: converterPage,
   guide: pendingPage('Typing guide'),
   about: pendingPage('About Kiv'),
   checkup: pendingPage('Check my PC'),
