@@ -10,12 +10,13 @@ import { historyPage } from '../pages/history.js';
 import { dictionaryPage } from '../pages/dictionary.js';
 import { spellPage } from '../pages/spell.js';
 import { converterPage } from '../pages/converter.js';
+import { insightsPage } from '../pages/insights.js';
 
 export const routes = {
   dictation: homePage,
   home: homePage,
   history: historyPage,
-  insights: pendingPage('Insights'),
+  insights: insightsPage,
   keyboard: keyboardPage,
   layouts: layoutsPage,
   appearance: appearancePage,
@@ -30,4 +31,4 @@ export const routes = {
 
 // Opens the Insights share sheet at a slide (0..5) over the page shown,
 // when the launch options or a `navigate` ask for it.
-export function openShareSheet() {}
+export { openShareSheet } from '../pages/share.js';
