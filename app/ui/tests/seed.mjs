@@ -81,6 +81,9 @@ export async function openScreen(t, id, { seed = seedFolder(), args = [], before
       c.on('request', (r) => {
         if (/\/ipc\/save_settings$/.test(new URL(r.url()).pathname)) saves.push(r.postDataJSON().settings);
       });
+      // The account refresh redraws the window once it answers; held, it
+      // leaves the page as first drawn, so a test sees one build.
+      await c.route(/\/ipc\/account_refresh$/, () => {});
       if (beforeOpen) await beforeOpen(c);
     },
   });

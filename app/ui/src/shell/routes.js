@@ -2,7 +2,6 @@
 // resolves to the page's root element; it is called on every show. The
 // `dictation` entry is never shown: every way to a page turns it into Home.
 import { homePage } from '../pages/home.js';
-import { pendingPage } from '../pages/pending.js';
 import { keyboardPage } from '../pages/keyboard.js';
 import { layoutsPage } from '../pages/layouts.js';
 import { appearancePage } from '../pages/appearance.js';
@@ -11,6 +10,8 @@ import { dictionaryPage } from '../pages/dictionary.js';
 import { spellPage } from '../pages/spell.js';
 import { converterPage } from '../pages/converter.js';
 import { insightsPage } from '../pages/insights.js';
+import { fontsPage } from '../pages/fonts.js';
+import { aboutPage, checkupPage, guidePage } from '../pages/about.js';
 
 export const routes = {
   dictation: homePage,
@@ -20,13 +21,13 @@ export const routes = {
   keyboard: keyboardPage,
   layouts: layoutsPage,
   appearance: appearancePage,
-  fonts: pendingPage('Bangla fonts'),
+  fonts: fontsPage,
   dictionary: dictionaryPage,
   spell: spellPage,
   converter: converterPage,
-  guide: pendingPage('Typing guide'),
-  about: pendingPage('About Kiv'),
-  checkup: pendingPage('Check my PC'),
+  guide: guidePage,
+  about: aboutPage,
+  checkup: checkupPage,
 };
 
 // Opens the Insights share sheet at a slide (0..5) over the page shown,
