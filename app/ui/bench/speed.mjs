@@ -1,7 +1,9 @@
 // The window's speed, measured by hand against kiv-page-host in headless
 // Chromium (never a test): the first paint of the page over 200 loads, the
-// round trip of a page command over 2,000 calls, and the largest font the
-// page carries over 200 fetches. Prints p50, p99 and the worst of each.
+// round trip of a page command over 2,000 calls, the largest font the
+// page carries over 200 fetches, and a sidebar click to each screen drawn
+// with its data on a seeded folder (Insights also over 100,000 history
+// entries). Prints p50, p99 and the worst of each.
 //
 //   node app/ui/bench/speed.mjs [--build build/release]
 //
@@ -41,6 +43,60 @@ function largestFont(dist) {
     }
   }
   return best;
+}
+
+// In the page: clicks a sidebar entry and resolves, in milliseconds, once
+// the page is shown with its data (`ready` found in it) and painted.
+const clickToDrawn = ([title, id, ready]) => new Promise((resolve) => {
+  const entry = [...document.querySelectorAll('.nav-item')].find((n) => n.textContent.trim() === title);
+  const start = performance.now();
+  const done = () => document.body.dataset.page === id && document.querySelector(`.scroll ${ready}`);
+  const finish = () => requestAnimationFrame(() => resolve(performance.now() - start));
+  const watch = new MutationObserver(() => {
+    if (done()) {
+      watch.disconnect();
+      finish();
+    }
+  });
+  watch.observe(document.body, { subtree: true, childList: true, attributes: true });
+  entry.click();
+});
+
+const screens = [
+  ['History', 'history', '.history-row'], ['Insights', 'insights', '.calendar-cell'], ['Keyboard', 'keyboard', '.mode-card'],
+  ['Layouts', 'layouts', '.keycap'], ['Appearance', 'appearance', '.style-card'], ['Bangla fonts', 'fonts', '.section'],
+  ['Dictionary', 'dictionary', '.word-row'], ['Spell checker', 'spell', '.spell-editor'],
+  ['Bijoy converter', 'converter', '.text-box'], ['Typing guide', 'guide', '.key-chip'], ['Check my PC', 'checkup', '.checkup-actions'],
+  ['About Kiv', 'about', '.about-head'],
+];
+
+// Every screen on the seeded folder (10,000 history entries, 400 days of
+// counts), then Insights over 100,000 history entries.
+async function screenSwitches(browser) {
+  const { historyDatabase, seedFolder } = await import('../tests/seed.mjs');
+  const seeded = await startPageHost(run, { seed: seedFolder() });
+  const { page } = await openWindow(run, seeded, { browser, routed: false });
+  await page.waitForSelector('body[data-page=home]');
+  for (const screen of screens) {
+    const samples = [];
+    for (let i = 0; i < 60; i++) {
+      // From another page each time, so the entry is a real switch.
+      await page.evaluate(clickToDrawn, screen[1] === 'about' ? ['Home', 'home', '.stat-value'] : ['About Kiv', 'about', '.about-head']);
+      const ms = await page.evaluate(clickToDrawn, screen);
+      if (i >= 10) samples.push(ms);
+    }
+    report(`sidebar to ${screen[1]} drawn`, samples, 150);
+  }
+  const big = await startPageHost(run, { seed: seedFolder({ 'history.sqlite': historyDatabase(100000) }) });
+  const window = await openWindow(run, big, { browser, routed: false });
+  await window.page.waitForSelector('body[data-page=home]');
+  const samples = [];
+  for (let i = 0; i < 25; i++) {
+    await window.page.evaluate(clickToDrawn, ['About Kiv', 'about', '.about-head']);
+    const ms = await window.page.evaluate(clickToDrawn, screens[1]);
+    if (i >= 5) samples.push(ms);
+  }
+  report('insights, 100,000 entries', samples, 500);
 }
 
 try {
@@ -107,6 +163,8 @@ try {
     return out;
   }, font.path);
   report(`largest font (${font.path.split('/').pop()}, ${font.size} B)`, fetches, 20);
+
+  await screenSwitches(browser);
 } finally {
   for (const fn of cleanups.reverse()) await fn();
 }

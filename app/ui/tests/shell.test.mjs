@@ -71,7 +71,7 @@ test('the last page asked for is the one shown; a failed build keeps the page', 
   const host = await startPageHost(t, { args: ['--page', 'about'] });
   let homeCounts;
   const { page } = await openWindow(t, host, {
-    beforeOpen: async (context) => { homeCounts = await holdCommand(context, 'history_count'); },
+    beforeOpen: async (context) => { homeCounts = await holdCommand(context, 'keyboard_enabled'); },
   });
   await exposeModule(page);
   await page.waitForSelector('body[data-page=about]');
@@ -88,7 +88,7 @@ test('the last page asked for is the one shown; a failed build keeps the page', 
 
   // A Home that cannot be built leaves History in place.
   const failed = page.evaluate(() => kiv.app.go('home'));
-  (await homeCounts.next()).answer({ error: 'The history store is locked.' });
+  (await homeCounts.next()).answer({ error: 'The keyboard list could not be read.' });
   assert.equal(await failed, false);
   assert.deepEqual(await shown(page), { page: 'history', title: 'History' });
 });

@@ -2,6 +2,7 @@
 // for documents set in SutonnyMJ or another Bijoy font.
 import { api } from '../bridge/api.js';
 import { element, eyebrow, pageFrame, pill } from '../blocks.js';
+import { copyAndSay } from './copied.js';
 import './converter.css';
 
 const sample = 'Avwg evsjvq Mvb MvB|';
@@ -35,15 +36,7 @@ export async function converterPage(app) {
     input.value = '';
     convert();
   }, 'plain');
-  const copy = pill('Copy', async () => {
-    try {
-      await api.writeClipboard(output.value);
-    } catch {
-      return;
-    }
-    copy.textContent = 'Copied';
-    setTimeout(() => { copy.textContent = 'Copy'; }, 1500);
-  }, 'primary');
+  const copy = pill('Copy', () => copyAndSay(copy, output.value), 'primary');
 
   // Only the newest conversion reaches the output, however the answers arrive.
   async function convert() {

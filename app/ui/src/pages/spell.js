@@ -5,6 +5,7 @@
 // strings and `spell_check` use.
 import { api } from '../bridge/api.js';
 import { element, icon, pageFrame, pill, replaceContent, rowGroup, section, settingRow, toggle } from '../blocks.js';
+import { copyAndSay } from './copied.js';
 import './spell.css';
 
 const typingDelay = 150;
@@ -80,7 +81,7 @@ export async function spellPage(app) {
   });
   area.value = s.text;
   const clear = element('button.link-button', { type: 'button', onclick: () => clearText() }, 'Clear');
-  const copy = pill('Copy text', () => copyText(), 'primary', { disabled: !s.text });
+  const copy = pill('Copy text', () => copyAndSay(copy, s.text), 'primary', { disabled: !s.text });
   const panel = element('div.correction-holder');
   const addedHolder = element('div.added-holder');
 
@@ -266,15 +267,6 @@ export async function spellPage(app) {
     loadText('');
     setText('');
     check();
-  }
-  async function copyText() {
-    try {
-      await api.writeClipboard(s.text);
-    } catch {
-      return;
-    }
-    copy.textContent = 'Copied';
-    setTimeout(() => { copy.textContent = 'Copy text'; }, 1500);
   }
 
   area.addEventListener('input', () => {
