@@ -167,7 +167,9 @@ test('each sign-in has 120 s of its own; a failed start shows its text', async (
 });
 
 test('a sign-in that ends while the window is still starting is shown once it has started', async (t) => {
-  const host = await startPageHost(t);
+  // Signed in already, so that the start's own profile refresh agrees with
+  // the event: only the event opens the menu.
+  const host = await startPageHost(t, { seed: signedIn(rahim) });
   let reads;
   const { page, errors } = await openWindow(t, host, {
     waitUntil: 'commit',
@@ -181,7 +183,8 @@ test('a sign-in that ends while the window is still starting is shown once it ha
   host.send({ emit: 'account', payload: { profile: rahim, error: null } });
   await heard;
   await held.pass();
-  await page.waitForSelector('.account-name');
+  await page.waitForSelector('.account-button.open .account-name, .account-menu .account-name');
   assert.equal(await page.textContent('.account-name'), 'Rahim Uddin');
+  assert.equal(await page.getAttribute('.account-button', 'class'), 'account-button open');
   assert.deepEqual(errors, []);
 });
