@@ -1,9 +1,10 @@
 // The window's speed, measured by hand against kiv-page-host in headless
-// Chromium (never a test): the first paint of the page over 200 loads, the
-// round trip of a page command over 2,000 calls, the largest font the
-// page carries over 200 fetches, and a sidebar click to each screen drawn
-// with its data on a seeded folder (Insights also over 100,000 history
-// entries). Prints p50, p99 and the worst of each.
+// Chromium (never a test): the first paint of the page over 200 loads, Home
+// drawn with its data over 100 loads, the round trip of a page command over
+// 2,000 calls, the largest font the page carries over 200 fetches, and a
+// sidebar click to each screen drawn with its data on a seeded folder
+// (Insights also over 100,000 history entries). Prints p50, p99 and the
+// worst of each.
 //
 //   node app/ui/bench/speed.mjs [--build build/release]
 //
@@ -19,7 +20,7 @@ const build = resolve(values.build);
 process.env.KIV_PAGE_HOST ??= join(build, 'app/src/window/kiv-page-host');
 process.env.KIV_PAGE_DIST ??= join(build, 'app/src/window/page');
 process.env.KIV_TEST_TMP ??= join(build, 'test-tmp');
-const { openWindow, startBrowser, startPageHost } = await import('../tests/harness.mjs');
+const { openWindow, siteBase, startBrowser, startPageHost } = await import('../tests/harness.mjs');
 
 // What the harness ends when a test ends, ended here when the run does.
 const cleanups = [];
@@ -104,7 +105,13 @@ try {
   const browser = await startBrowser(run);
   // Unrouted: the page asks for nothing but the host, and a routed request
   // would time the driver, not the window.
-  const { context, page } = await openWindow(run, host, { browser, routed: false });
+  // The account corner's avatar frame alone is answered here, as the
+  // maker's site would, without leaving the machine.
+  const { context, page } = await openWindow(run, host, {
+    browser,
+    routed: false,
+    beforeOpen: (c) => c.route(`${siteBase}/**`, (r) => r.fulfill({ contentType: 'text/html', body: '<!doctype html><title>avatar</title>' })),
+  });
 
   const paints = [];
   let contentful = true;
@@ -126,6 +133,24 @@ try {
     paints.push(entry.startTime);
   }
   report(contentful ? 'first contentful paint' : 'first paint (nothing contentful yet)', paints, 300);
+
+  // From the start of the navigation (the page's time origin) to Home shown
+  // with its data: the body names the page and the stat card holds numbers.
+  await page.addInitScript(() => {
+    const drawn = () => document.body?.dataset.page === 'home' && document.querySelector('.stat-card .stat-value');
+    new MutationObserver((_, observer) => {
+      if (!drawn()) return;
+      window.__homeDrawn = performance.now();
+      observer.disconnect();
+    }).observe(document, { subtree: true, childList: true, attributes: true });
+  });
+  const homes = [];
+  for (let i = 0; i < 100; i++) {
+    await page.goto(host.origin + '/', { waitUntil: 'commit' });
+    await page.waitForFunction(() => window.__homeDrawn !== undefined, null, { polling: 50 });
+    homes.push(await page.evaluate(() => window.__homeDrawn));
+  }
+  report('Home drawn with its data', homes, 600);
 
   const trips = await page.evaluate(async () => {
     const { callCommand } = await import(document.querySelector('script[type=module]').src);

@@ -5,7 +5,7 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  answersInTurn, exposeModule, openWindow, quietSite, screenshotThemes, siteBase, startFakeSite, startPageHost,
+  answersInTurn, exposeModule, holdCommand, openWindow, quietSite, screenshotThemes, siteBase, startFakeSite, startPageHost,
 } from './harness.mjs';
 
 const rahim = { name: 'Rahim Uddin', email: 'rahim@example.com', image: null, avatar: null };
@@ -164,4 +164,27 @@ test('each sign-in has 120 s of its own; a failed start shows its text', async (
   await page.waitForSelector('.account-error');
   assert.equal(await page.textContent('.account-error'), 'Couldn\'t open your browser.');
   assert.equal(await busy(), false);
+});
+
+test('a sign-in that ends while the window is still starting is shown once it has started', async (t) => {
+  // Signed in already, so that the start's own profile refresh agrees with
+  // the event: only the event opens the menu.
+  const host = await startPageHost(t, { seed: signedIn(rahim) });
+  let reads;
+  const { page, errors } = await openWindow(t, host, {
+    waitUntil: 'commit',
+    beforeOpen: async (context) => { reads = await holdCommand(context, 'get_settings'); },
+  });
+  const held = await reads.next();
+  // The page listens before its first reads have answered: the event comes
+  // (and takes its stored outcome away) while they are still held.
+  await page.waitForResponse((r) => r.url().endsWith('/events'));
+  const heard = page.waitForRequest((r) => r.url().endsWith('/ipc/account_event'));
+  host.send({ emit: 'account', payload: { profile: rahim, error: null } });
+  await heard;
+  await held.pass();
+  await page.waitForSelector('.account-button.open .account-name, .account-menu .account-name');
+  assert.equal(await page.textContent('.account-name'), 'Rahim Uddin');
+  assert.equal(await page.getAttribute('.account-button', 'class'), 'account-button open');
+  assert.deepEqual(errors, []);
 });

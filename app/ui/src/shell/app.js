@@ -129,6 +129,9 @@ async function automaticCheck() {
   // The download a check starts can finish, and say so, before the check's
   // own answer ("downloading") arrives: the event is the newer news.
   if (updateEvents !== eventsBefore) return;
+  // Nothing new (mostly: still no newer version): the window already shows
+  // it, and rebuilding Home would only delay its first drawing.
+  if (JSON.stringify(status ?? null) === JSON.stringify(app.update)) return;
   app.update = status ?? null;
   renderUpdateCorner();
   redrawSidebar();
@@ -158,6 +161,18 @@ function buildLayout() {
 // Start-up, in this order. A failed read leaves the empty root: nothing is
 // drawn and nothing is retried.
 export async function start() {
+  // The account listener is registered alongside the five reads, so that
+  // opening the program's event stream costs no round trip of its own; an
+  // event heard before the state exists waits for it.
+  let early = [];
+  const accountEvent = (payload) => {
+    // Takes the stored outcome away, so it is not applied a second time.
+    api.accountEvent().catch(() => {});
+    if (early) early.push(payload);
+    else applyAccountEvent(payload);
+  };
+  const accountListening = listen('account', ({ payload }) => accountEvent(payload)).then(() => true, () => false);
+
   let settings, summary, about, launch, account;
   try {
     [settings, summary, about, launch, account] = await Promise.all([
@@ -196,18 +211,16 @@ export async function start() {
   installAccountClosing();
   watchAnnouncements(app.requestUpdate);
 
-  try {
-    await listen('account', ({ payload }) => {
-      // Takes the stored outcome away, so it is not applied a second time.
-      api.accountEvent().catch(() => {});
-      applyAccountEvent(payload);
-    });
-  } catch {
-    // Without the event stream the page still works; sign-ins then show
-    // when the window next starts.
-  }
+  // Without the event stream the page still works; sign-ins then show when
+  // the window next starts.
+  await accountListening;
+  const heard = early;
+  early = null;
+  heard.forEach(applyAccountEvent);
   api.accountEvent().then((event) => event && applyAccountEvent(event), () => {});
   api.refreshAccount().then((profile) => {
+    // Nothing new: the window already shows this account.
+    if (JSON.stringify(profile ?? null) === JSON.stringify(app.account)) return;
     app.account = profile ?? null;
     rerender();
   }, () => {});
