@@ -85,3 +85,16 @@ test('a face registered as SutonnyMJ is found: the output is set in it and the n
   assert.equal(await page.$eval(output, (n) => n.classList.contains('sutonny')), true);
   assert.equal(await page.textContent('.note'), 'Shown in SutonnyMJ. Paste it into a document set in a Bijoy font.');
 });
+
+test('a text handed in shows converted at once, once; a later visit starts empty', async (t) => {
+  const { page, host } = await openScreen(t, 'converter', { args: ['--text', 'আমি বাংলায় গান গাই।'], ready: '.text-box' });
+  await page.waitForFunction((o) => document.querySelector(o).value === 'Avwg evsjvq Mvb MvB|', output);
+  assert.equal(await page.evaluate(() => kiv.app.incomingText), null);
+  await page.click('.nav-item:has-text("Home")');
+  await page.waitForSelector('body[data-page=home]');
+  await page.click('.nav-item:has-text("Bijoy converter")');
+  await page.waitForSelector('body[data-page=converter]');
+  assert.equal(await page.inputValue(input), '');
+  host.send({ emit: 'navigate', payload: { page: 'converter', text: 'গান' } });
+  await page.waitForFunction((i) => document.querySelector(i).value === 'গান', input);
+});

@@ -152,3 +152,14 @@ test('the share sheet: six slides with wrapping arrows and keys, Copy image, Dow
   await page.waitForSelector('.share-sheet', { state: 'detached' });
 });
 
+
+test('a share value at launch or in a navigate opens the sheet at that slide, clamped to 0-5', async (t) => {
+  const { page, host } = await openScreen(t, 'home', { args: ['--share', '9'], ready: '.stat-value' });
+  await page.waitForSelector('.share-sheet .share-dot.on');
+  assert.equal(await page.$$eval('.share-dot', (d) => d.findIndex((n) => n.classList.contains('on'))), 5);
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('.share-sheet', { state: 'detached' });
+  host.send({ emit: 'navigate', payload: { page: 'insights', share: -3 } });
+  await page.waitForSelector('body[data-page=insights] .share-sheet .share-dot.on');
+  assert.equal(await page.$$eval('.share-dot', (d) => d.findIndex((n) => n.classList.contains('on'))), 0);
+});
