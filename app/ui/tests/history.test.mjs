@@ -96,6 +96,11 @@ test('Privacy: paused notice, retention, exclusions by any letter case, delete a
   await page.click('.pill:has-text("Add app…")');
   await page.click('.menu-item:has-text("chrome.exe")');
   await page.waitForSelector('.chip[title="chrome.exe"] span:text-is("Chrome")');
+  // Browse… adds the chosen program's file name in lower case.
+  host.send({ answer: 'open', value: 'C:\\Apps\\Vault\\Vault.EXE' });
+  await page.click('.pill:has-text("Add app…")');
+  await page.click('.menu-add .pill:has-text("Browse…")');
+  await page.waitForSelector('.chip[title="vault.exe"]');
   // A press outside closes the menu.
   await page.click('.pill:has-text("Add app…")');
   await page.waitForSelector('.menu');
@@ -103,7 +108,7 @@ test('Privacy: paused notice, retention, exclusions by any letter case, delete a
   await page.waitForSelector('.menu', { state: 'detached' });
   await page.click('.chip[title="Notepad.exe"] button[title=Remove]');
   await page.waitForSelector('.chip[title="Notepad.exe"]', { state: 'detached' });
-  assert.deepEqual(saves.at(-1).excludedApps, ['keepass.exe', 'Signal.exe', 'chrome.exe']);
+  assert.deepEqual(saves.at(-1).excludedApps, ['keepass.exe', 'Signal.exe', 'chrome.exe', 'vault.exe']);
 
   await page.selectOption('select.select', '30');
   await page.waitForFunction(() => kiv.app.settings.historyRetentionDays === 30);
