@@ -144,7 +144,7 @@ function wordsTab(r) {
       top.length
         ? element('div.top-words', top.map((w, i) => element('div.top-word',
           element('span.top-word-rank', i + 1),
-          element('span.top-word-text', w.word),
+          element('span.top-word-text', { title: w.word }, w.word),
           element('span.top-word-bar', { style: { width: `${8 + (48 * w.count) / first}px`, opacity: String(0.15 + (0.85 * w.count) / first) } }),
           element('span.top-word-count', `${w.count}×`))))
         : element('div.secondary', 'Type with Kiv and your favourite words will appear here.')),
