@@ -118,3 +118,39 @@ test('a failed read fails the build and keeps the page shown before', async (t) 
   assert.equal(await page.evaluate(() => kiv.app.go('home')), false);
   assert.equal(await page.evaluate(() => document.body.dataset.page), 'history');
 });
+
+test('the page draws in its own faces and tokens; text is selectable only where offered', async (t) => {
+  const { page } = await openHome(t, { summary: { total: 3, today: 3, streak: 1 } });
+  const seen = await page.evaluate(async () => {
+    await document.fonts.ready;
+    const token = (name) => getComputedStyle(document.documentElement).getPropertyValue(name).trim();
+    const look = () => ({
+      window: token('--window'), blue: token('--blue'), yellow: token('--yellow'), strong: token('--strong'),
+      accent: [getComputedStyle(document.querySelector('.pill-accent')).backgroundColor,
+        getComputedStyle(document.querySelector('.pill-accent')).color],
+    });
+    const light = look();
+    document.documentElement.dataset.theme = 'dark';
+    const dark = look();
+    document.documentElement.dataset.theme = 'light';
+    const loaded = [...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family.replace(/"/g, ''));
+    const selectable = document.createElement('div');
+    selectable.className = 'selectable';
+    document.body.append(selectable);
+    return {
+      light, dark, loaded: [...new Set(loaded)].sort(),
+      title: getComputedStyle(document.querySelector('.page-title')).fontFamily.split(',')[0],
+      bangla: getComputedStyle(document.querySelector('.kiv-word')).fontFamily.split(',')[0],
+      select: [getComputedStyle(document.querySelector('.page-title')).userSelect, getComputedStyle(selectable).userSelect],
+    };
+  });
+  const lilac = ['rgb(240, 215, 255)', 'rgb(26, 26, 26)'];
+  assert.deepEqual(seen.light, { window: '#F5F4F0', blue: '#1A1A1A', yellow: '#F0D7FF', strong: '#0B5D91', accent: lilac });
+  // Dark redefines its column; accent pills and the insights bars keep theirs.
+  assert.deepEqual(seen.dark, { window: '#202020', blue: '#E9E8E1', yellow: '#F0D7FF', strong: '#0B5D91', accent: lilac });
+  assert.equal(seen.title, '"EB Garamond"');
+  assert.equal(seen.bangla, '"Hind Siliguri"');
+  // The title, the Bangla words and the sans text came from the page itself.
+  for (const family of ['EB Garamond', 'Figtree', 'Hind Siliguri']) assert.ok(seen.loaded.includes(family), family);
+  assert.deepEqual(seen.select, ['none', 'text']);
+});

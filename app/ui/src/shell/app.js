@@ -129,9 +129,6 @@ async function automaticCheck() {
   // The download a check starts can finish, and say so, before the check's
   // own answer ("downloading") arrives: the event is the newer news.
   if (updateEvents !== eventsBefore) return;
-  // Nothing new (mostly: still no newer version): the window already shows
-  // it, and rebuilding Home would only delay its first drawing.
-  if (JSON.stringify(status ?? null) === JSON.stringify(app.update)) return;
   app.update = status ?? null;
   renderUpdateCorner();
   redrawSidebar();
@@ -219,8 +216,6 @@ export async function start() {
   heard.forEach(applyAccountEvent);
   api.accountEvent().then((event) => event && applyAccountEvent(event), () => {});
   api.refreshAccount().then((profile) => {
-    // Nothing new: the window already shows this account.
-    if (JSON.stringify(profile ?? null) === JSON.stringify(app.account)) return;
     app.account = profile ?? null;
     rerender();
   }, () => {});
