@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { answersInTurn, holdCommand } from './harness.mjs';
-import { openScreen, shoot } from './seed.mjs';
+import { clickAndSeeLabel, openScreen, shoot } from './seed.mjs';
 
 const input = 'textarea.text-box.bangla';
 const output = 'textarea.text-box.bijoy';
@@ -30,8 +30,7 @@ test('placeholders, live conversion, Paste, Copy and Clear; a redraw keeps the i
   assert.equal(await page.inputValue(input), '');
   await page.click('.pill:text-is("Paste")');
   await page.waitForFunction((o) => document.querySelector(o).value === 'Avwg evsjvq Mvb MvB|', output);
-  await page.click('.pill:text-is("Copy")');
-  await page.waitForSelector('.pill:text-is("Copied")');
+  await clickAndSeeLabel(page, '.pill:text-is("Copy")', 'Copied');
   assert.deepEqual(written, ['Avwg evsjvq Mvb MvB|']);
   await shoot(page, 'converter');
 

@@ -101,3 +101,15 @@ export async function shoot(page, name) {
   await page.evaluate(() => { document.querySelector('.scroll').scrollTop = 0; });
   await screenshotThemes(page, name);
 }
+
+// Clicks a button and waits until its label has read `label` at least
+// once: a label shown for a moment cannot slip between two looks.
+export async function clickAndSeeLabel(page, selector, label) {
+  await page.$eval(selector, (button) => {
+    window.labelsSeen = [];
+    new MutationObserver(() => window.labelsSeen.push(button.textContent))
+      .observe(button, { childList: true, characterData: true, subtree: true });
+  });
+  await page.click(selector);
+  await page.waitForFunction((l) => window.labelsSeen.includes(l), label);
+}

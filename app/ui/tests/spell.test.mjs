@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { answersInTurn } from './harness.mjs';
-import { openScreen, shoot, wholeRecord } from './seed.mjs';
+import { clickAndSeeLabel, openScreen, shoot, wholeRecord } from './seed.mjs';
 
 const text = '😀😀 আমি ভাত খাই। কখগঘ পাখী কখগঘ ঝটপটঝ কখগঘ।';
 
@@ -115,8 +115,7 @@ test('the text outlives a page switch; Add to dictionary and Remove; Paste, Clea
   assert.equal(await page.inputValue('.spell-editor textarea'), 'ঝটপটঝ\n');
   await page.click('.pill:text-is("Paste")');
   await page.waitForFunction(() => document.querySelector('.spell-editor textarea').value === 'ঝটপটঝ আছে');
-  await page.click('.pill:has-text("Copy text")');
-  await page.waitForSelector('.pill:text-is("Copied")');
+  await clickAndSeeLabel(page, '.pill:has-text("Copy text")', 'Copied');
   assert.equal(await page.evaluate(() => kiv.api.readClipboard()), 'ঝটপটঝ আছে');
   await page.click('.link-button:has-text("Clear")');
   await page.waitForFunction(() => document.querySelector('.spell-editor textarea').value === '');
