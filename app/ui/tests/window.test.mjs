@@ -225,7 +225,9 @@ test('nobody but the window\'s page reaches a command', async (t) => {
         .then(() => parent.postMessage({ sent: true }, '*'), (e) => parent.postMessage({ sent: String(e) }, '*'));
     </script>`,
   });
-  const refused = new Promise((resolve) => page.on('response', (r) => r.url().endsWith('/ipc/about') && resolve(r.status())));
+  // The frame's call, not the window's own start-up reads.
+  const refused = new Promise((resolve) => page.on('response', (r) => r.url().endsWith('/ipc/about')
+    && r.frame() !== page.mainFrame() && resolve(r.status())));
   const messages = await page.evaluate((src) => new Promise((resolve) => {
     const seen = [];
     window.addEventListener('message', (e) => {
