@@ -24,12 +24,19 @@ export const chromiumPath = process.env.KIV_CHROMIUM ?? '/usr/bin/chromium';
 const chromiumArgs = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync'];
 
-// A fresh folder for the test, removed when it ends.
-export function scratch(t, name = 'scratch') {
+function freshFolder(name) {
   const base = process.env.KIV_TEST_TMP ?? '/tmp';
   mkdirSync(base, { recursive: true });
-  const dir = mkdtempSync(join(base, `page-${name}-`));
-  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  return mkdtempSync(join(base, `page-${name}-`));
+}
+
+// Retried: a browser may still be letting go of its profile's last files.
+const removeFolder = (dir) => rmSync(dir, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+
+// A fresh folder for the test, removed when it ends.
+export function scratch(t, name = 'scratch') {
+  const dir = freshFolder(name);
+  t.after(() => removeFolder(dir));
   return dir;
 }
 
@@ -87,7 +94,9 @@ export async function startFakeSite(t) {
 // host's records (dialogs, opened addresses, themes, ...) collect in
 // `records`; `send` gives it an instruction; `waitFor` waits for a record.
 export async function startPageHost(t, { seed = {}, args = [], site = null } = {}) {
-  const home = scratch(t, 'home');
+  // Removed only once the host has ended (the hooks run in the order they
+  // were added), so it never writes into a folder being removed.
+  const home = freshFolder('home');
   const folder = join(home, 'Kiv');
   mkdirSync(folder, { recursive: true });
   // Everything the host keeps outside its data folder (locks, the runtime
@@ -106,6 +115,7 @@ export async function startPageHost(t, { seed = {}, args = [], site = null } = {
     XDG_CONFIG_HOME: join(home, 'config'),
     XDG_DOWNLOAD_DIR: join(home, 'Downloads'),
   });
+  t.after(() => removeFolder(home));
   const first = await firstLine(program, 'kiv-page-host');
   const records = [];
   const waiters = [];
