@@ -4,6 +4,10 @@
 # header: only the Windows adapters (win32/ folders and sdk/win32/) may, so
 # that everything else builds and is tested on Linux. Build folders,
 # node_modules and .git are not looked at.
+# Symlinked folders are not followed (a wine prefix's dosdevices/z: is the
+# whole file system).
+cmake_policy(SET CMP0009 NEW)
+
 if(NOT DEFINED ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<folder> -P check_windows_headers.cmake")
 endif()

@@ -36,20 +36,42 @@ function(kiv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# kiv_target_path(OUT PATH): PATH of this machine as the build's programs
+# see it: itself, or in the Windows build under wine its Z: drive form.
+function(kiv_target_path out path)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(${out} "Z:${path}" PARENT_SCOPE)
+  else()
+    set(${out} "${path}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # kiv_test(NAME SOURCES ... [DEPS ...]) builds a GoogleTest executable and
-# registers each of its tests with CTest.
+# registers each of its tests with CTest. In the Windows build only the
+# executables listed in KIV_WINE_TESTS are built, each one CTest test run
+# under wine (a wine start per test case would cost more than the tests).
 function(kiv_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${KIV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
-      KIV_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
-      KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  kiv_target_path(testdata "${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+  kiv_target_path(source "${PROJECT_SOURCE_DIR}")
+  kiv_target_path(tmp "${CMAKE_BINARY_DIR}/test-tmp")
+  target_compile_definitions(${name} PRIVATE KIV_TESTDATA_DIR="${testdata}" KIV_SOURCE_DIR="${source}")
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    if(name IN_LIST KIV_WINE_TESTS)
+      add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${tmp};KIV_SHELL=lines")
+    else()
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    endif()
+    return()
+  endif()
   # KIV_SHELL: a `kiv` that a test starts speaks JSON lines, never opening
   # a browser window on the developer's desktop.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;KIV_SHELL=lines")
+      PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${tmp};KIV_SHELL=lines")
 endfunction()
 
 # kiv_program(NAME SOURCES ... [DEPS ...]) builds one of the project's
@@ -68,7 +90,8 @@ endfunction()
 function(kiv_cli_test name)
   cmake_parse_arguments(ARG "WILL_FAIL" "PASS" "COMMAND" ${ARGN})
   add_test(NAME ${name} COMMAND ${ARG_COMMAND})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  kiv_target_path(tmp "${CMAKE_BINARY_DIR}/test-tmp")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${tmp}")
   if(DEFINED ARG_PASS)
     set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${ARG_PASS}")
   endif()
@@ -79,8 +102,9 @@ endfunction()
 
 # kiv_benchmark(NAME SOURCES ... [DEPS ...]) builds a Google Benchmark program
 # (never run as a test). Benchmark programs are named kiv_<folder>_benchmark.
+# The Windows build has no Google Benchmark library and builds none of them.
 function(kiv_benchmark name)
-  if(NOT KIV_BENCHMARKS)
+  if(NOT KIV_BENCHMARKS OR WIN32)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -114,16 +138,30 @@ function(kiv_embed target function file)
   file(MAKE_DIRECTORY "${dir}")
   set(asm "${dir}/${function}.S")
   set(cc "${dir}/${function}.cc")
+  # The same lines assemble for ELF and for PE (Windows): read-only data is
+  # .rdata there, the stack note is ELF's own, and i386 Windows symbols carry
+  # the C compiler's leading underscore.
   file(WRITE "${asm}.in"
-"  .section .rodata
+"#if defined(_WIN32) && !defined(_WIN64)
+#define KIV_SYMBOL(name) _##name
+#else
+#define KIV_SYMBOL(name) name
+#endif
+#if defined(__ELF__)
+  .section .rodata
+#else
+  .section .rdata,\"dr\"
+#endif
   .balign 16
-  .global kiv_embed_${function}_start
-  .global kiv_embed_${function}_end
-kiv_embed_${function}_start:
+  .global KIV_SYMBOL(kiv_embed_${function}_start)
+  .global KIV_SYMBOL(kiv_embed_${function}_end)
+KIV_SYMBOL(kiv_embed_${function}_start):
   .incbin \"${abs}\"
-kiv_embed_${function}_end:
+KIV_SYMBOL(kiv_embed_${function}_end):
   .byte 0
+#if defined(__ELF__)
   .section .note.GNU-stack,\"\",@progbits
+#endif
 ")
   configure_file("${asm}.in" "${asm}" COPYONLY)
   file(WRITE "${cc}.in"
@@ -154,6 +192,24 @@ function(kiv_language_data out_dir input_dir)
   foreach(name kivlm1.bin kivwidx2.bin kivdict2.bin kivfuz2.bin)
     list(APPEND outputs "${out_dir}/${name}")
   endforeach()
+  if(CMAKE_CROSSCOMPILING)
+    # The same blobs, copied from the native build (KIV_HOST_BUILD).
+    file(RELATIVE_PATH rel "${CMAKE_BINARY_DIR}" "${out_dir}")
+    set(host_files)
+    foreach(output IN LISTS outputs)
+      get_filename_component(name "${output}" NAME)
+      list(APPEND host_files "${KIV_HOST_BUILD}/${rel}/${name}")
+    endforeach()
+    add_custom_command(
+      OUTPUT ${outputs}
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${host_files} "${out_dir}"
+      DEPENDS ${host_files}
+      COMMENT "Copying the language data of ${KIV_HOST_BUILD}/${rel}"
+      VERBATIM)
+    set(KIV_LANGUAGE_DATA_FILES ${outputs} PARENT_SCOPE)
+    return()
+  endif()
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND kivdata build "${input_dir}" "${out_dir}"

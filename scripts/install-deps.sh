@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
-# Installs every package the build, the tests and the data build need.
+# Installs the packages the build and the programs need; with --tests also
+# what only the tests use (the browser the page tests drive, Xvfb and the X
+# tools, tmux, wine and the mingw-w64 cross compilers of the Windows build).
 # Safe to run again: apt-get skips what is already installed.
+#
+#   scripts/install-deps.sh           what scripts/run.sh needs
+#   scripts/install-deps.sh --tests   everything scripts/test.sh needs
 set -euo pipefail
+
+with_tests=false
+case "${1:-}" in
+  "") ;;
+  --tests) with_tests=true ;;
+  *) echo "usage: scripts/install-deps.sh [--tests]" >&2; exit 2 ;;
+esac
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
@@ -23,23 +35,33 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
   # The update benchmark's yardstick: curl -o and sha256sum (coreutils).
   curl
-  # The on-screen keyboard's Linux window and its tests: X11 with XTest and
-  # RandR, Bangla and Latin faces beside Noto, Xvfb, xdotool.
+  # The X11 windows (candidate pop-up, on-screen keyboard): X11 with XTest
+  # and RandR, Bangla and Latin faces beside Noto.
   libx11-dev libxtst-dev libxrandr-dev fonts-lohit-beng-bengali fonts-dejavu-core
-  xvfb xdotool imagemagick x11-xserver-utils
-  # The text service's Windows files, compiled syntax only by a test.
-  g++-mingw-w64-x86-64-posix
-  # kiv-sim's terminal test.
-  tmux
-  # The companion window on Linux: its loopback bridge (libmicrohttpd), the
-  # page's Brotli streams, Chromium to show it (and to test it), zenity for
-  # dialogs and notify-send for notifications.
-  libmicrohttpd-dev libbrotli-dev chromium zenity libnotify-bin
+  # The companion window on Linux: its loopback bridge (libmicrohttpd) and
+  # the page's Brotli streams.
+  libmicrohttpd-dev libbrotli-dev
   # The companion program's fonts folder (app/fonts) and the font tests:
   # Noto Sans Bengali above, the subsets of the npm fonts decompressed and
   # merged, Bangla faces for the scan, and fontconfig's fc-cache and fc-list.
   woff2 fonttools fonts-beng-extra fontconfig
+  # The Unicode tables of the engine (core/src/base), generated on every
+  # platform; ICU stays only for the test that checks them.
+  unicode-data
 )
+
+# Only the tests use these: Xvfb and the X tools for the pop-up, on-screen
+# keyboard and browser tests, tmux for kiv-sim's terminal test, Chromium for
+# the page tests (the companion window on Linux also opens in it when it is
+# there), zenity and notify-send for the page's dialogs, and mingw-w64 with
+# GoogleTest's sources and wine for the Windows build and its tests.
+test_packages=(
+  xvfb xauth xdotool imagemagick x11-xserver-utils
+  tmux
+  chromium zenity libnotify-bin
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
+)
+if $with_tests; then packages+=("${test_packages[@]}"); fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -67,6 +89,14 @@ fi
 ui="$(cd "$(dirname "$0")/../app/ui" && pwd)"
 if ! cmp -s "$ui/package-lock.json" "$ui/node_modules/.kiv-lock" 2>/dev/null; then
   (cd "$ui" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error &&
+    cp package-lock.json node_modules/.kiv-lock)
+fi
+
+# The npm sources of the Windows build's SQLite and RE2, unpacked without
+# running any install script (third_party/package-lock.json).
+third_party="$(cd "$(dirname "$0")/../third_party" && pwd)"
+if $with_tests && ! cmp -s "$third_party/package-lock.json" "$third_party/node_modules/.kiv-lock" 2>/dev/null; then
+  (cd "$third_party" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error &&
    cp package-lock.json node_modules/.kiv-lock)
 fi
 

@@ -7,6 +7,10 @@
 
 #include <msctf.h>
 
+// A COM interface has no virtual destructor: its objects end with Release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 #ifndef __ITfTextInputProcessorEx_INTERFACE_DEFINED__
 #define __ITfTextInputProcessorEx_INTERFACE_DEFINED__
 
@@ -20,3 +24,5 @@ __CRT_UUID_DECL(ITfTextInputProcessorEx, 0x6e4e2102, 0xf9cd, 0x433d, 0xb4, 0x96,
                 0xe0, 0x3a, 0x65, 0x07)
 
 #endif
+
+#pragma GCC diagnostic pop

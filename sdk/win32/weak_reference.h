@@ -9,6 +9,10 @@
 #include <inspectable.h>
 #include <unknwn.h>
 
+// A COM interface has no virtual destructor: its objects end with Release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 #ifndef __IWeakReference_INTERFACE_DEFINED__
 #define __IWeakReference_INTERFACE_DEFINED__
 
@@ -34,3 +38,5 @@ __CRT_UUID_DECL(IWeakReferenceSource, 0x00000038, 0x0000, 0x0000, 0xc0, 0x00, 0x
                 0x00, 0x00, 0x46)
 
 #endif
+
+#pragma GCC diagnostic pop

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -133,7 +134,8 @@ int prune(core::HistoryStore& store, const Options& options, Io io) {
     cutoff = now - static_cast<double>(*days) * 86400.0;
   } else {
     cutoff = number<double>(*before_text);
-    if (!cutoff) {
+    // from_chars reads "inf" and "nan" too: the first would delete everything.
+    if (!cutoff || !std::isfinite(*cutoff)) {
       io.err << "--before needs a time in Unix seconds, not \"" << *before_text << "\".\n";
       return 2;
     }
@@ -151,8 +153,14 @@ int history(Args args, Io io) {
   const std::optional<Options> parsed = parse_or_usage(args, kSpecs, kUsage, io);
   if (!parsed) return 2;
   const std::optional<std::string_view> db = parsed->value("db");
-  if (!db || db->empty() || parsed->positional().empty()) {
+  if (!db || parsed->positional().empty()) {
     io.err << kUsage;
+    return 2;
+  }
+  // SQLite takes these for a temporary or in-memory database, or a URI with
+  // options of its own: the entries would go nowhere anyone reads.
+  if (db->empty() || *db == ":memory:" || db->starts_with("file:")) {
+    io.err << "--db needs the path of a database file, not \"" << *db << "\".\n";
     return 2;
   }
   const std::string_view action = parsed->positional().front();

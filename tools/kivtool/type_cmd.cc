@@ -1,6 +1,9 @@
 // kivtool type: hands keys to a typing session, as the text service does,
 // and prints what happens at each key.
-#include <unistd.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <ostream>
@@ -127,7 +130,14 @@ int type(Args args, Io io) {
   if (folder) {
     options.folder = fs::path(std::string(*folder));
   } else {
-    temp.path = fs::temp_directory_path() / ("kivtool-type-" + std::to_string(::getpid()));
+    // A fresh folder of a name nobody can guess or plant beforehand.
+    std::string made = (fs::temp_directory_path() / "kivtool-type-XXXXXX").string();
+    if (::mkdtemp(made.data()) == nullptr) {
+      io.err << "Could not make a temporary folder in " << fs::temp_directory_path().string()
+             << ": " << std::strerror(errno) << ".\n";
+      return 1;
+    }
+    temp.path = made;
     options.folder = temp.path / "Kiv";
   }
   if (layout) options.files = std::make_shared<LayoutOverride>(std::string(*layout));

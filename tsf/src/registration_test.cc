@@ -89,6 +89,9 @@ TEST_F(RegistrationTest, UnregistrationTriesEveryStepAndSucceeds) {
   EXPECT_EQ(fakes_.log->lines.size(), 4u);
 }
 
+#ifndef _WIN32
+// The file-backed registry is the Linux stand-in (on Windows its deepest
+// category paths pass the 260 characters of a plain path, too).
 TEST_F(RegistrationTest, TheFileStoresHoldWhatWasRegisteredUntilUnregistered) {
   const RegistryRoots roots{dir_ / "HKCR", dir_ / "HKLM"};
   auto classes = file_class_registry(roots.classes);
@@ -128,6 +131,7 @@ TEST_F(RegistrationTest, TheRegistryRootsLieBesideTheUserRoot) {
   EXPECT_EQ(roots->machine, std::filesystem::path("/home/u/.config/kiv/registry/HKLM"));
   EXPECT_FALSE(registry_roots([](std::string_view) { return std::nullopt; }));
 }
+#endif
 
 TEST(InstallDirTest, LooksBesideTheLibraryAndTwoFoldersUpNeverAtARoot) {
   const std::filesystem::path dir = core::testing::scratch_folder();

@@ -12,8 +12,15 @@
 
 namespace kiv::core {
 
-// The error of a failed system call on `path`: Missing for ENOENT and
-// ENOTDIR, AccessDenied for EACCES and EPERM, Io for the rest.
+// Paths from and to UTF-8 text. std::filesystem's own conversions from and
+// to std::string use the ANSI code page on Windows, which loses every
+// Bangla name.
+std::filesystem::path path_from_utf8(std::string_view text);
+std::string path_to_utf8(const std::filesystem::path& path);
+
+// The error of a failed system call on `path` (an errno code, see os.h):
+// Missing for ENOENT and ENOTDIR, AccessDenied for EACCES and EPERM, Io for
+// the rest.
 Error file_error(const std::filesystem::path& path, int err);
 
 // Reads a whole file and checks that it is UTF-8. Fails Missing (no such

@@ -53,14 +53,33 @@ TEST_F(FileIoTest, ReadErrorsAreToldApart) {
   EXPECT_TRUE(read_text_file(dir_).failed_with(ErrorCode::Io));
 }
 
+// Binary throughout: no line-end rewriting, no stop at 0x1A (Windows' text
+// mode does both).
 TEST_F(FileIoTest, BytesAreReadWholeWhateverTheyHold) {
-  const std::string bytes("\xff\x00\xfe", 3);
+  static constexpr char kBytes[] = "\xff\x00\xfe a\nb\r\n\x1a after";
+  const std::string bytes(kBytes, sizeof kBytes - 1);
   ASSERT_TRUE(replace_file(dir_ / "blob", bytes).ok());
   const Result<std::string> read = read_file_bytes(dir_ / "blob");
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(*read, bytes);
   EXPECT_TRUE(read_file_bytes(dir_ / "missing").failed_with(ErrorCode::Missing));
   EXPECT_TRUE(read_file_bytes(dir_).failed_with(ErrorCode::Io));
+}
+
+// A user folder or file with a Bangla name: std::filesystem's own
+// std::string conversions would take the UTF-8 bytes for the ANSI code page
+// on Windows.
+TEST_F(FileIoTest, BanglaNamesKeepTheirText) {
+  EXPECT_EQ(path_from_utf8("ফাইল").u16string(), u"ফাইল");
+  const fs::path target = dir_ / path_from_utf8("কিভ") / path_from_utf8("ফাইল.json");
+  ASSERT_TRUE(replace_file(target, "one").ok());
+  ASSERT_TRUE(replace_file(target, "two").ok());
+  EXPECT_EQ(read_text_file(target).value_or(""), "two");
+  EXPECT_EQ(path_to_utf8(fs::directory_iterator(target.parent_path())->path().filename()), "ফাইল.json");
+  const Result<fs::path> aside = set_aside(target, std::chrono::system_clock::now());
+  ASSERT_TRUE(aside.ok());
+  EXPECT_EQ(path_to_utf8(aside->filename()).rfind("ফাইল.json.bad-", 0), 0u);
+  EXPECT_EQ(read_text_file(dir_ / "missing").error().detail, path_to_utf8(dir_ / "missing"));
 }
 
 TEST_F(FileIoTest, SetAsideKeepsTheBytes) {

@@ -74,10 +74,12 @@ class Parser {
     for (;;) {
       // Read the start of a value into `cur`, or open a container.
       if (i_ >= s_.size()) return fail("EOF while parsing a value");
+      if (++values_ > kMaxValues) return fail("too many values");
       const char c = s_[i_];
       bool opened = false;
       if (c == '{' || c == '[') {
         ++i_;
+        if (stack.size() >= static_cast<size_t>(kMaxTextDepth)) return fail("recursion limit exceeded");
         Value container;
         container.type = c == '{' ? Type::Object : Type::Array;
         skip_ws();
@@ -427,6 +429,7 @@ class Parser {
   }
 
   std::string_view s_;
+  size_t values_ = 0;
   size_t i_ = 0;
   uint32_t line_ = 1;
   size_t line_start_ = 0;

@@ -14,6 +14,7 @@
 // "1e-6"); non-finite values are written as null.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,8 +64,18 @@ struct Value {
   const Value* find(std::string_view key) const;
 };
 
-// Parses one whole JSON text. Nesting depth is not limited here (the parser
-// does not recurse); record readers apply their own limit.
+// A text nests at most this many levels of arrays and objects; the next
+// level is an error. Every value counts, also one a record reader skips: a
+// parsed value costs more than a hundred bytes, so a file of nothing but
+// brackets must not become gigabytes. Records need a few levels; their
+// reader allows one level less (kMaxDepth, json_fields.h).
+inline constexpr int kMaxTextDepth = 128;
+// A text holds at most this many values (containers and members included),
+// some ten times more than the largest user file: past it a text of tiny
+// values (a file of "0,0,0,...") would cost more memory than the host has.
+inline constexpr size_t kMaxValues = size_t{1} << 20;
+
+// Parses one whole JSON text (without recursion, however deep it goes).
 Result<Value> parse(std::string_view text);
 
 // "<message> at line L column C".

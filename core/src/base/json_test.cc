@@ -93,10 +93,29 @@ TEST(JsonParse, EscapesAndSurrogates) {
   EXPECT_EQ(v->string, std::string("\"\\/\b\f\n\r\tA\xE0\xA6\xBE\xF0\x9F\x98\x80") + std::string(1, '\0'));
 }
 
-TEST(JsonParse, DeepNestingDoesNotRecurse) {
-  std::string deep(200000, '[');
-  deep += std::string(200000, ']');
-  EXPECT_TRUE(parse(deep).ok());
+TEST(JsonParse, NestingStopsAt128Levels) {
+  const auto nest = [](size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+  };
+  EXPECT_TRUE(parse(nest(128)).ok());
+  EXPECT_TRUE(parse("{\"a\":" + nest(127) + "}").ok());
+  for (const std::string& text : {nest(129), "{\"a\":" + nest(128) + "}", std::string(20 << 20, '[')}) {
+    auto v = parse(text);
+    ASSERT_FALSE(v.ok()) << text.size();
+    EXPECT_TRUE(v.error().detail.starts_with("recursion limit exceeded at line 1")) << v.error().detail;
+  }
+}
+
+TEST(JsonParse, ATextHoldsAtMostAMillionValues) {
+  const auto list = [](size_t values) {  // the list itself is one value
+    std::string text = "[";
+    for (size_t i = 1; i < values; ++i) text += i == 1 ? "0" : ",0";
+    return text + "]";
+  };
+  EXPECT_TRUE(parse(list(kMaxValues)).ok());
+  auto v = parse(list(kMaxValues + 1));
+  ASSERT_FALSE(v.ok());
+  EXPECT_TRUE(v.error().detail.starts_with("too many values")) << v.error().detail;
 }
 
 TEST(JsonParse, ErrorsGiveLineAndColumn) {
@@ -277,8 +296,9 @@ TEST(JsonRecord, DepthLimitIs127LevelsCountingTheRecord) {
   // A top-level list is level 1 too.
   EXPECT_TRUE(read_text<std::vector<Value>>(nested(127)).ok());
   EXPECT_FALSE(read_text<std::vector<Value>>(nested(128)).ok());
-  // Values of unknown keys are not limited.
-  EXPECT_TRUE(read_text<Nest>("{\"junk\":" + nested(5000) + ",\"lists\":[[\"a\"]]}").ok());
+  // Values of unknown keys are skipped up to the reader's own limit.
+  EXPECT_TRUE(read_text<Nest>("{\"junk\":" + nested(127) + ",\"lists\":[[\"a\"]]}").ok());
+  EXPECT_FALSE(read_text<Nest>("{\"junk\":" + nested(128) + ",\"lists\":[[\"a\"]]}").ok());
 }
 
 TEST(JsonRecord, GenericValuesAreMapsInKeyByteOrder) {

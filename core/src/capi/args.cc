@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/src/base/file_io.h"
 #include "core/src/base/utf.h"
 #include "core/src/capi/c_string.h"
 #include "core/src/capi/kiv.h"
@@ -29,7 +30,7 @@ std::optional<std::string_view> optional_text_arg(const char* s) {
 std::optional<std::filesystem::path> path_arg(const char* s) {
   std::string_view text = text_arg(s);
   if (text.empty()) return std::nullopt;
-  return std::filesystem::path(std::string(text));
+  return path_from_utf8(text);
 }
 
 TypingMode typing_mode_arg(int32_t mode) {

@@ -3,15 +3,12 @@
  * checks the answers and releases every string it is given.
  *
  * Usage: kiv_capi_host PATH_OF_LIBRARY */
-#define _POSIX_C_SOURCE 200809L
-
-#include <dlfcn.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
+#include "core/src/capi/host_os.h"
 #include "core/src/capi/kiv.h"
 
 #define KIV_EXPORTS(X)                                                                    \
@@ -91,10 +88,8 @@ static void expect_holds(int line, char* got, const char* piece) {
 /* A folder of its own under the test directory; returns the path in buf. */
 static const char* test_folder(char* buf, size_t size, const char* name) {
   const char* base = getenv("KIV_TEST_TMP");
-  snprintf(buf, size, "%s/capi-host-%s-%ld", base ? base : "/tmp", name, (long)getpid());
-  char command[1200];
-  snprintf(command, sizeof command, "rm -rf '%s' && mkdir -p '%s'", buf, buf);
-  if (system(command) != 0) fprintf(stderr, "cannot make %s\n", buf);
+  snprintf(buf, size, "%s/capi-host-%s-%ld", base ? base : "/tmp", name, host_process_id());
+  if (host_fresh_folder(buf) != 0) fprintf(stderr, "cannot make %s\n", buf);
   return buf;
 }
 
@@ -405,24 +400,23 @@ int main(int argc, char** argv) {
      own directory. */
   char home[512];
   test_folder(home, sizeof home, "home");
-  setenv("XDG_CONFIG_HOME", home, 1);
-  setenv("APPDATA", home, 1);
+  host_set_env("XDG_CONFIG_HOME", home);
+  host_set_env("APPDATA", home);
 
-  void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  char error[256];
+  void* lib = host_load_library(argv[1], error, sizeof error);
   if (lib == NULL) {
-    fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
+    fprintf(stderr, "cannot load %s: %s\n", argv[1], error);
     return 1;
   }
-  /* dlsym gives an object pointer; POSIX guarantees it converts to a
-     function pointer, which memcpy does without a cast ISO C forbids. */
 #define LOAD(name)                                                  \
   {                                                                 \
-    void* symbol = dlsym(lib, #name);                               \
-    if (symbol == NULL) {                                           \
+    host_function function = host_find_function(lib, #name);        \
+    if (function == NULL) {                                         \
       fprintf(stderr, "missing export %s\n", #name);                \
       return 1;                                                     \
     }                                                               \
-    memcpy(&p_##name, &symbol, sizeof symbol);                      \
+    p_##name = (__typeof__(p_##name))function;                      \
   }
   KIV_EXPORTS(LOAD)
 

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "core/src/base/file_io.h"
+#include "core/src/base/os.h"
 #include "core/src/capi/kiv.h"
 #include "core/src/capi/test_support.h"
 
@@ -19,13 +20,13 @@ class CapiSession : public ::testing::Test {
   void SetUp() override {
     dir_ = testing::scratch_folder();
     // The default data folder and the registry mirror stay inside the test.
-    setenv("APPDATA", dir_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    folder_ = (dir_ / "user").string();
-    std::filesystem::create_directories(folder_);
+    os::set_environment_variable("APPDATA", path_to_utf8(dir_));
+    os::set_environment_variable("XDG_CONFIG_HOME", path_to_utf8(dir_));
+    folder_ = path_to_utf8(dir_ / "user");
+    std::filesystem::create_directories(path_from_utf8(folder_));
   }
   void write_settings(const std::string& json) {
-    std::ofstream(std::filesystem::path(folder_) / "settings.json") << json;
+    std::ofstream(path_from_utf8(folder_) / "settings.json", std::ios::binary) << json;
   }
   void type(KivSession* s, const std::string& roman) {
     for (char ch : roman) kiv_session_key(s, kChar, uint32_t(ch), 0, "notepad.exe", "Notepad");
@@ -75,7 +76,7 @@ TEST_F(CapiSession, TypingThroughASession) {
   kiv_context_free(context);
 
   // The closed entry reached the history of the folder.
-  KivHistory* h = kiv_history_open((std::filesystem::path(folder_) / "history.sqlite").c_str());
+  KivHistory* h = kiv_history_open(path_to_utf8(path_from_utf8(folder_) / "history.sqlite").c_str());
   EXPECT_NE(take(kiv_history_entries_json(h, "", 10, 0))->find("তুমি"), std::string::npos);
   kiv_history_free(h);
 }

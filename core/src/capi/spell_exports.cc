@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/src/base/file_io.h"
 #include "core/src/base/json.h"
 #include "core/src/capi/args.h"
 #include "core/src/capi/c_string.h"
@@ -67,7 +68,7 @@ void kiv_spell_load_words(KivEngine* engine, const char* path) noexcept {
   guarded("kiv_spell_load_words", [&] {
     // Read as a text, not as a path: the empty path loads an empty set.
     if (kiv::core::SpellChecker* spell = checker(engine)) {
-      spell->load_words(std::filesystem::path(std::string(text_arg(path))));
+      spell->load_words(kiv::core::path_from_utf8(text_arg(path)));
     }
   });
 }

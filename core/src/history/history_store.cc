@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <string>
 #include <system_error>
 
+#include "core/src/base/file_io.h"
 #include "core/src/base/utf.h"
 
 namespace kiv::core {
@@ -116,6 +118,25 @@ std::optional<HistoryEntry> read_row(sqlite3_stmt* stmt) {
                       std::move(*app_name), std::move(*text)};
 }
 
+bool is_busy(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// The schema batch, run again while the file is busy, up to the busy
+// time-out: the switch to the write-ahead journal of a new file takes a lock
+// that SQLite's busy handler does not wait for, so the second of two
+// processes opening a new file at once would fail at once.
+int run_schema(sqlite3* db) {
+  constexpr int kPauseMs = 20;
+  int rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+  for (int waited = 0; is_busy(rc) && waited < kBusyTimeoutMs; waited += kPauseMs) {
+    sqlite3_sleep(kPauseMs);
+    rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+  }
+  return rc;
+}
+
 // The LIKE pattern of a search: backslash, "%" and "_" escaped with a
 // backslash (the statements name it as the escape), then "%" on both sides.
 std::string history_search_pattern(std::string_view trimmed_query) {
@@ -138,7 +159,7 @@ Result<std::unique_ptr<HistoryStore>> HistoryStore::open(
       std::error_code ignored;  // a folder that cannot be made fails the open below
       std::filesystem::create_directories(path->parent_path(), ignored);
     }
-    name = path->string();
+    name = path_to_utf8(*path);
   }
   sqlite3* opened = nullptr;
   // SQLite hands out a connection even when the open fails; it is closed
@@ -148,11 +169,11 @@ Result<std::unique_ptr<HistoryStore>> HistoryStore::open(
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-    rc = sqlite3_exec(db.get(), kSchema, nullptr, nullptr, nullptr);
+    rc = run_schema(db.get());
   }
   if (rc != SQLITE_OK) {
     std::string detail = "Couldn't open the typing history database";
-    if (path) detail += " " + path->string();
+    if (path) detail += " " + path_to_utf8(*path);
     detail += ": ";
     detail += db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
     return Error::io(std::move(detail));
@@ -199,6 +220,7 @@ void HistoryStore::delete_all() {
 }
 
 void HistoryStore::delete_older_than(double cutoff) {
+  if (!std::isfinite(cutoff)) return;
   std::lock_guard lock(mutex_);
   Statement st(db_.get(), kDeleteOlder);
   (void)st.real(1, cutoff).run();
@@ -217,15 +239,23 @@ std::vector<HistoryEntry> HistoryStore::entries(std::string_view query, int64_t 
   } else {
     st.integer(1, limit).integer(2, offset);
   }
+  // A row that does not read (a text that is not UTF-8, a blob, a time that
+  // is no number) is left out, and so are the rows a failing step would
+  // have given: one bad row must not hide the whole history.
   std::vector<HistoryEntry> rows;
-  int rc = SQLITE_ERROR;
-  while (st.ok() && (rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-    auto row = read_row(st.get());
-    if (!row) return {};
-    rows.push_back(std::move(*row));
+  while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
+    if (auto row = read_row(st.get())) rows.push_back(std::move(*row));
   }
-  if (rc != SQLITE_DONE) return {};
   return rows;
+}
+
+bool HistoryStore::moved() {
+  std::lock_guard lock(mutex_);
+  int moved = 0;
+  if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) {
+    return false;
+  }
+  return moved != 0;
 }
 
 }  // namespace kiv::core

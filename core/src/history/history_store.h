@@ -8,8 +8,10 @@
 // the store: one mutex serialises every use of the connection, so SQLite's
 // own mutex is left off. Nothing is cached between operations.
 //
-// After a successful open the store reports no failures: a count that fails
-// gives 0, a listing an empty list, a change that fails does nothing.
+// Opening waits for a busy file (another process creating it) up to the
+// same five seconds. After a successful open the store reports no failures:
+// a count that fails gives 0, a listing leaves out the rows that do not
+// read, a change that fails does nothing.
 #pragma once
 
 #include <cstdint>
@@ -47,12 +49,16 @@ class HistoryStore {
   void delete_entry(int64_t id);
   // Deletes every row and shrinks the file.
   void delete_all();
-  // Deletes the rows whose `ended` is before the cut-off (Unix seconds).
+  // Deletes the rows whose `ended` is before the cut-off (Unix seconds); a
+  // cut-off that is not finite deletes nothing (infinity would take all).
   void delete_older_than(double cutoff);
   // Newest first by `ended`. A query (trimmed) that is not empty keeps the
   // rows whose text or application name holds it literally; ASCII letters
-  // match regardless of case.
+  // match regardless of case. Rows that do not read are left out.
   std::vector<HistoryEntry> entries(std::string_view query, int64_t limit, int64_t offset);
+  // Whether the database file was deleted, renamed or moved since the open:
+  // the connection then writes into a file nobody will read again.
+  bool moved();
 
  private:
   struct CloseConnection {

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <string>
 
+#include "core/src/base/file_io.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::core {
@@ -35,7 +39,7 @@ std::vector<std::string> texts(const std::vector<HistoryEntry>& rows) {
 
 // A second, raw connection for looking at or tampering with the file.
 struct RawDb {
-  explicit RawDb(const fs::path& path) { sqlite3_open(path.c_str(), &db); }
+  explicit RawDb(const fs::path& path) { sqlite3_open(path_to_utf8(path).c_str(), &db); }
   ~RawDb() { sqlite3_close(db); }
   std::string one(const char* sql) {
     sqlite3_stmt* st = nullptr;
@@ -126,6 +130,9 @@ TEST(HistoryStore, DeletesByIdByAgeAndAll) {
   const int64_t kept = store->add(entry(1000, "at the cut-off"));
   store->add(entry(2000, "later"));
 
+  // A cut-off that is no time deletes nothing, an infinite one included.
+  for (double bad : {HUGE_VAL, -HUGE_VAL, std::nan("")}) store->delete_older_than(bad);
+  EXPECT_EQ(store->count(), 3);
   store->delete_older_than(1000);
   EXPECT_EQ(texts(store->entries("", 10, 0)),
             (std::vector<std::string>{"later", "at the cut-off"}));
@@ -189,21 +196,37 @@ TEST(HistoryStore, FailedInsertGivesNoIdOfAnOlderRow) {
   EXPECT_EQ(texts(store->entries("", 10, 0)), (std::vector<std::string>{"keep me"}));
 }
 
-TEST(HistoryStore, UnreadableRowEmptiesTheListing) {
+TEST(HistoryStore, RowsThatDoNotReadAreLeftOut) {
   const fs::path file = testing::scratch_folder() / "history.sqlite";
   auto store = open_store(file);
   ASSERT_TRUE(store);
   store->add(entry(1, "fine"));
   {
     RawDb raw(file);
-    raw.exec("INSERT INTO entries (started, ended, app_id, app_name, text) "
-             "VALUES (1, 2, 'a', 'A', CAST(X'C328' AS TEXT))");
+    raw.exec("INSERT INTO entries (started, ended, app_id, app_name, text) VALUES "
+             "(1, 2, 'a', 'A', CAST(X'C328' AS TEXT)), (1, 3, 'a', 'A', X'41'), "
+             "(1, 'soon', 'a', 'A', 'fine too'), (1, 5, 'a', CAST(X'FF' AS TEXT), 'fine 3')");
   }
-  EXPECT_TRUE(store->entries("", 10, 0).empty());
-  EXPECT_EQ(texts(store->entries("fine", 10, 0)), (std::vector<std::string>{"fine"}));
-  EXPECT_EQ(store->count(), 2);
+  store->add(entry(6, "also fine"));
+  EXPECT_EQ(texts(store->entries("", 10, 0)), (std::vector<std::string>{"also fine", "fine"}));
+  EXPECT_EQ(texts(store->entries("fine", 10, 0)), (std::vector<std::string>{"also fine", "fine"}));
+  EXPECT_EQ(store->count(), 6);
 }
 
+#ifndef _WIN32
+// Windows refuses to delete a file SQLite holds open.
+TEST(HistoryStore, KnowsWhenItsFileWasDeleted) {
+  const fs::path file = testing::scratch_folder() / "history.sqlite";
+  auto store = open_store(file);
+  ASSERT_TRUE(store);
+  EXPECT_FALSE(store->moved());
+  fs::remove(file);
+  EXPECT_TRUE(store->moved());
+  EXPECT_FALSE(open_store()->moved());  // in memory
+}
+
+
+// Forks its writers, so POSIX only; SQLite's locking is its own on Windows.
 TEST(HistoryStore, TwoProcessesAddingAtOnceLoseNothing) {
   const fs::path file = testing::scratch_folder() / "history.sqlite";
   ASSERT_TRUE(open_store(file));  // the schema exists before the writers start
@@ -235,6 +258,39 @@ TEST(HistoryStore, TwoProcessesAddingAtOnceLoseNothing) {
   EXPECT_EQ(ids.size(), 2u * kPerProcess);
   EXPECT_EQ(store->entries("process 1", 10000, 0).size(), static_cast<size_t>(kPerProcess));
 }
+
+// The first processes to open a new file race to switch it to the
+// write-ahead journal; every one of them must get its store.
+TEST(HistoryStore, SixProcessesCreatingOneFileAtOnceStoreEveryEntry) {
+  const fs::path file = testing::scratch_folder() / "new" / "history.sqlite";
+  constexpr int kProcesses = 6;
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int c = 0; c < kProcesses; ++c) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(start[1]);
+      char byte;
+      (void)read(start[0], &byte, 1);  // returns when the test closes its end
+      auto store = HistoryStore::open(file);
+      _exit(store.ok() && (*store)->add(entry(c, "process " + std::to_string(c))) != 0 ? 0 : 1);
+    }
+    if (pid > 0) children.push_back(pid);
+  }
+  close(start[0]);
+  close(start[1]);
+  int failed = 0;
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+  }
+  ASSERT_EQ(children.size(), static_cast<size_t>(kProcesses));
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(open_store(file)->count(), kProcesses);
+}
+#endif
 
 }  // namespace
 }  // namespace kiv::core

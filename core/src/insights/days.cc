@@ -5,6 +5,8 @@
 #include <ctime>
 #include <vector>
 
+#include "core/src/base/os.h"
+
 namespace kiv::core {
 
 namespace {
@@ -26,13 +28,21 @@ std::optional<int> digits(std::string_view text, size_t& pos, size_t min, size_t
   return value;
 }
 
-bool active(const DailyWords& daily, year_month_day day) {
-  if (!day.ok()) return false;
-  auto it = daily.find(format_day(day));
-  return it != daily.end() && it->second != 0;
-}
-
 }  // namespace
+
+// The days with a count that is not 0, read by parse_day, sorted, each once:
+// both streaks count the same days, however their keys are written
+// ("2024-5-1" and "2024-05-01" are one day).
+std::vector<sys_days> active_days(const DailyWords& daily) {
+  std::vector<sys_days> dates;
+  for (const auto& [key, count] : daily) {
+    if (count == 0) continue;
+    if (auto day = parse_day(key)) dates.push_back(sys_days{*day});
+  }
+  std::sort(dates.begin(), dates.end());
+  dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+  return dates;
+}
 
 std::optional<year_month_day> parse_day(std::string_view text) {
   size_t pos = 0;
@@ -56,26 +66,28 @@ std::string format_day(year_month_day day) {
 }
 
 year_month_day local_day(std::chrono::system_clock::time_point now) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-  if (localtime_r(&seconds, &tm) == nullptr) return year_month_day{std::chrono::floor<days>(now)};
-  return year_month_day{std::chrono::year(tm.tm_year + 1900),
-                        std::chrono::month(static_cast<unsigned>(tm.tm_mon + 1)),
-                        std::chrono::day(static_cast<unsigned>(tm.tm_mday))};
+  const std::optional<std::tm> tm = os::local_time(std::chrono::system_clock::to_time_t(now));
+  if (!tm) return year_month_day{std::chrono::floor<days>(now)};
+  return year_month_day{std::chrono::year(tm->tm_year + 1900),
+                        std::chrono::month(static_cast<unsigned>(tm->tm_mon + 1)),
+                        std::chrono::day(static_cast<unsigned>(tm->tm_mday))};
 }
 
 uint32_t local_hour(int64_t unix_seconds) {
-  const std::time_t t = static_cast<std::time_t>(unix_seconds);
-  std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return 0;
-  return static_cast<uint32_t>(tm.tm_hour);
+  const std::optional<std::tm> tm = os::local_time(static_cast<std::time_t>(unix_seconds));
+  return tm ? static_cast<uint32_t>(tm->tm_hour) : 0;
 }
 
 uint32_t current_streak(const DailyWords& daily, year_month_day today) {
+  const std::vector<sys_days> dates = active_days(daily);
+  const auto active = [&dates](sys_days day) {
+    return std::binary_search(dates.begin(), dates.end(), day);
+  };
+  if (!today.ok()) return 0;
   sys_days day{today};
-  if (!active(daily, today)) day -= days{1};
+  if (!active(day)) day -= days{1};
   uint32_t streak = 0;
-  while (active(daily, year_month_day{day})) {
+  while (active(day)) {
     ++streak;
     day -= days{1};
   }
@@ -83,14 +95,7 @@ uint32_t current_streak(const DailyWords& daily, year_month_day today) {
 }
 
 uint32_t longest_streak(const DailyWords& daily) {
-  std::vector<sys_days> dates;
-  for (const auto& [key, count] : daily) {
-    if (count == 0) continue;
-    if (auto day = parse_day(key)) dates.push_back(sys_days{*day});
-  }
-  std::sort(dates.begin(), dates.end());
-  // Two spellings of one date ("2024-5-1", "2024-05-01") are one day.
-  dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+  const std::vector<sys_days> dates = active_days(daily);
   uint32_t longest = 0;
   uint32_t run = 0;
   for (size_t i = 0; i < dates.size(); ++i) {

@@ -25,11 +25,12 @@ std::chrono::year_month_day local_day(std::chrono::system_clock::time_point now)
 // instant; 0 for a time the calendar cannot hold.
 uint32_t local_hour(int64_t unix_seconds);
 
-// Active days (a count that is not 0) going back from today, or from
-// yesterday when today is not active.
+// Both streaks count the days whose key parse_day reads and whose count is
+// not 0; other keys are skipped.
+// Active days going back from today, or from yesterday when today is not
+// active.
 uint32_t current_streak(const DailyWords& daily, std::chrono::year_month_day today);
-// The longest run of consecutive active days; keys that are not dates are
-// skipped.
+// The longest run of consecutive active days.
 uint32_t longest_streak(const DailyWords& daily);
 
 }  // namespace kiv::core

@@ -1,7 +1,5 @@
 #include "core/src/insights/insights.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -20,8 +18,9 @@ namespace {
 
 
 bool is_numeric(char32_t c) {
-  const int8_t type = u_charType(static_cast<UChar32>(c));
-  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+  const GeneralCategory category = general_category(c);
+  return category == GeneralCategory::kDecimalNumber || category == GeneralCategory::kLetterNumber ||
+         category == GeneralCategory::kOtherNumber;
 }
 
 bool kept_at_ends(char32_t c) { return is_bangla_block(c) || is_alphabetic(c) || is_numeric(c); }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -14,6 +13,11 @@ namespace kiv::core {
 namespace {
 
 using testing::ScopedTimeZone;
+
+// Zones written the POSIX way ("BDT-6" is UTC+6), which the Windows C
+// library reads too.
+constexpr const char* kUtc = "UTC0";
+constexpr const char* kDhaka = "BDT-6";
 
 HistoryEntry entry(std::string text, double started = 0, double ended = 0,
                    std::string app_id = "notepad.exe") {
@@ -142,15 +146,15 @@ TEST(Insights, BusiestHourInTheLocalTimeZone) {
   const std::vector<HistoryEntry> entries = {entry("a b c", 1700000000.9),
                                              entry("a b", 1700000000 + 7 * 3600)};
   {
-    ScopedTimeZone tz("UTC");
+    ScopedTimeZone tz(kUtc);
     EXPECT_EQ(busiest_hour(entries), 22u);
   }
   {
-    ScopedTimeZone tz("Asia/Dhaka");
+    ScopedTimeZone tz(kDhaka);
     EXPECT_EQ(busiest_hour(entries), 4u);
     EXPECT_EQ(local_hour(0), 6u);
   }
-  ScopedTimeZone tz("UTC");
+  ScopedTimeZone tz(kUtc);
   // Equal words: the earlier hour; an hour touched only by empty entries
   // still exists.
   EXPECT_EQ(busiest_hour(std::vector{entry("x", 5 * 3600), entry("y", 3 * 3600)}), 3u);
@@ -172,6 +176,8 @@ TEST(Insights, Streaks) {
       {{{"2024-02-28", 5}, {"2024-03-01", 0}}, 0, 1},              // neither today nor yesterday
       {{{"2024-01-01", 1}, {"2024-01-02", 1}, {"2024-01-04", 1}, {"soon", 9}}, 0, 2},
       {{{"2023-12-31", 1}, {"2024-1-1", 1}, {"2024-01-01", 1}, {"2024-01-02", 0}}, 0, 2},
+      {{{"2024-2-29", 5}, {"2024-3-1", 1}}, 2, 2},                 // unpadded keys count alike
+      {{{"2024-02-29", 0}, {"2024-2-29", 3}, {"2024-03-01", 1}}, 2, 2},
       {{{"2024-02-30", 1}}, 0, 0},
       {{}, 0, 0},
   };
@@ -218,7 +224,7 @@ TEST(Insights, Comparisons) {
 }
 
 TEST(Insights, ReportOfAFewEntries) {
-  ScopedTimeZone tz("Asia/Dhaka");
+  ScopedTimeZone tz(kDhaka);
   InsightsInput input;
   input.today = "2024-05-02";
   input.entries = {entry("আমি ভাত খাই আমি", 1700000000, 1700000006, "WhatsApp.exe"),

@@ -66,7 +66,7 @@ Result<Model> Model::load_file(const std::filesystem::path& path) {
   auto owned = std::make_unique<const std::string>(std::move(file).value());
   auto model = from_bytes(as_bytes(*owned));
   if (!model) {
-    return Error::invalid("the model file " + path.string() + " is not a language model: " +
+    return Error::invalid("the model file " + path_to_utf8(path) + " is not a language model: " +
                  model.error().detail);
   }
   // The size of what was read, which a file that changed meanwhile may not

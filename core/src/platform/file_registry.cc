@@ -1,12 +1,9 @@
 #include "core/src/platform/file_registry.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 
 #include "core/src/base/file_io.h"
+#include "core/src/base/os.h"
 
 namespace kiv::core {
 
@@ -118,14 +115,13 @@ Result<std::unique_ptr<RegistryKey>> FileRegistryMirror::open_user_key(std::stri
   if (!root_) return Error::missing("no registry folder: neither XDG_CONFIG_HOME nor HOME is set");
   std::optional<fs::path> folder = key_folder(*root_, path);
   if (!folder) return Error::invalid("not a registry key path: " + std::string(path));
-  struct stat st {};
-  if (::stat(folder->c_str(), &st) != 0) {
-    const int err = errno;
+  os::FileInfo info;
+  if (const int err = os::file_info(*folder, info); err != 0) {
     Error error = file_error(*folder, err);
-    error.detail = "could not open registry key " + std::string(path) + ": " + std::strerror(err);
+    error.detail = "could not open registry key " + std::string(path) + ": " + os::error_text(err);
     return error;
   }
-  if (!S_ISDIR(st.st_mode)) return Error::io("registry key " + std::string(path) + " is not a folder");
+  if (!info.folder) return Error::io("registry key " + std::string(path) + " is not a folder");
   return std::unique_ptr<RegistryKey>(std::make_unique<FileRegistryKey>(std::move(*folder)));
 }
 

@@ -35,7 +35,10 @@ TEST_F(FileRegistryTest, WrittenValuesReadBack) {
   ASSERT_TRUE(key.ok()) << key.error().detail;
   EXPECT_EQ(registry_text(*(*key)->value("settings.json")), "{}");
   EXPECT_EQ((*key)->value("settings.json.stamp"), registry_qword(1700000000123));
+#ifndef _WIN32
+  // Windows file names ignore case, as the registry's value names do.
   EXPECT_EQ((*key)->value("Settings.json"), std::nullopt);
+#endif
   EXPECT_EQ((*key)->value("english-words.json"), std::nullopt);
 
   // The documented layout: one file per value, its type on the first line.

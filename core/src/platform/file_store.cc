@@ -1,9 +1,8 @@
 #include "core/src/platform/file_store.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <limits>
+
+#include "core/src/base/os.h"
 
 namespace kiv::core {
 
@@ -14,15 +13,15 @@ Result<std::string> PosixFileStore::read_text(const fs::path& path) const {
 }
 
 Result<Stamp> PosixFileStore::modified(const fs::path& path) const {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return file_error(path, errno);
+  os::FileInfo info;
+  if (const int err = os::file_info(path, info); err != 0) return file_error(path, err);
   // A time outside Stamp's range gives no stamp rather than a wrong one.
   constexpr int64_t kMaxSeconds = std::numeric_limits<int64_t>::max() / 1000000000 - 1;
-  const int64_t seconds = st.st_mtim.tv_sec;
+  const int64_t seconds = info.modified_seconds;
   if (seconds > kMaxSeconds || seconds < -kMaxSeconds) {
-    return Error::io(path.string() + ": a last-write time out of range");
+    return Error::io(path_to_utf8(path) + ": a last-write time out of range");
   }
-  return Stamp(std::chrono::nanoseconds(seconds * 1000000000 + st.st_mtim.tv_nsec));
+  return Stamp(std::chrono::nanoseconds(seconds * 1000000000 + info.modified_nanoseconds));
 }
 
 Status PosixFileStore::replace(const fs::path& path, std::string_view content, Flush flush) const {

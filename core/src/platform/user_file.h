@@ -4,11 +4,13 @@
 //
 //   Missing     no file yet: a save creates it.
 //   Read        it read and parsed: a save replaces it.
-//   Damaged     it exists but is not UTF-8 or does not parse: a save sets
+//   Damaged     it exists but is not UTF-8, does not parse or is larger
+//               than any real user file (kMaxUserFileBytes): a save sets
 //               it aside first (so what it held is kept beside it), and
 //               writes nothing when it cannot be moved.
 //   Unreadable  any other failure (access denied, a sharing violation, an
-//               I/O error): it is never replaced and never set aside; the
+//               I/O error, a folder or a special file such as a FIFO in its
+//               place): it is never replaced and never set aside; the
 //               caller keeps what it has not saved and tries again later.
 //
 // Replacing goes through the file store's temporary sibling, so a reader
@@ -29,6 +31,10 @@
 namespace kiv::core {
 
 enum class FileState { Missing, Read, Damaged, Unreadable };
+
+// The state of a file whose read failed with `error`: Missing, Damaged (not
+// UTF-8 text, or too large to be a real user file) or Unreadable.
+FileState file_state(const Error& error);
 
 // What a read found: the state, and the text when Read.
 struct UserText {
@@ -51,7 +57,7 @@ class UserFile {
   const std::filesystem::path& path() const { return path_; }
   const std::shared_ptr<const FileStore>& files() const { return files_; }
 
-  // The file's text; NotUtf8 is Damaged.
+  // The file's text, or the state file_state() gives its failure.
   UserText read() const;
 
   // The file parsed by `parse` (text -> Result<T>); a text it rejects is

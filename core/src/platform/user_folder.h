@@ -20,10 +20,11 @@ EnvLookup process_environment();
 std::optional<std::filesystem::path> absolute_env_path(const EnvLookup& env, std::string_view name);
 
 // "Kiv" in the folder named by APPDATA. Without APPDATA (Linux, where no
-// host sets it), "Kiv" in XDG_DATA_HOME or else in ~/.local/share, so that a
-// host never scatters Kiv folders into its working directory; only without
-// any of these the relative folder "Kiv". Empty and relative XDG_DATA_HOME
-// and HOME values are ignored, as the XDG rules ask.
+// host sets it), "Kiv" in XDG_DATA_HOME or else in ~/.local/share (on
+// Windows in USERPROFILE's AppData\Roaming), so that a host never scatters
+// Kiv folders into its working directory; only without any of these the
+// relative folder "Kiv". Empty and relative values are ignored: a relative
+// APPDATA would name a folder inside whatever the host's working folder is.
 std::filesystem::path user_folder(const EnvLookup& env);
 std::filesystem::path user_folder();
 

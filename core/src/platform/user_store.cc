@@ -1,5 +1,6 @@
 #include "core/src/platform/user_store.h"
 
+#include "core/src/base/file_io.h"
 #include "core/src/base/utf.h"
 
 namespace kiv::core {
@@ -12,7 +13,7 @@ namespace {
 // path has a file name that is valid text and the key opens.
 std::optional<RegistryValue> mirror_value(const RegistryMirror& mirror, const fs::path& path,
                                           std::string_view suffix) {
-  const std::string name = path.filename().string();
+  const std::string name = path_to_utf8(path.filename());
   if (name.empty() || !is_valid_utf8(name)) return std::nullopt;
   Result<std::unique_ptr<RegistryKey>> key = open_shared_key(mirror);
   if (!key.ok()) return std::nullopt;
@@ -27,12 +28,21 @@ Result<std::unique_ptr<RegistryKey>> open_shared_key(const RegistryMirror& mirro
 
 std::optional<std::string> store_read(const FileStore& files, const RegistryMirror& mirror,
                                       const fs::path& path) {
+  UserText found = store_read_state(files, mirror, path);
+  if (found.state != FileState::Read) return std::nullopt;
+  return std::move(found.text);
+}
+
+UserText store_read_state(const FileStore& files, const RegistryMirror& mirror,
+                          const fs::path& path) {
   Result<std::string> file = files.read_text(path);
-  if (file.ok()) return std::move(file).value();
-  if (!file.failed_with(ErrorCode::AccessDenied)) return std::nullopt;
+  if (file.ok()) return {FileState::Read, std::move(file).value()};
+  if (!file.failed_with(ErrorCode::AccessDenied)) return {file_state(file.error()), {}};
   std::optional<RegistryValue> value = mirror_value(mirror, path, "");
-  if (!value) return std::nullopt;
-  return registry_text(*value);
+  if (!value) return {FileState::Unreadable, {}};
+  std::optional<std::string> text = registry_text(*value);
+  if (!text) return {FileState::Unreadable, {}};
+  return {FileState::Read, std::move(*text)};
 }
 
 std::optional<Stamp> store_stamp(const FileStore& files, const RegistryMirror& mirror,

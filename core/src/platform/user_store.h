@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/src/platform/file_store.h"
+#include "core/src/platform/user_file.h"
 #include "core/src/platform/registry_mirror.h"
 
 namespace kiv::core {
@@ -30,6 +31,11 @@ Result<std::unique_ptr<RegistryKey>> open_shared_key(const RegistryMirror& mirro
 // the file. None for every other failure.
 std::optional<std::string> store_read(const FileStore& files, const RegistryMirror& mirror,
                                       const std::filesystem::path& path);
+// The same read, telling why there is no text: Missing (no file), Damaged
+// or Unreadable (file_state() of the failure). Refused access without a
+// mirror value is Unreadable: a file may well be there.
+UserText store_read_state(const FileStore& files, const RegistryMirror& mirror,
+                          const std::filesystem::path& path);
 
 // The file's last-write time; on refused access the mirror's ".stamp" value.
 std::optional<Stamp> store_stamp(const FileStore& files, const RegistryMirror& mirror,

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <fstream>
 
+#include "core/src/base/os.h"
 #include "core/src/platform/file_registry.h"
 #include "core/src/testing/fake_file_store.h"
 #include "core/src/testing/fake_registry.h"
@@ -96,13 +94,13 @@ class UserStoreFiles : public ::testing::Test {
 TEST_F(UserStoreFiles, PosixStoreGivesTextAndModificationTime) {
   const fs::path path = dir_ / "Kiv" / "settings.json";
   std::ofstream(path) << "{\"typingMode\":\"phoneticOnly\"}";
-  struct timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 123456789}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  // Finer than a second, in the 100 ns steps that Windows keeps.
+  ASSERT_EQ(os::set_modified(path, 1700000000, 123456700), 0);
 
   PosixFileStore files;
   FileRegistryMirror mirror(dir_ / "HKCU");
   EXPECT_EQ(store_read(files, mirror, path), "{\"typingMode\":\"phoneticOnly\"}");
-  EXPECT_EQ(store_stamp(files, mirror, path), Stamp(std::chrono::nanoseconds(1700000000123456789)));
+  EXPECT_EQ(store_stamp(files, mirror, path), Stamp(std::chrono::nanoseconds(1700000000123456700)));
   EXPECT_EQ(store_read(files, mirror, dir_ / "Kiv" / "missing.json"), std::nullopt);
   EXPECT_EQ(store_stamp(files, mirror, dir_ / "Kiv" / "missing.json"), std::nullopt);
   EXPECT_TRUE(files.read_text(dir_ / "Kiv").failed_with(ErrorCode::Io));

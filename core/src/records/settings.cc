@@ -11,6 +11,14 @@ std::vector<std::string> default_excluded_apps() {
 
 Settings default_settings() { return Settings{}; }
 
+Settings closed_settings() {
+  Settings settings;
+  settings.save_history = false;
+  settings.learn_from_typing = false;
+  settings.remember_picks = false;
+  return settings;
+}
+
 Result<Settings> read_settings(std::string_view text) { return json::read_text<Settings>(text); }
 
 Settings read_settings_or_default(std::string_view text) {

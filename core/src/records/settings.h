@@ -55,10 +55,15 @@ struct Settings {
 };
 
 Settings default_settings();
+// What stands in for a settings.json that exists but does not read, until it
+// reads again: the defaults with history, learning and remembered picks off
+// (the default excluded applications stay). A privacy switch fails closed: a
+// byte-order mark or one misspelt value must not turn them back on.
+Settings closed_settings();
 // The whole text of settings.json; any error rejects the whole text.
 Result<Settings> read_settings(std::string_view text);
-// Falls back to the default record on any error, as every reader of the
-// file does.
+// The text's settings, or the default record when it does not read. The
+// engine's context fails closed instead (Context::reload).
 Settings read_settings_or_default(std::string_view text);
 std::string write_settings(const Settings& settings, json::Form form);
 

@@ -36,8 +36,15 @@ bool Composer::composing() const { return phonetic() ? !roman_.empty() : fixed_.
 
 std::string Composer::marked_text() const {
   if (!phonetic()) return fixed_.marked_text();
-  return roman_.empty() ? std::string() : engine_->phonetic(roman_);
+  if (roman_.empty()) return {};
+  if (marked_roman_ != roman_) {
+    marked_ = engine_->phonetic(roman_);
+    marked_roman_ = roman_;
+  }
+  return marked_;
 }
+
+bool Composer::searched() const { return roman_.size() <= kMaxSearchedRoman; }
 
 bool Composer::accepts(KeyCode code, Modifiers modifiers) const {
   if (is_special_key(code)) return false;
@@ -169,7 +176,12 @@ void Composer::provide(Suggestions suggestions) {
 
 Suggestions Composer::suggestions() {
   if (!cached_ || cached_->roman != roman_) {
-    provide(engine_->suggestions(roman_, options, context_words_));
+    if (searched()) {
+      provide(engine_->suggestions(roman_, options, context_words_));
+    } else {
+      std::string plain = marked_text();
+      provide(Suggestions{roman_, {plain}, 0, plain, {}});
+    }
   }
   if (auto set = cached_suggestions()) return std::move(*set);
   return Suggestions{roman_, {}, 0, marked_text(), {}};
@@ -201,7 +213,10 @@ std::optional<std::string> Composer::commit_selected() {
     picked = selected_ != cached_->selected_index;
   }
   last_commit_ = CommitRecord{word, set.phonetic, picked};
-  if (remember && options.typing_mode != TypingMode::PhoneticOnly && options.remember_picks) {
+  // A word too long to be searched is never offered, so its pick would only
+  // weigh on selections.json.
+  if (remember && searched() && options.typing_mode != TypingMode::PhoneticOnly &&
+      options.remember_picks) {
     engine_->commit(word, roman_);
   }
   drop_cached();
@@ -230,7 +245,7 @@ void Composer::accept_prediction(std::string_view word) {
 
 std::optional<std::string> Composer::commit_plain() {
   if (!phonetic() || roman_.empty()) return std::nullopt;
-  std::string text = engine_->phonetic(roman_);
+  std::string text = marked_text();
   drop_cached();
   roman_.clear();
   note_commit(text);

@@ -55,6 +55,9 @@ class Composer {
 
   // The candidate set of the roman buffer, asked of the engine once per
   // buffer; selected_index is the user's selection. Phonetic typing only.
+  // Past kMaxSearchedRoman letters the engine is not asked: the plain
+  // conversion is the only candidate, so a held key costs no more per key
+  // at ten thousand letters than at a hundred.
   Suggestions suggestions();
   std::optional<Suggestions> cached_suggestions() const;
   // A set computed elsewhere; dropped unless it is for the current buffer
@@ -121,6 +124,8 @@ class Composer {
   KeyResult commit_key(bool consumed);
   void move_selection(bool forward);
   void drop_cached();
+  // Whether the roman buffer is short enough to be searched.
+  bool searched() const;
   bool learning() const { return learn && options.smart_suggestions; }
 
   std::shared_ptr<Engine> engine_;
@@ -128,6 +133,10 @@ class Composer {
   FixedComposition fixed_;
   std::vector<std::string> context_words_;
   std::optional<Suggestions> cached_;
+  // The plain conversion of marked_roman_: the host asks for the marked text
+  // and the candidates of every key, and one conversion serves both.
+  mutable std::string marked_roman_;
+  mutable std::string marked_;
   size_t selected_ = 0;
   std::optional<CommitRecord> last_commit_;
   std::optional<std::string> text_before_;

@@ -180,6 +180,30 @@ TEST_F(ComposerTest, PicksNeedRememberAndTheOptionNotLearning) {
   EXPECT_EQ(excluded.engine().personal().word_count("ভালোবাসা"), 0u);
 }
 
+TEST_F(ComposerTest, PastTheSearchLimitOnlyThePlainConversionIsOffered) {
+  // A user word stands first whenever the engine is asked.
+  const std::string at_limit(kMaxSearchedRoman, 'k');
+  const std::string past_limit = at_limit + "k";
+  engine_->set_user_words({{at_limit, "দীর্ঘ"}, {past_limit, "দীর্ঘতর"}});
+  type(at_limit);
+  EXPECT_EQ(composer_.suggestions().candidates.front(), "দীর্ঘ");
+  type("k");
+  const std::string plain = engine_->phonetic(past_limit);
+  EXPECT_EQ(composer_.marked_text(), plain);
+  EXPECT_EQ(composer_.suggestions(), (Suggestions{past_limit, {plain}, 0, plain, {}}));
+  type(std::string(5000, 'a'));
+  EXPECT_EQ(composer_.suggestions().candidates, std::vector<std::string>{composer_.marked_text()});
+  // Its commit is the plain conversion, and remembers no pick.
+  const std::string long_plain = composer_.marked_text();
+  EXPECT_EQ(composer_.handle(kKeySpace, 0).commit, long_plain);
+  EXPECT_EQ(engine_->memory().count(), 0u);
+  // Backspace back to the limit searches again.
+  type(past_limit);
+  EXPECT_EQ(composer_.suggestions().candidates.size(), 1u);
+  composer_.handle(kKeyBackspace, 0);
+  EXPECT_EQ(composer_.suggestions().candidates.front(), "দীর্ঘ");
+}
+
 TEST_F(ComposerTest, TextBeforeTheCaret) {
   std::string long_text;
   for (int i = 0; i < 250; ++i) long_text += "ক ";

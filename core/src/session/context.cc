@@ -60,16 +60,14 @@ Result<std::shared_ptr<Context>> Context::create(const EngineData& data, Context
 
   std::shared_ptr<Context> context(
       new Context(std::move(folder), std::move(engine).value(), std::move(options)));
-  if (auto history = HistoryStore::open(context->folder_ / kHistoryFile); history.ok()) {
-    context->history_ = std::move(history).value();
-  }
+  const std::shared_ptr<HistoryStore> history = context->open_history();
   context->reload();
   context->prune_history();
 
   if (context->settings().learn_from_typing && !context->engine_->personal().is_seeded()) {
     std::vector<std::string> texts;
-    if (context->history_) {
-      for (HistoryEntry& entry : context->history_->entries("", kSeedEntryLimit, 0)) {
+    if (history) {
+      for (HistoryEntry& entry : history->entries("", kSeedEntryLimit, 0)) {
         texts.push_back(std::move(entry.text));
       }
     }
@@ -84,8 +82,16 @@ void Context::reload() {
     const std::optional<Stamp> stamp = store_stamp(*files_, *mirror_, path);
     std::lock_guard lock(settings_mutex_);
     if (!stamp || !settings_stamp_ || *stamp != *settings_stamp_) {
-      const std::optional<std::string> text = store_read(*files_, *mirror_, path);
-      settings_ = text ? read_settings_or_default(*text) : default_settings();
+      const UserText found = store_read_state(*files_, *mirror_, path);
+      Result<Settings> read = read_settings(found.text);
+      if (found.state == FileState::Read && read.ok()) {
+        settings_ = std::move(read).value();
+        last_good_settings_ = settings_;
+      } else if (found.state == FileState::Missing) {
+        settings_ = default_settings();
+      } else {
+        settings_ = last_good_settings_.value_or(closed_settings());
+      }
       settings_stamp_ = stamp;
     }
   }
@@ -155,13 +161,32 @@ void Context::finish_recording() {
   store_entry(closed);
 }
 
+std::shared_ptr<HistoryStore> Context::history() const {
+  std::lock_guard lock(history_mutex_);
+  return history_;
+}
+
+std::shared_ptr<HistoryStore> Context::open_history() {
+  Result<std::unique_ptr<HistoryStore>> opened = HistoryStore::open(folder_ / kHistoryFile);
+  if (!opened.ok()) return nullptr;
+  std::shared_ptr<HistoryStore> store = std::move(opened).value();
+  std::lock_guard lock(history_mutex_);
+  history_ = store;
+  return store;
+}
+
 void Context::store_entry(const std::optional<HistoryEntry>& entry) {
-  if (!entry || !history_) return;
+  if (!entry) return;
   // An entry closed by the next application's text was typed under the
   // settings of its time; the list may have excluded its application since.
   const Settings settings = this->settings();
   if (!settings.save_history || is_excluded_app(settings, entry->app_id)) return;
-  history_->add(*entry);
+  // A store that never opened (the file busy past the time-out, a full
+  // disk) or whose file was deleted is opened again, so that a process
+  // that runs for days does not record into nothing.
+  std::shared_ptr<HistoryStore> store = history();
+  if (!store || store->moved()) store = open_history();
+  if (store) store->add(*entry);
 }
 
 void Context::tick() {
@@ -177,8 +202,9 @@ void Context::flush() { writer_->flush(); }
 
 void Context::prune_history() {
   const uint32_t days = settings().history_retention_days;
-  if (days == 0 || !history_) return;
-  history_->delete_older_than(now() - days * 86400.0);
+  const std::shared_ptr<HistoryStore> store = history();
+  if (days == 0 || !store) return;
+  store->delete_older_than(now() - days * 86400.0);
 }
 
 }  // namespace kiv::core

@@ -17,10 +17,11 @@
 //
 // Shared by its sessions (std::shared_ptr); the text service builds one per
 // process on its warm-up thread and then uses it on the host's UI thread. A
-// host of the C interface may call any operation from any thread. Five locks
+// host of the C interface may call any operation from any thread. Six locks
 // (settings with its stamp, user-words stamp, English-words stamp,
-// statistics, recorder); no operation holds two of them at once, and a
-// context lock is always taken before any engine lock.
+// statistics, recorder, the history store's handle); no operation holds two
+// of them at once, and a context lock is always taken before any engine
+// lock.
 #pragma once
 
 #include <filesystem>
@@ -79,7 +80,10 @@ class Context {
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
-  // Reads again whichever of the three user files changed.
+  // Reads again whichever of the three user files changed. A settings.json
+  // that exists but does not read leaves the last settings that read in
+  // force, or closed_settings() before any did, until it reads again; only
+  // a missing file gives the defaults.
   void reload();
   Settings settings() const;
 
@@ -102,8 +106,9 @@ class Context {
   const std::filesystem::path& folder() const { return folder_; }
   const std::shared_ptr<Engine>& engine() const { return engine_; }
   TypingStats& stats() { return stats_; }
-  // None when history.sqlite could not be opened.
-  HistoryStore* history() const { return history_.get(); }
+  // None while history.sqlite cannot be opened; a failed or lost store
+  // (its file deleted) is opened again at the next entry.
+  std::shared_ptr<HistoryStore> history() const;
   // Unix seconds now, by the context's clock.
   double now() const { return unix_seconds(clock_->now()); }
 
@@ -112,6 +117,8 @@ class Context {
   // Stores a closed entry unless history is off or its application is
   // excluded now.
   void store_entry(const std::optional<HistoryEntry>& entry);
+  // Opens history.sqlite, and keeps the store when it opened.
+  std::shared_ptr<HistoryStore> open_history();
 
   const std::filesystem::path folder_;
   const std::shared_ptr<Engine> engine_;
@@ -119,12 +126,16 @@ class Context {
   const std::shared_ptr<const RegistryMirror> mirror_;
   const std::shared_ptr<const WallClock> clock_;
   const std::shared_ptr<FolderWriter> writer_;
-  std::unique_ptr<HistoryStore> history_;
+  mutable std::mutex history_mutex_;  // history_ itself; the store locks itself
+  std::shared_ptr<HistoryStore> history_;
   TypingStats stats_;
 
   mutable std::mutex settings_mutex_;
   Settings settings_;
   std::optional<Stamp> settings_stamp_;
+  // The settings of the last reading of settings.json that read; they stay
+  // in force while the file exists but does not read (else closed_settings()).
+  std::optional<Settings> last_good_settings_;
 
   std::mutex user_words_mutex_;
   std::optional<Stamp> user_words_stamp_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/platform/user_store.h"
+#include "core/src/session/session.h"
 #include "core/src/testing/fake_clock.h"
 #include "core/src/testing/fake_file_store.h"
 #include "core/src/testing/fake_registry.h"
@@ -45,9 +46,48 @@ TEST_F(ContextTest, SettingsFollowTheirFileAtEachReload) {
   EXPECT_EQ(context->settings().max_suggestions, 7u);  // read only at a reload
   context->reload();
   EXPECT_EQ(context->settings().max_suggestions, 3u);
+  // A file that no longer reads leaves the last settings that read.
   files_->put(file("settings.json"), "{not json", at(2));
   context->reload();
+  EXPECT_EQ(context->settings().max_suggestions, 3u);
+  files_->remove(file("settings.json"));
+  context->reload();
   EXPECT_EQ(context->settings(), default_settings());
+}
+
+TEST_F(ContextTest, ASettingsFileThatDoesNotReadTurnsHistoryLearningAndPicksOff) {
+  const std::string kOff = R"({"saveHistory":false,"learnFromTyping":false,"rememberPicks":false})";
+  const std::string kBom = "\xEF\xBB\xBF" + kOff;
+  const std::string kMisspelt = R"({"typingMode":"Dictionary","saveHistory":false})";
+  const std::string kOneBadValue = R"({"saveHistory":false,"maxSuggestions":-1})";
+  for (const std::string& text : {kBom, kMisspelt, kOneBadValue, std::string("\xff{}"), std::string()}) {
+    files_->put(file("settings.json"), text, at(1));
+    EXPECT_EQ(make()->settings(), closed_settings()) << text;
+  }
+  // Refused access without a mirror copy, and any other failure to read.
+  for (ErrorCode code : {ErrorCode::AccessDenied, ErrorCode::Io}) {
+    files_->fail(file("settings.json"), code);
+    EXPECT_EQ(make()->settings(), closed_settings()) << error_code_name(code);
+  }
+  files_->put(file("settings.json"), kOff, at(2));
+  auto context = make();
+  files_->put(file("settings.json"), R"({"maxSuggestions":3})", at(3));
+  context->reload();
+  EXPECT_TRUE(context->settings().save_history);
+}
+
+TEST_F(ContextTest, ADamagedSettingsFileWithHistoryOffRecordsNothingAndRemembersNoPick) {
+  files_->put(file("settings.json"),
+              "\xEF\xBB\xBF" R"({"saveHistory":false,"rememberPicks":false})", at(1));
+  auto context = make();
+  Session session(context);
+  for (char c : std::string("ami")) session.key(static_cast<KeyCode>(c), 0, "notepad.exe", "Notepad");
+  session.choose(1, "notepad.exe", "Notepad");
+  session.commit("notepad.exe", "Notepad");
+  session.flush();
+  EXPECT_EQ(context->history()->count(), 0);
+  EXPECT_EQ(context->engine()->memory().count(), 0u);
+  EXPECT_EQ(files_->text(file("selections.json")), std::nullopt);
 }
 
 TEST_F(ContextTest, UserWordsFollowTheirFile) {
@@ -97,6 +137,36 @@ TEST_F(ContextTest, AnEntryClosedByTheNextApplicationIsCheckedAgainstTheExcluded
   const auto entries = context->history()->entries("", 10, 0);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].text, "আমি");
+}
+
+TEST_F(ContextTest, AHistoryThatFailedToOpenOrWasDeletedIsOpenedAgainAtTheNextEntry) {
+  const auto type_entry = [](Context& context, std::string_view text) {
+    context.record_typed(text, "notepad.exe", "Notepad");
+    context.finish_recording();
+  };
+  const auto stored = [this] {
+    std::vector<std::string> texts;
+    auto store = HistoryStore::open(file("history.sqlite"));
+    if (store.ok()) {
+      for (const HistoryEntry& entry : (*store)->entries("", 10, 0)) texts.push_back(entry.text);
+    }
+    return texts;
+  };
+  fs::create_directory(file("history.sqlite"));  // no database can be made there
+  auto context = make();
+  EXPECT_EQ(context->history(), nullptr);
+  type_entry(*context, "হারাল");
+  fs::remove(file("history.sqlite"));
+  type_entry(*context, "এক");
+  EXPECT_EQ(stored(), (std::vector<std::string>{"এক"}));
+
+#ifndef _WIN32  // Windows refuses to delete a database SQLite holds open
+  for (auto name : {"history.sqlite", "history.sqlite-wal", "history.sqlite-shm"}) {
+    fs::remove(file(name));
+  }
+  type_entry(*context, "দুই");
+  EXPECT_EQ(stored(), (std::vector<std::string>{"দুই"}));
+#endif
 }
 
 TEST_F(ContextTest, TickClosesAnEntryOnlyAfterTheIdleLimit) {

@@ -4,7 +4,8 @@
 // changed, the candidates; each word ends with Space, which commits it
 // (the folder's writer thread then saves stats.json, selections.json and
 // learned.json). Prints p50, p99 and the worst time per key and per commit,
-// and how long the flush at the end waited for the writer.
+// and how long the flush at the end waited for the writer; then one word of
+// 10,000 letters, key by key.
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +92,17 @@ int main(int argc, char** argv) {
     commits.add(Clock::now() - start);
     if (result.commit) bytes += result.commit->size();
   }
+  // One word of 10,000 letters, as a held key makes it: each key must cost
+  // no more than a key of an everyday word.
+  Figures long_word;
+  const std::string kHeld = "amarsonarbangla";
+  for (size_t i = 0; i < 10000; ++i) {
+    const auto start = Clock::now();
+    session->key(static_cast<unsigned char>(kHeld[i % kHeld.size()]), 0, "bench.exe", "Bench");
+    bytes += session->composer().marked_text().size();
+    if (auto set = session->window_candidates()) bytes += set->candidates.size();
+    long_word.add(Clock::now() - start);
+  }
   session->commit("bench.exe", "Bench");
   const auto flush_start = Clock::now();
   session->flush();
@@ -101,6 +113,7 @@ int main(int argc, char** argv) {
   std::printf("typed %zu words (%zu bytes of output)\n", kWordCount, bytes);
   keys.print("per key");
   commits.print("commit");
+  long_word.print("long key");
   std::printf("flush at the end waited %.1f ms\n", flush_ms);
   fs::remove_all(folder);
   return 0;

@@ -1,17 +1,25 @@
 #include "core/src/session/stats.h"
 
 #include <ctime>
+#include <limits>
 
+#include "core/src/base/os.h"
 #include "core/src/base/utf.h"
 #include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 namespace {
 
+// Counts stop at the largest value instead of wrapping round to 0, as the
+// learned counts do.
+void add_count(uint64_t& to, uint64_t n) {
+  to = n > std::numeric_limits<uint64_t>::max() - to ? std::numeric_limits<uint64_t>::max() : to + n;
+}
+
 void add(Stats& to, const Stats& counts) {
-  for (const auto& [date, n] : counts.daily) to.daily[date] += n;
-  to.fixes += counts.fixes;
-  to.picks += counts.picks;
+  for (const auto& [date, n] : counts.daily) add_count(to.daily[date], n);
+  add_count(to.fixes, counts.fixes);
+  add_count(to.picks, counts.picks);
 }
 
 // Takes `counts` back out of `from`, which holds them.
@@ -48,9 +56,7 @@ size_t count_bangla_words(std::string_view text) {
 }
 
 std::string local_date(double unix_seconds) {
-  const std::time_t t = static_cast<std::time_t>(unix_seconds);
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  const std::tm tm = os::local_time(static_cast<std::time_t>(unix_seconds)).value_or(std::tm{});
   char buffer[16];
   const size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm);
   return std::string(buffer, n);

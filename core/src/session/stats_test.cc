@@ -57,6 +57,18 @@ TEST_F(StatsTest, KeepsTheCountsOfOtherProcesses) {
   EXPECT_EQ(on_disk.picks, 3u);
 }
 
+TEST_F(StatsTest, CountsStopAtTheLargestValue) {
+  testing::write(dir_ / "stats.json",
+                 R"({"daily":{"2025-03-01":18446744073709551614},"picks":18446744073709551615})");
+  TypingStats stats(dir_);
+  stats.record_commit("আমি ভাত", CommitRecord{"আমি ভাত", "x", true}, "2025-03-01");
+  stats.flush();
+  const Stats on_disk = read_stats(dir_);
+  EXPECT_EQ(on_disk.daily.at("2025-03-01"), UINT64_MAX);
+  EXPECT_EQ(on_disk.picks, UINT64_MAX);
+  EXPECT_EQ(stats.snapshot(), on_disk);
+}
+
 TEST_F(StatsTest, SetsABrokenFileAsideBeforeReplacingIt) {
   const std::string broken = R"({"fixes":1,"fixes":2})";
   testing::write(dir_ / "stats.json", broken);

@@ -18,6 +18,13 @@ namespace {
 
 // The bound on a compiled pattern, so that no key can exhaust memory.
 constexpr std::int64_t kPatternMemory = 64 << 20;
+// Longer patterns are not compiled: RE2 writes to the standard error,
+// whatever its options say, about patterns far past any real word's.
+constexpr size_t kMaxPatternBytes = 64 * 1024;
+// Longer words get no suggestions: no Bangla word comes near, and each
+// suggestion step costs more the longer the word (a pasted run of text
+// without spaces).
+constexpr size_t kMaxSuggestedLetters = 64;
 
 constexpr std::string_view kVisarga = "\u0983";
 
@@ -115,7 +122,7 @@ std::vector<std::string> rank_suggestions(std::string_view word, const std::set<
 
 std::vector<std::string> SpellChecker::regex_candidates(std::string_view key) const {
   auto pattern = build_pattern(rules_, key);
-  if (!pattern) return {};
+  if (!pattern || pattern->size() > kMaxPatternBytes) return {};
   RE2::Options options;
   options.set_max_mem(kPatternMemory);
   options.set_log_errors(false);
@@ -170,6 +177,7 @@ SpellSuggestions SpellChecker::suggest(std::string_view word) const {
   const std::string w = normalize_nukta(word);
   const std::vector<size_t> starts = char_starts(w);
   const size_t n = starts.size() - 1;
+  if (n > kMaxSuggestedLetters) return {};
   std::set<std::string> special;
   std::set<std::string> pattern;
   std::vector<std::string> near;

@@ -70,9 +70,15 @@ TEST(SpellSuggest, EmptyWordAndOtherScripts) {
   EXPECT_EQ(checker->near_miss_candidates(""), (Words{"", "ক"}));
 }
 
-TEST(SpellSuggest, TooLargeAPatternGivesNoCandidates) {
+TEST(SpellSuggest, TooLargeAPatternOrWordGivesNoCandidatesAndNoWordOnStandardError) {
   const auto checker = fixture_checker();
+  std::string long_word;
+  for (int i = 0; i < 8000; ++i) long_word += "আমার";
+  ::testing::internal::CaptureStderr();
   EXPECT_TRUE(checker->regex_candidates(std::string(4000, 'n')).empty());
+  EXPECT_TRUE(checker->regex_candidates(std::string(40000, 'n')).empty());
+  EXPECT_TRUE(checker->suggest(long_word).all.empty());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(SpellSuggestHelpers, JoinWordParts) {

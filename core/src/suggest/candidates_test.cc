@@ -105,6 +105,12 @@ TEST(SearchRegex, APatternThatDoesNotCompileMatchesNothing) {
   EXPECT_FALSE(SearchRegex("^(?:((ক|খ){1000}){1000})$").ok());
   EXPECT_TRUE(SearchRegex("^(?:ক(া)?)$").matches("কা"));
   EXPECT_FALSE(SearchRegex("^(?:ক(া)?)$").matches("কাক"));
+  // Past the pattern limit nothing is compiled, and RE2 says nothing.
+  std::string huge = "^(?:";
+  while (huge.size() <= kMaxRegexPattern) huge += "(ক|খ)";
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(SearchRegex(huge + ")$").ok());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ Result<std::shared_ptr<Engine>> Engine::create(std::optional<std::filesystem::pa
   const std::optional<std::filesystem::path> learned_path = learned_path_for(picks_path);
   if (learned_path && !writer) writer = folder_writer(learned_path->parent_path());
   e.writer_ = writer;
-  e.personal_.reset(new Personal(Personal::load(learned_path, files, writer)));
+  e.personal_.reset(new Personal(Personal::load(learned_path, files, writer, clock)));
   e.memory_.reset(new Memory(Memory::load(picks_path, files, writer)));
   e.clock_ = std::move(clock);
 

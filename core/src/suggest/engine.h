@@ -50,6 +50,11 @@
 
 namespace kiv::core {
 
+// Longer roman inputs than this are searched no more: no dictionary word
+// comes near, and every search costs more the longer the input (a held key
+// makes thousands of letters). They get the plain conversion alone.
+inline constexpr size_t kMaxSearchedRoman = 64;
+
 class Engine {
  public:
   // Builds an engine from the built-in documents and data in `data`, with
@@ -67,7 +72,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The candidate set for one roman input. Never fails.
+  // The candidate set for one roman input; past kMaxSearchedRoman letters
+  // as in phoneticOnly typing. Never fails.
   Suggestions suggestions(std::string_view roman, const SuggestOptions& options,
                           const std::vector<std::string>& context_words);
   // Replaces the user's own words (roman text -> Bangla text).

@@ -7,6 +7,7 @@
 #include "core/src/base/utf.h"
 #include "core/src/suggest/affixes.h"
 #include "core/src/suggest/engine.h"
+#include "core/src/text/bangla_chars.h"
 #include "core/src/text/spelling_fixes.h"
 
 namespace kiv::core {
@@ -14,11 +15,20 @@ namespace {
 
 constexpr size_t kMaxRankedWords = 40;
 
-// The texts collected so far, in order, each once, never empty.
+// A text that begins with a sign of the letter before it, and goes on: a
+// join of a lone sign in the dictionary with a suffix ("াছি" for achi). A
+// lone sign stays a candidate, for the word before the caret.
+bool starts_inside_a_letter(std::string_view text) {
+  size_t pos = 0;
+  return is_bangla_sign(decode_utf8(text, pos)) && pos < text.size();
+}
+
+// The texts collected so far, in order, each once, never empty, none that
+// starts inside a letter.
 class TextList {
  public:
   void add(std::string text) {
-    if (text.empty() || !seen_.insert(text).second) return;
+    if (text.empty() || starts_inside_a_letter(text) || !seen_.insert(text).second) return;
     texts_.push_back(std::move(text));
   }
   bool contains(std::string_view text) const {
@@ -263,7 +273,9 @@ Suggestions Engine::suggestions(std::string_view roman, const SuggestOptions& op
                                 const std::vector<std::string>& context_words) {
   if (roman.empty()) return Suggestions{};
   const SuggestionRequest request(*this, roman, options, context_words);
-  if (options.typing_mode == TypingMode::PhoneticOnly) return request.phonetic_only();
+  if (options.typing_mode == TypingMode::PhoneticOnly || roman.size() > kMaxSearchedRoman) {
+    return request.phonetic_only();
+  }
 
   TextList list;
   request.add_user_word(list);

@@ -46,6 +46,19 @@ void add_all(Learned& to, const Learned& counts) {
 
 Loaded<Learned> load_learned(const UserFile& file) { return file.load<Learned>(read_learned); }
 
+bool has_counts(const Learned& l) {
+  return !l.words.empty() || !l.pairs.empty() || !l.new_words.empty();
+}
+
+// Leaves out of `counts` the keys last counted before `cleared` (a key
+// without a time, counted by seeding, among them).
+void drop_counted_before(Counts& counts, const CountTimes& counted, WallTime cleared) {
+  std::erase_if(counts, [&](const auto& entry) {
+    const auto it = counted.find(entry.first);
+    return it == counted.end() || it->second < cleared;
+  });
+}
+
 }  // namespace
 
 struct Personal::Data {
@@ -54,8 +67,9 @@ struct Personal::Data {
   Learned state;
   // What was learned since the last save began.
   Learned pending;
-  // The keys of `pending`, with the tick of their last count.
+  // The keys of `pending`, with the tick and the time of their last count.
   Recency pending_recency;
+  CountTimes pending_times;
   uint64_t tick = 0;
   // Set by a clear until a save writes it: that save writes `state` whole
   // instead of adding to the old file, so the clear stands.
@@ -64,10 +78,12 @@ struct Personal::Data {
   // counts back nor ends the clear's whole replace.
   uint64_t clears = 0;
 
-  // Only the save touches this (the writer runs one save at a time): every
-  // key counted in this process, by its last tick; pruning keeps the most
-  // recent of equal counts.
+  // Only the save touches these (the writer runs one save at a time): every
+  // key counted in this process, by its last tick, as pruning keeps the
+  // most recent of equal counts; and whether the file held counts when this
+  // store last read or wrote it, so that finding it empty means a clear.
   Recency recency;
+  bool file_had_counts = false;
 };
 
 void prune_counts(Counts& counts, size_t limit, const Recency& recency) {
@@ -97,12 +113,14 @@ void prune_counts(Counts& counts, size_t limit, const Recency& recency) {
 }
 
 Personal::Personal(std::optional<fs::path> path, std::shared_ptr<const FileStore> files,
-                   std::shared_ptr<FolderWriter> writer)
+                   std::shared_ptr<FolderWriter> writer, std::shared_ptr<const WallClock> clock)
     : file_(path ? std::optional<UserFile>(UserFile(std::move(files), std::move(*path)))
                  : std::nullopt),
+      clock_(std::move(clock)),
       data_(std::make_unique<Data>()) {
   if (!file_) return;
   data_->state = load_learned(*file_).value;
+  data_->file_had_counts = has_counts(data_->state);
   if (!writer) writer = folder_writer(file_->path().parent_path());
   slot_ = FolderWriter::add(writer, [this] { save(); });
 }
@@ -110,8 +128,9 @@ Personal::Personal(std::optional<fs::path> path, std::shared_ptr<const FileStore
 Personal::~Personal() = default;
 
 Personal Personal::load(std::optional<fs::path> path, std::shared_ptr<const FileStore> files,
-                        std::shared_ptr<FolderWriter> writer) {
-  return Personal(std::move(path), std::move(files), std::move(writer));
+                        std::shared_ptr<FolderWriter> writer,
+                        std::shared_ptr<const WallClock> clock) {
+  return Personal(std::move(path), std::move(files), std::move(writer), std::move(clock));
 }
 
 void Personal::learn(std::optional<std::string_view> previous, std::string_view word, bool known) {
@@ -126,17 +145,25 @@ void Personal::learn(std::optional<std::string_view> previous, std::string_view 
     if (!file_) return;
     count_word(d.pending, pair ? &*pair : nullptr, w, !known);
     ++d.tick;
+    const WallTime now = clock_->now();
     d.pending_recency.insert_or_assign(w, d.tick);
-    if (pair) d.pending_recency.insert_or_assign(*pair, d.tick);
+    d.pending_times.insert_or_assign(w, now);
+    if (pair) {
+      d.pending_recency.insert_or_assign(*pair, d.tick);
+      d.pending_times.insert_or_assign(*pair, now);
+    }
   }
   slot_.changed();
 }
 
 void Personal::flush() { slot_.flush(); }
 
-void Personal::give_back(const Learned& taken, uint64_t clears) {
+void Personal::give_back(const Learned& taken, const CountTimes& times, uint64_t clears) {
   std::lock_guard lock(data_->mutex);
-  if (clears == data_->clears) add_all(data_->pending, taken);
+  if (clears != data_->clears) return;
+  add_all(data_->pending, taken);
+  // Keys counted again meanwhile keep their newer time.
+  for (const auto& [key, at] : times) data_->pending_times.try_emplace(key, at);
 }
 
 // On the writer, one save at a time. The lock is held to take what waits
@@ -145,6 +172,7 @@ void Personal::give_back(const Learned& taken, uint64_t clears) {
 void Personal::save() {
   Data& d = *data_;
   Learned taken;
+  CountTimes taken_times;
   Learned whole;
   bool replace_whole = false;
   uint64_t clears = 0;
@@ -152,6 +180,7 @@ void Personal::save() {
     std::lock_guard lock(d.mutex);
     if (is_empty(d.pending) && !d.replace_whole) return;
     taken = std::exchange(d.pending, Learned{});
+    taken_times = std::exchange(d.pending_times, {});
     for (auto& [key, tick] : d.pending_recency) d.recency.insert_or_assign(key, tick);
     d.pending_recency.clear();
     replace_whole = d.replace_whole;
@@ -160,7 +189,7 @@ void Personal::save() {
   }
 
   Loaded<Learned> file = load_learned(*file_);
-  if (file.state == FileState::Unreadable) return give_back(taken, clears);
+  if (file.state == FileState::Unreadable) return give_back(taken, taken_times, clears);
   Learned merged;
   if (replace_whole) {
     merged = std::move(whole);
@@ -171,16 +200,28 @@ void Personal::save() {
     merged = d.state;
     add_all(taken, d.pending);
     d.pending = Learned{};
+    d.pending_times.clear();
     for (auto& [key, tick] : d.pending_recency) d.recency.insert_or_assign(key, tick);
     d.pending_recency.clear();
   } else {
+    if (d.file_had_counts && !has_counts(file.value)) {
+      // Cleared elsewhere: what was counted here before that stays gone. A
+      // file without a time leaves nothing of before.
+      const Result<Stamp> cleared = file_->files()->modified(file_->path());
+      const WallTime at = cleared.ok() ? std::chrono::time_point_cast<WallTime::duration>(*cleared)
+                                       : WallTime::max();
+      drop_counted_before(taken.words, taken_times, at);
+      drop_counted_before(taken.pairs, taken_times, at);
+      drop_counted_before(taken.new_words, taken_times, at);
+    }
     merged = std::move(file.value);
     add_all(merged, taken);
   }
   prune_counts(merged.words, kMaxEntries, d.recency);
   prune_counts(merged.pairs, kMaxEntries, d.recency);
   prune_counts(merged.new_words, kMaxEntries, d.recency);
-  if (!file_->save(file.state, write_learned(merged)).ok()) return give_back(taken, clears);
+  if (!file_->save(file.state, write_learned(merged)).ok()) return give_back(taken, taken_times, clears);
+  d.file_had_counts = has_counts(merged);
 
   Learned old;
   {
@@ -203,6 +244,7 @@ void Personal::clear() {
     if (!file_) return;
     d.pending = Learned{};
     d.pending_recency.clear();
+    d.pending_times.clear();
     // Until the clear is written, the next save writes the whole state.
     d.replace_whole = true;
     ++d.clears;

@@ -9,7 +9,10 @@
 // own Personal over the same file: a save runs under the folder lock,
 // re-reads the file and adds only what this store learned since its last
 // save, so counts are summed across processes and none is lost. A save
-// that fails keeps every count for the next one. The file follows the
+// that fails keeps every count for the next one. A clear made elsewhere
+// (the file emptied since this store last saw counts in it) also drops
+// what this store counted before the file changed and had not saved yet,
+// so no word of before the clear comes back. The file follows the
 // user-file rules (user_file.h): one that does not parse is set aside
 // before it is replaced, one that cannot be read is left alone and the
 // counts wait in memory.
@@ -26,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/src/platform/clock.h"
 #include "core/src/platform/file_store.h"
 #include "core/src/platform/folder_writer.h"
 #include "core/src/platform/user_file.h"
@@ -37,6 +41,8 @@ struct Learned;
 // When each key (a word, or a pair key) was last counted in this process,
 // by a counter that grows with every counted word.
 using Recency = std::unordered_map<std::string, uint64_t>;
+// When each key was last counted, by the wall clock.
+using CountTimes = std::unordered_map<std::string, WallTime>;
 
 class Personal {
  public:
@@ -46,11 +52,13 @@ class Personal {
   // Reads learned.json when there is a path; a missing, unreadable or
   // invalid file gives an empty store. Nothing is reported. `writer` saves
   // it; without one, the store starts a writer of its own for the folder.
+  // `clock` times the counts, to tell them from a clear made elsewhere.
   static Personal load(std::optional<std::filesystem::path> path,
                        std::shared_ptr<const FileStore> files = posix_file_store(),
-                       std::shared_ptr<FolderWriter> writer = nullptr);
+                       std::shared_ptr<FolderWriter> writer = nullptr,
+                       std::shared_ptr<const WallClock> clock = system_wall_clock());
   Personal(std::optional<std::filesystem::path> path, std::shared_ptr<const FileStore> files,
-           std::shared_ptr<FolderWriter> writer);
+           std::shared_ptr<FolderWriter> writer, std::shared_ptr<const WallClock> clock);
 
   Personal(const Personal&) = delete;
   Personal& operator=(const Personal&) = delete;
@@ -93,9 +101,10 @@ class Personal {
   // The folder writer's save: re-reads the file, merges, prunes, replaces.
   void save();
   // A save that wrote nothing hands its counts back for the next one.
-  void give_back(const Learned& taken, uint64_t clears);
+  void give_back(const Learned& taken, const CountTimes& times, uint64_t clears);
 
   const std::optional<UserFile> file_;
+  const std::shared_ptr<const WallClock> clock_;
   std::unique_ptr<Data> data_;
   // Last, so that it goes (writing what waits) before the state it saves.
   FolderWriter::Slot slot_;

@@ -7,6 +7,7 @@
 
 #include "core/src/base/file_io.h"
 #include "core/src/records/learning.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/fake_folder_lock.h"
 #include "core/src/testing/scratch_folder.h"
 
@@ -159,23 +160,38 @@ TEST_F(PersonalTest, AFullMapOfEqualCountsKeepsTheLimitAndTheNewestWords) {
 TEST_F(PersonalTest, ClearIsWrittenAndNotUndoneByAnotherStore) {
   const fs::path path = dir_ / "learned.json";
   Personal a = Personal::load(path);
-  // b's writer runs when the test says, as a busy writer would.
-  Personal b = Personal::load(path, posix_file_store(), testing::by_hand_writer());
+  // b's writer runs when the test says, as a busy writer would; its clock
+  // puts its counts well before and after the clear's write.
+  const auto clock = std::make_shared<testing::FakeWallClock>(1.0e9);
+  Personal b = Personal::load(path, posix_file_store(), testing::by_hand_writer(), clock);
   learn_times(b, "ভাত", 3);
   b.flush();
-  learn_times(b, "ভাত", 2);  // learned before the clear, not yet saved
+  b.learn("ভাত", "খাই", true);  // learned before the clear, not yet saved
 
   a.clear();
   EXPECT_TRUE(a.is_seeded());
   EXPECT_EQ(read(path), "{\n  \"words\": {},\n  \"pairs\": {},\n  \"newWords\": {},\n  \"seeded\": true\n}");
 
-  // b adds only what it learned since its own save, never its old view.
-  b.learn(std::nullopt, "জল", true);
+  // b adds only what it learned after the clear, never its old view nor
+  // what it had not saved of before.
+  clock->set(wall_time_of_unix_seconds(4.0e9));
+  b.learn("খাই", "জল", false);
   b.flush();
   const Learned saved = file_state(path);
-  EXPECT_EQ(saved.words, (Counts{{"ভাত", 2}, {"জল", 1}}));
+  EXPECT_EQ(saved.words, (Counts{{"জল", 1}}));
+  EXPECT_EQ(saved.pairs, (Counts{{"খাই জল", 1}}));
+  EXPECT_EQ(saved.new_words, (Counts{{"জল", 1}}));
   EXPECT_TRUE(saved.seeded);
-  EXPECT_EQ(b.word_count("ভাত"), 2u);
+  EXPECT_EQ(b.snapshot(), saved);
+
+  // An empty file b never saw counts in is no clear: b's counts all stay.
+  const fs::path other = dir_ / "other" / "learned.json";
+  Personal c = Personal::load(other, posix_file_store(), testing::by_hand_writer(), clock);
+  clock->set(wall_time_of_unix_seconds(1.0e9));
+  c.learn(std::nullopt, "ভাত", true);
+  write(other, R"({"words":{},"pairs":{},"newWords":{},"seeded":true})");
+  c.flush();
+  EXPECT_EQ(file_state(other).words, (Counts{{"ভাত", 1}}));
 }
 
 // A clear whose write failed must not be undone when a later save adds to

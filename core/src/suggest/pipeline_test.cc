@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/src/base/utf.h"
 #include "core/src/suggest/engine.h"
 #include "core/src/suggest/engine_fixture.h"
+#include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
 namespace {
@@ -75,6 +79,23 @@ TEST(PipelineLimit, ClampedToOneToNine) {
     o.max_suggestions = 9;
     EXPECT_EQ(engine->suggestions("ba", o, {}).candidates.size(), 9u);
   }
+}
+
+TEST(PipelineSigns, NoCandidateStartsWithTheSignOfALetterBeforeIt) {
+  testing::TinyData tiny;
+  tiny.words = {{"ওদের", 60}};
+  // A lone vowel sign in the dictionary joins the suffix "der" as "োদের".
+  tiny.dictionary = {"ওদের", "ো"};
+  auto engine = testing::make_engine(tiny.engine_data());
+  const Texts oder = engine->suggestions("oder", options(TypingMode::Dictionary), {}).candidates;
+  EXPECT_NE(std::find(oder.begin(), oder.end(), "ওদের"), oder.end());
+  for (const std::string& text : oder) {
+    size_t pos = 0;
+    EXPECT_FALSE(is_bangla_sign(decode_utf8(text, pos))) << text;
+  }
+  // The lone sign itself stays, for the word before the caret.
+  const Texts o = engine->suggestions("o", options(TypingMode::Dictionary), {}).candidates;
+  EXPECT_NE(std::find(o.begin(), o.end(), "ো"), o.end());
 }
 
 TEST_F(Pipeline, UserWordsIgnoreCaseAndKeepTheAffixes) {

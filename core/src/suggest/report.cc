@@ -1,11 +1,13 @@
 #include "core/src/suggest/report.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <random>
 #include <unordered_set>
 
 #include "core/src/base/json_fields.h"
+#include "core/src/base/os.h"
 #include "core/src/base/utf.h"
 #include "core/src/langdata/model.h"
 #include "core/src/records/learning.h"
@@ -34,13 +36,24 @@ std::vector<std::pair<std::string, uint32_t>> sorted(
 
 }  // namespace
 
-std::string iso_week(std::chrono::system_clock::time_point now) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-  ::localtime_r(&seconds, &tm);
+std::string iso_week(std::chrono::year_month_day day) {
+  using namespace std::chrono;
+  const sys_days date{day};
+  const sys_days thursday = date - days{weekday{date}.iso_encoding() - 1} + days{3};
+  const year week_year = year_month_day{thursday}.year();
+  const auto week = (thursday - sys_days{week_year / January / 1}).count() / 7 + 1;
   char text[32];
-  const size_t n = std::strftime(text, sizeof text, "%G-W%V", &tm);
-  return std::string(text, n);
+  std::snprintf(text, sizeof text, "%d-W%02d", static_cast<int>(week_year), static_cast<int>(week));
+  return text;
+}
+
+std::string iso_week(std::chrono::system_clock::time_point now) {
+  using namespace std::chrono;
+  if (const std::optional<std::tm> tm = os::local_time(system_clock::to_time_t(now))) {
+    return iso_week(year{tm->tm_year + 1900} / month{static_cast<unsigned>(tm->tm_mon + 1)} /
+                    day{static_cast<unsigned>(tm->tm_mday)});
+  }
+  return iso_week(year_month_day{floor<days>(now)});
 }
 
 bool is_reportable_word(std::string_view text) {

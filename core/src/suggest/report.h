@@ -31,7 +31,11 @@ struct Report;
 struct Shared;
 class Model;
 
-// The ISO week of the local date of `now`, "%G-W%V" (2025-W03).
+// The ISO week of a date, "%G-W%V" (2025-W03): the year of its week's
+// Thursday and the week number within it. Computed here, not by strftime,
+// which has no %G or %V on Windows.
+std::string iso_week(std::chrono::year_month_day day);
+// The ISO week of the local date of `now`.
 std::string iso_week(std::chrono::system_clock::time_point now);
 // 2 to 20 characters, each a Bangla letter or sign (no digit) or U+200C.
 bool is_reportable_word(std::string_view text);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <map>
 
 #include "core/src/langdata/model.h"
@@ -93,6 +95,33 @@ TEST(ReportSampling, ReportableWords) {
       {"ab", false},
   };
   for (const auto& [text, ok] : cases) EXPECT_EQ(is_reportable_word(text), ok) << text;
+}
+
+TEST(ReportWords, IsoWeeks) {
+  using namespace std::chrono;
+  const std::pair<year_month_day, const char*> cases[] = {
+      {2025y / January / 13, "2025-W03"},  {2021y / January / 3, "2020-W53"},
+      {2021y / January / 4, "2021-W01"},   {2024y / December / 30, "2025-W01"},
+      {2026y / January / 1, "2026-W01"},   {2020y / December / 31, "2020-W53"},
+      {2027y / January / 1, "2026-W53"},   {2023y / January / 1, "2022-W52"},
+  };
+  for (const auto& [date, week] : cases) EXPECT_EQ(iso_week(date), week);
+#ifndef _WIN32
+  // Every day of fifty years as the C library writes it (on Linux, where
+  // strftime knows %G and %V).
+  for (sys_days d = sys_days{2000y / January / 1}; d < sys_days{2050y / January / 1}; d += days{1}) {
+    const year_month_day ymd{d};
+    std::tm tm{};
+    tm.tm_year = static_cast<int>(ymd.year()) - 1900;
+    tm.tm_mon = static_cast<int>(static_cast<unsigned>(ymd.month())) - 1;
+    tm.tm_mday = static_cast<int>(static_cast<unsigned>(ymd.day()));
+    tm.tm_wday = static_cast<int>(weekday{d}.c_encoding());
+    tm.tm_yday = static_cast<int>((d - sys_days{ymd.year() / January / 1}).count());
+    char text[32];
+    std::strftime(text, sizeof text, "%G-W%V", &tm);
+    ASSERT_EQ(iso_week(ymd), text) << "day " << d.time_since_epoch().count();
+  }
+#endif
   const std::string week = iso_week(kNow);
   ASSERT_EQ(week.size(), 8u) << week;
   EXPECT_EQ(week.substr(4, 2), "-W") << week;

@@ -5,6 +5,7 @@
 namespace kiv::core {
 
 SearchRegex::SearchRegex(const std::string& pattern) {
+  if (pattern.size() > kMaxRegexPattern) return;
   RE2::Options options;
   options.set_encoding(RE2::Options::EncodingUTF8);
   options.set_log_errors(false);

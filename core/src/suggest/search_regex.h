@@ -26,6 +26,10 @@ namespace kiv::core {
 
 // Memory bound of one compiled pattern, its matching automata included.
 inline constexpr int64_t kSearchPatternMaxMem = int64_t{8} << 20;
+// Longer patterns are not compiled (they match nothing): RE2 writes to the
+// standard error, whatever its options say, about patterns far past any
+// real word's, and the host's standard error is not ours to fill.
+inline constexpr size_t kMaxRegexPattern = 64 * 1024;
 
 class SearchRegex {
  public:

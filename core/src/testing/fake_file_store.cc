@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/src/base/file_io.h"
 #include "core/src/base/utf.h"
 
 namespace kiv::core {
@@ -42,24 +43,24 @@ size_t FakeFileStore::set_aside_count() const {
 Result<std::string> FakeFileStore::read_text(const fs::path& path) const {
   std::lock_guard lock(mutex_);
   const auto it = files_.find(path);
-  if (it != files_.end() && it->second.error) return Error{*it->second.error, path.string()};
-  if (it == files_.end() || !it->second.text) return Error::missing(path.string());
-  if (!is_valid_utf8(*it->second.text)) return Error::not_utf8(path.string());
+  if (it != files_.end() && it->second.error) return Error{*it->second.error, path_to_utf8(path)};
+  if (it == files_.end() || !it->second.text) return Error::missing(path_to_utf8(path));
+  if (!is_valid_utf8(*it->second.text)) return Error::not_utf8(path_to_utf8(path));
   return *it->second.text;
 }
 
 Result<Stamp> FakeFileStore::modified(const fs::path& path) const {
   std::lock_guard lock(mutex_);
   const auto it = files_.find(path);
-  if (it != files_.end() && it->second.error) return Error{*it->second.error, path.string()};
-  if (it == files_.end() || !it->second.text) return Error::missing(path.string());
+  if (it != files_.end() && it->second.error) return Error{*it->second.error, path_to_utf8(path)};
+  if (it == files_.end() || !it->second.text) return Error::missing(path_to_utf8(path));
   return it->second.stamp;
 }
 
 Status FakeFileStore::replace(const fs::path& path, std::string_view content, Flush) const {
   std::lock_guard lock(mutex_);
   Entry& entry = files_[path];
-  if (entry.error) return Error{*entry.error, "could not replace " + path.string()};
+  if (entry.error) return Error{*entry.error, "could not replace " + path_to_utf8(path)};
   entry.text = std::string(content);
   entry.stamp += std::chrono::nanoseconds(1);
   return {};
@@ -69,9 +70,9 @@ Result<fs::path> FakeFileStore::set_aside(const fs::path& path) const {
   std::lock_guard lock(mutex_);
   const auto it = files_.find(path);
   if (it != files_.end() && it->second.error) {
-    return Error{*it->second.error, "could not set aside " + path.string()};
+    return Error{*it->second.error, "could not set aside " + path_to_utf8(path)};
   }
-  if (it == files_.end() || !it->second.text) return Error::missing("could not set aside " + path.string());
+  if (it == files_.end() || !it->second.text) return Error::missing("could not set aside " + path_to_utf8(path));
   ++set_aside_count_;
   fs::path aside = path;
   aside += ".bad-" + std::to_string(set_aside_count_);

@@ -1,22 +1,24 @@
 #include "core/src/testing/scratch_folder.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "core/src/base/file_io.h"
+#include "core/src/base/os.h"
 
 namespace kiv::core::testing {
 
 namespace fs = std::filesystem;
 
 fs::path scratch_folder() {
-  const char* base = std::getenv("KIV_TEST_TMP");
+  const std::optional<std::string> base = os::environment_variable("KIV_TEST_TMP");
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "no-test";
   // Parameterised tests name themselves with a slash.
   for (char& c : name) {
     if (c == '/') c = '.';
   }
-  const fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / name;
+  const fs::path dir = (base ? path_from_utf8(*base) : fs::temp_directory_path()) / path_from_utf8(name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -38,7 +40,7 @@ int set_aside_count(const fs::path& path) {
   int n = 0;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(path.parent_path(), ec)) {
-    if (e.path().filename().string().starts_with(path.filename().string() + ".bad-")) ++n;
+    if (path_to_utf8(e.path().filename()).starts_with(path_to_utf8(path.filename()) + ".bad-")) ++n;
   }
   return n;
 }

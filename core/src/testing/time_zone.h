@@ -1,26 +1,25 @@
 // For tests of local dates and hours: runs a scope under one time zone
 // (TZ) and puts the process's zone back after. Not for tests that run
-// threads reading the zone meanwhile.
+// threads reading the zone meanwhile. A zone written the POSIX way
+// ("UTC0", "BDT-6") means the same to the Windows C library.
 #pragma once
 
-#include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
+
+#include "core/src/base/os.h"
 
 namespace kiv::core::testing {
 
 class ScopedTimeZone {
  public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
+  explicit ScopedTimeZone(const char* zone) : old_(os::environment_variable("TZ")) {
+    os::set_environment_variable("TZ", zone);
+    os::reset_time_zone();
   }
   ~ScopedTimeZone() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
+    os::set_environment_variable("TZ", old_);
+    os::reset_time_zone();
   }
   ScopedTimeZone(const ScopedTimeZone&) = delete;
   ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;

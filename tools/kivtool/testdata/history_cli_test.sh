@@ -29,6 +29,16 @@ if err="$("$kivtool" history --db "$db" list --limit x 2>&1)"; then fail "bad li
 expect_eq "$err" '--limit needs a number that is not negative, not "x".'
 if err="$("$kivtool" history --db "$dir/sub/history.sqlite/x/y" list 2>&1)"; then fail "bad path opened"; fi
 case "$err" in "Couldn't open the typing history database"*) ;; *) fail "open error: $err" ;; esac
+for cutoff in inf -inf nan 1e999; do
+  if err="$("$kivtool" history --db "$db" prune --before "$cutoff" 2>&1)"; then fail "cut-off $cutoff accepted"; fi
+  expect_eq "$err" "--before needs a time in Unix seconds, not \"$cutoff\"."
+done
+for name in "" ":memory:" "file:$db" "file:x.db?mode=memory"; do
+  if err="$(cd "$dir" && "$kivtool" history --db "$name" add '[0,1,2,"a","A","x"]' 2>&1)"; then
+    fail "database name [$name] accepted"
+  fi
+  expect_eq "$err" "--db needs the path of a database file, not \"$name\"."
+done
 expect_eq "$("$kivtool" history --db "$db" list)" \
   '[{"id":2,"started":30.0,"ended":40.0,"appId":"b.exe","appName":"B","text":"a_b"}]'
 

@@ -19,6 +19,14 @@ grep -q '"ami":"আমি"' "$dir/before/selections.json" || fail "pick: $(cat "
 "$kivtool" type a m i {Space} --folder "$dir/after" >/dev/null
 [ -s "$dir/after/stats.json" ] || fail "--folder after the keys was not used"
 
+# Without --folder: a fresh folder of an unguessable name, removed afterwards;
+# what others keep in the temporary folder is left alone.
+mkdir -p "$dir/tmp/kivtool-type-$$" && echo keep > "$dir/tmp/kivtool-type-$$/keep"
+out="$(TMPDIR="$dir/tmp" "$kivtool" type a m i {Space})"
+case "$out" in *"text: আমি "*) ;; *) fail "typing without --folder: $out" ;; esac
+expect_eq "$(cat "$dir/tmp/kivtool-type-$$/keep")" keep
+expect_eq "$(ls "$dir/tmp")" "kivtool-type-$$"
+
 if err="$("$kivtool" type --folder 2>&1)"; then fail "a missing value was accepted"; fi
 case "$err" in "--folder needs a value."*) ;; *) fail "missing value: $err" ;; esac
 if err="$("$kivtool" type --folder --layout probhat a 2>&1)"; then fail "an option as a value"; fi

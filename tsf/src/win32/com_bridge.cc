@@ -86,7 +86,7 @@ std::unique_ptr<Marshaler> free_threaded_marshaler() {
 }
 
 bool interface_ids_match() {
-  return same(kIidUnknown, IID_IUnknown) && same(kIidInspectable, IID_IInspectable) &&
+  return same(kIidUnknown, IID_IUnknown) && same(kIidInspectable, __uuidof(IInspectable)) &&
          same(kIidAgileObject, IID_IAgileObject) && same(kIidMarshal, IID_IMarshal) &&
          same(kIidClassFactory, IID_IClassFactory) &&
          same(kIidTextInputProcessor, IID_ITfTextInputProcessor) &&

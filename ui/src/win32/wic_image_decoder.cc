@@ -12,7 +12,7 @@ using Microsoft::WRL::ComPtr;
 
 core::Result<std::vector<ImageFrame>> decode_image_bytes(std::span<const std::uint8_t> bytes,
                                                          const DecodeOptions& options) {
-  const core::Error failed{"the image cannot be decoded"};
+  const core::Error failed = core::Error::invalid("the image cannot be decoded");
   ComPtr<IWICImagingFactory> factory;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                               IID_PPV_ARGS(factory.GetAddressOf())))) {

@@ -1,0 +1,29 @@
+# Rules of the Windows build (mingw-w64 toolchains in cmake/toolchains,
+# driven by scripts/cross-build.sh).
+
+# Wide Windows calls by default, std::min and std::max left alone, and the
+# Windows 10 API.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+
+# The language data blobs are built by the native build's kivdata (it runs
+# under wine too, byte for byte the same, but far slower): KIV_HOST_BUILD
+# names that build's folder, and kiv_language_data copies its blobs.
+set(KIV_HOST_BUILD "" CACHE PATH "The native build whose language data blobs this build embeds")
+if(NOT IS_DIRECTORY "${KIV_HOST_BUILD}")
+  message(FATAL_ERROR "KIV_HOST_BUILD must name the native build folder (build/release)")
+endif()
+
+# kiv_host_program(OUT NAME FOLDER): the path of the native build's program
+# NAME, built in FOLDER of the source tree (as osk/src/cairo), for a build
+# step that runs it.
+function(kiv_host_program out name folder)
+  set(${out} "${KIV_HOST_BUILD}/${folder}/${name}" PARENT_SCOPE)
+endfunction()
+
+# The test programs that are built and run under wine (each one CTest
+# test); a folder adds its own once its tests hold on Windows.
+set(KIV_WINE_TESTS
+    kiv_base_test kiv_platform_test kiv_keys_test kiv_records_test kiv_text_test
+    kiv_phonetic_test kiv_layouts_test kiv_bijoy_test kiv_onscreen_test kiv_extras_test
+    kiv_history_test kiv_insights_test kiv_langdata_test kiv_langdata_builtin_test
+    kiv_suggest_test kiv_spell_test kiv_session_test kiv_capi_test kiv_tsf_test)
