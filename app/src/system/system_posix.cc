@@ -21,6 +21,9 @@ class PosixAdminRunner final : public AdminRunner {
     if (!run.started) return {};
     return {true, run.exit_code};
   }
+  bool start_as_admin(const fs::path& program, const std::vector<std::string>& args) override {
+    return runner_.start(program, args).ok();
+  }
 
  private:
   ToolRunner& runner_;

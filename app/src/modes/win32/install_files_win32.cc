@@ -13,7 +13,7 @@
 #include "app/src/modes/install_files.h"
 #include "app/src/online/named_lock.h"
 #include "app/src/shell/win32/wide.h"
-#include "app/src/update/process_runner.h"
+#include "dictation/src/command_line.h"
 
 namespace kiv::app {
 
@@ -192,9 +192,7 @@ class WindowsInstallFiles final : public InstallFiles {
   }
 
   core::Status start(const fs::path& program, const std::vector<std::string>& args) override {
-    std::vector<std::string> words{wide_to_utf8(program.wstring())};
-    words.insert(words.end(), args.begin(), args.end());
-    std::wstring command = utf8_to_wide(windows_command_line(words));
+    std::wstring command = utf8_to_wide(dictation::windows_command_line(wide_to_utf8(program.wstring()), args));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
