@@ -19,12 +19,14 @@ std::vector<std::string> FakeInputProfiles::calls() const {
 }
 
 AdminRun FakeAdminRunner::run_as_admin(const std::filesystem::path& program, std::string_view parameter) {
+  std::function<int()> elevated;
   {
     std::lock_guard lock(mutex_);
     calls_.push_back(program.string() + " " + std::string(parameter));
+    elevated = elevated_;
   }
-  if (!elevated_) return {};
-  return {true, elevated_()};
+  if (!elevated) return {};
+  return {true, elevated()};
 }
 
 bool FakeAdminRunner::start_as_admin(const std::filesystem::path& program, const std::vector<std::string>& args) {
@@ -69,8 +71,22 @@ ToolRun FakeToolRunner::run(const std::filesystem::path& program, const std::vec
   return run;
 }
 
-core::Status FakeToolRunner::start(const std::filesystem::path& program, const std::vector<std::string>&) {
-  return core::Error::io("Couldn't start " + program.filename().string());
+core::Status FakeToolRunner::start(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  std::lock_guard lock(mutex_);
+  starts_.push_back({program.string(), args, false});
+  return {};
+}
+
+core::Status FakeToolRunner::start_hidden(const std::filesystem::path& program,
+                                          const std::vector<std::string>& args) {
+  std::lock_guard lock(mutex_);
+  starts_.push_back({program.string(), args, true});
+  return {};
+}
+
+std::vector<FakeToolRunner::Start> FakeToolRunner::starts() const {
+  std::lock_guard lock(mutex_);
+  return starts_;
 }
 
 std::vector<std::vector<std::string>> FakeToolRunner::calls() const {

@@ -34,7 +34,10 @@ class FakeAdminRunner final : public AdminRunner {
  public:
   // Without `elevated` every request is declined.
   explicit FakeAdminRunner(std::function<int()> elevated = {}) : elevated_(std::move(elevated)) {}
-  void set_elevated(std::function<int()> elevated) { elevated_ = std::move(elevated); }
+  void set_elevated(std::function<int()> elevated) {
+    std::lock_guard lock(mutex_);
+    elevated_ = std::move(elevated);
+  }
   AdminRun run_as_admin(const std::filesystem::path& program, std::string_view parameter) override;
   bool start_as_admin(const std::filesystem::path& program, const std::vector<std::string>& args) override;
   // "program parameter" per run.
@@ -50,7 +53,7 @@ class FakeAdminRunner final : public AdminRunner {
 };
 
 // Tools are told apart by their file name without the suffix ("schtasks");
-// a start starts nothing and fails.
+// a start starts nothing, is logged and succeeds.
 class FakeToolRunner final : public ToolRunner {
  public:
   // The run a tool gets; a tool without one is not started.
@@ -60,13 +63,22 @@ class FakeToolRunner final : public ToolRunner {
 
   ToolRun run(const std::filesystem::path& program, const std::vector<std::string>& args, bool capture) override;
   core::Status start(const std::filesystem::path& program, const std::vector<std::string>& args) override;
+  core::Status start_hidden(const std::filesystem::path& program, const std::vector<std::string>& args) override;
   // Each run as the tool's name followed by its arguments.
   std::vector<std::vector<std::string>> calls() const;
+
+  struct Start {
+    std::string program;  // the whole path
+    std::vector<std::string> args;
+    bool hidden = false;
+  };
+  std::vector<Start> starts() const;
 
  private:
   mutable std::mutex mutex_;
   std::map<std::string, ToolRun, std::less<>> runs_;
   std::vector<std::vector<std::string>> calls_;
+  std::vector<Start> starts_;
 };
 
 }  // namespace kiv::app
