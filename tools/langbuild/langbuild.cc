@@ -3,6 +3,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <set>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,20 +22,28 @@ using kiv::core::Status;
 
 namespace {
 
-// Corpus counts are scaled so that a word seen once outweighs every word
-// that only the word lists know; the n-gram counts are scaled alike, so the
-// builder's shares stay true.
-constexpr std::uint64_t kCorpusScale = 16;
+// How the sources are weighed, in the counts of vocab.tsv and of the n-gram
+// files. Only text in use is evidence of how common a word is, so one
+// occurrence in a corpus outweighs by far all that the word lists say: a
+// list only says that a word exists, and its weight only orders the words
+// that no corpus holds, below every word that one does. The everyday
+// sentences are text of the kind people type; the interface messages are
+// not (imperatives, technical words), so an everyday occurrence counts as
+// much as eight interface occurrences. The n-gram counts are scaled alike,
+// so the builder's shares stay true.
+constexpr std::uint64_t kInterfaceScale = 1024;
+constexpr std::uint64_t kEverydayScale = 8192;
 
-// What a word list says about a word it holds, in scaled counts. The
-// tesseract list was drawn from a large web corpus, so a word on it is
-// common; the two spelling dictionaries only say that a word exists.
+// What a word list says about a word it holds. The tesseract list was drawn
+// from web text, so a word on it is more likely in use than one that only a
+// spelling dictionary holds.
 std::uint64_t list_weight(const std::string& list) {
-  if (list == "tesseract") return 8;
-  return 2;
+  if (list == "tesseract") return 4;
+  return 1;
 }
 
 constexpr std::string_view kSigns[] = {"া", "ি", "ী", "ু", "ূ", "ৃ", "ে", "ৈ", "ো", "ৌ"};
+constexpr std::size_t kMaxWordBytes = 69;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
@@ -42,42 +51,78 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-// A word a list or the corpus offers, normalised, or empty when it is no
-// well-formed Bangla word.
-std::string clean_word(const std::string& raw) {
-  std::string w = kiv::core::normalize_bangla_text(raw);
-  // A joiner or non-joiner at either end changes nothing that is shown.
-  const std::string zwnj = "\u200C";
-  while (w.size() >= 3 && w.compare(0, 3, zwnj) == 0) w.erase(0, 3);
-  while (w.size() >= 3 && w.compare(w.size() - 3, 3, zwnj) == 0) w.erase(w.size() - 3);
-  if (w.size() > 69 || !is_valid_bangla_word(w)) return {};
-  return w;
-}
+// Normalises the words the sources offer and notes those that are no
+// well-formed Bangla word, with where they came from.
+class Cleaner {
+ public:
+  // The normalised word, or empty when it is none.
+  std::string clean(const std::string& raw, const std::string& where) {
+    std::string w = kiv::core::normalize_bangla_text(raw);
+    // A non-joiner at either end changes nothing that is shown.
+    const std::string zwnj = "\u200C";
+    while (w.size() >= 3 && w.compare(0, 3, zwnj) == 0) w.erase(0, 3);
+    while (w.size() >= 3 && w.compare(w.size() - 3, 3, zwnj) == 0) w.erase(w.size() - 3);
+    std::string_view fault = word_fault(w);
+    if (fault.empty() && w.size() > kMaxWordBytes) fault = "longer than 69 bytes";
+    if (fault.empty()) return w;
+    if (!w.empty()) {
+      Removed& r = removed_[w];
+      r.fault = fault;
+      r.where.insert(where);
+    }
+    return {};
+  }
 
-struct Counts {
-  std::unordered_map<std::string, std::uint64_t> words;
-  std::map<std::pair<std::string, std::string>, std::uint64_t> bigrams;
-  std::map<std::tuple<std::string, std::string, std::string>, std::uint64_t> trigrams;
-  std::uint64_t tokens = 0;
+  // "word<TAB>fault<TAB>sources" lines in byte order of the word.
+  std::string listing(std::size_t& count) const {
+    std::string out = "# Words of the sources that are no well-formed Bangla word: word, fault, sources.\n";
+    for (const auto& [word, r] : removed_) {
+      std::string where;
+      for (const std::string& w : r.where) where += (where.empty() ? "" : ",") + w;
+      out += word + "\t" + std::string(r.fault) + "\t" + where + "\n";
+    }
+    count = removed_.size();
+    return out;
+  }
+
+ private:
+  struct Removed {
+    std::string_view fault;
+    std::set<std::string> where;
+  };
+  std::map<std::string, Removed> removed_;
 };
 
-Counts count_corpus(const std::vector<std::string>& corpus) {
-  Counts c;
+struct Counts {
+  std::unordered_map<std::string, std::uint64_t> words;  // weighted
+  std::map<std::pair<std::string, std::string>, std::uint64_t> bigrams;
+  std::map<std::tuple<std::string, std::string, std::string>, std::uint64_t> trigrams;
+  // Occurrences, unweighted, per corpus.
+  std::unordered_map<std::string, std::uint64_t> interface_seen, everyday_seen;
+  std::uint64_t interface_tokens = 0, everyday_tokens = 0;
+};
+
+// Adds the words, pairs and triples of the lines, each occurrence weighing
+// `scale`; `seen` and `tokens` count them plainly.
+void count_corpus(const std::vector<std::string>& corpus, const std::string& where, std::uint64_t scale,
+                  Cleaner& cleaner, Counts& c, std::unordered_map<std::string, std::uint64_t>& seen,
+                  std::uint64_t& tokens) {
   for (const std::string& line : corpus) {
     for (const auto& group : kiv::core::split_bangla_words(line)) {
       // A word that is not well formed breaks the group like punctuation.
       std::vector<std::string> run = {"<s>"};
       auto flush = [&] {
         for (std::size_t i = 1; i < run.size(); ++i) {
-          ++c.words[run[i]];
-          ++c.tokens;
-          ++c.bigrams[{run[i - 1], run[i]}];
-          if (i >= 2) ++c.trigrams[{run[i - 2], run[i - 1], run[i]}];
+          c.words[run[i]] += scale;
+          ++seen[run[i]];
+          ++tokens;
+          c.bigrams[{run[i - 1], run[i]}] += scale;
+          if (i >= 2) c.trigrams[{run[i - 2], run[i - 1], run[i]}] += scale;
         }
         run = {"<s>"};
       };
       for (const std::string& raw : group) {
-        std::string w = clean_word(raw);
+        std::string w = cleaner.clean(raw, where);
         if (w.empty()) {
           flush();
         } else {
@@ -87,7 +132,6 @@ Counts count_corpus(const std::vector<std::string>& corpus) {
       flush();
     }
   }
-  return c;
 }
 
 struct Word {
@@ -146,6 +190,23 @@ Result<Sources> read_sources(const std::filesystem::path& folder) {
   return s;
 }
 
+Status read_everyday(const std::filesystem::path& folder, Sources& sources) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  }
+  if (ec) return Error::io(folder.string() + ": " + ec.message());
+  if (files.empty()) return Error::invalid(folder.string() + ": holds no .txt file of sentences");
+  std::sort(files.begin(), files.end());
+  for (const auto& path : files) {
+    const auto text = kiv::core::read_text_file(path);
+    if (!text.ok()) return Error{text.error().code, kiv::core::describe_file_error(text.error())};
+    for (std::string& line : lines_of(*text)) sources.everyday.push_back(std::move(line));
+  }
+  return {};
+}
+
 bool key_finds_word(const Parsers& parsers, const std::string& key, const std::string& word) {
   if (kiv::core::parse_phonetic(*parsers.normal, key) == word) return true;
   const RE2 re("^(?:" + kiv::core::parse_phonetic(*parsers.search, key) + ")$", RE2::Quiet);
@@ -153,23 +214,28 @@ bool key_finds_word(const Parsers& parsers, const std::string& key, const std::s
 }
 
 LanguageInputs build_language_inputs(const Sources& sources, const Parsers& parsers, const BuildLimits& limits) {
-  const Counts counts = count_corpus(sources.corpus);
+  Cleaner cleaner;
+  Counts counts;
+  count_corpus(sources.corpus, "corpus", kInterfaceScale, cleaner, counts, counts.interface_seen,
+               counts.interface_tokens);
+  count_corpus(sources.everyday, "everyday", kEverydayScale, cleaner, counts, counts.everyday_seen,
+               counts.everyday_tokens);
 
-  // Weights: the scaled corpus count plus what the lists say.
+  // Weights: the weighted corpus counts plus what the lists say.
   std::unordered_map<std::string, std::uint64_t> weight;
   std::unordered_set<std::string> listed;
   std::map<std::string, std::size_t> list_sizes;
   for (const auto& [name, words] : sources.word_lists) {
     std::unordered_set<std::string> seen;
     for (const std::string& raw : words) {
-      std::string w = clean_word(raw);
+      std::string w = cleaner.clean(raw, name);
       if (w.empty() || !seen.insert(w).second) continue;
       weight[w] += list_weight(name);
       listed.insert(w);
     }
     list_sizes[name] = seen.size();
   }
-  for (const auto& [w, n] : counts.words) weight[w] += kCorpusScale * n;
+  for (const auto& [w, n] : counts.words) weight[w] += n;
 
   std::vector<Word> all;
   for (const auto& [w, n] : weight) all.push_back({w, n});
@@ -179,23 +245,24 @@ LanguageInputs build_language_inputs(const Sources& sources, const Parsers& pars
   for (const Word& w : vocab) in_vocab.insert(w.text);
 
   LanguageInputs out;
-  out.vocab = "# Word, weighted count: 16 per corpus occurrence, plus 8 when the tesseract\n"
-              "# list has the word and 2 for each spelling dictionary that has it.\n";
+  out.vocab = "# Word, weighted count: 8192 per everyday occurrence and 1024 per interface\n"
+              "# occurrence, plus 4 when the tesseract list has the word and 1 for each\n"
+              "# spelling dictionary that has it.\n";
   for (const Word& w : vocab) out.vocab += w.text + "\t" + std::to_string(w.weight) + "\n";
 
-  out.bigrams = "# First word, second word, count (16 per corpus occurrence).\n";
+  out.bigrams = "# First word, second word, weighted count (as in vocab.tsv).\n";
   std::size_t bigram_count = 0;
   for (const auto& [pair, n] : counts.bigrams) {
     if ((pair.first != "<s>" && !in_vocab.count(pair.first)) || !in_vocab.count(pair.second)) continue;
-    out.bigrams += pair.first + "\t" + pair.second + "\t" + std::to_string(kCorpusScale * n) + "\n";
+    out.bigrams += pair.first + "\t" + pair.second + "\t" + std::to_string(n) + "\n";
     ++bigram_count;
   }
-  out.trigrams = "# Three words, count (16 per corpus occurrence).\n";
+  out.trigrams = "# Three words, weighted count (as in vocab.tsv).\n";
   std::size_t trigram_count = 0;
   for (const auto& [triple, n] : counts.trigrams) {
     const auto& [a, b, c] = triple;
     if ((a != "<s>" && !in_vocab.count(a)) || !in_vocab.count(b) || !in_vocab.count(c)) continue;
-    out.trigrams += a + "\t" + b + "\t" + c + "\t" + std::to_string(kCorpusScale * n) + "\n";
+    out.trigrams += a + "\t" + b + "\t" + c + "\t" + std::to_string(n) + "\n";
     ++trigram_count;
   }
 
@@ -221,13 +288,17 @@ LanguageInputs build_language_inputs(const Sources& sources, const Parsers& pars
     distinct_keys.insert(key);
   }
 
-  // The dictionary: every listed word and every corpus word seen twice,
-  // most common first, then the vowel signs written alone.
+  // The dictionary: every listed word, every everyday word (each was
+  // reviewed) and every interface word seen twice, most common first, then
+  // the vowel signs written alone.
   std::vector<Word> dict;
   for (const Word& w : all) {
-    const auto seen = counts.words.find(w.text);
     if (kiv::core::dictionary_table_for(w.text).empty()) continue;
-    if (listed.count(w.text) || (seen != counts.words.end() && seen->second >= 2)) dict.push_back(w);
+    const auto seen = counts.interface_seen.find(w.text);
+    if (listed.count(w.text) || counts.everyday_seen.count(w.text) ||
+        (seen != counts.interface_seen.end() && seen->second >= 2)) {
+      dict.push_back(w);
+    }
   }
   out.dictionary = "# Dictionary words, most common first.\n";
   std::unordered_set<std::string> in_dict;
@@ -243,8 +314,11 @@ LanguageInputs build_language_inputs(const Sources& sources, const Parsers& pars
     out.summary += name + "\t" + std::to_string(value) + "\n";
   };
   line("corpus_lines", sources.corpus.size());
-  line("corpus_tokens", counts.tokens);
-  line("corpus_distinct_words", counts.words.size());
+  line("corpus_tokens", counts.interface_tokens);
+  line("corpus_distinct_words", counts.interface_seen.size());
+  line("everyday_lines", sources.everyday.size());
+  line("everyday_tokens", counts.everyday_tokens);
+  line("everyday_distinct_words", counts.everyday_seen.size());
   for (const auto& [name, n] : list_sizes) line("list_" + name, n);
   line("vocabulary", vocab.size());
   line("bigrams", bigram_count);
@@ -253,6 +327,9 @@ LanguageInputs build_language_inputs(const Sources& sources, const Parsers& pars
   line("roman_entries", rows.size());
   line("keyed_words", keyed_words);
   line("dictionary", dict.size());
+  std::size_t removed = 0;
+  out.removed = cleaner.listing(removed);
+  line("removed_words", removed);
   return out;
 }
 
@@ -263,7 +340,8 @@ Status write_language_inputs(const LanguageInputs& inputs, const std::filesystem
   const std::pair<const char*, const std::string*> files[] = {
       {"vocab.tsv", &inputs.vocab},           {"bigrams.tsv", &inputs.bigrams},
       {"trigrams.tsv", &inputs.trigrams},     {"roman.tsv", &inputs.roman},
-      {"dictionary.txt", &inputs.dictionary}, {"summary.txt", &inputs.summary},
+      {"dictionary.txt", &inputs.dictionary}, {"removed.tsv", &inputs.removed},
+      {"summary.txt", &inputs.summary},
   };
   for (const auto& [name, text] : files) {
     if (Status s = kiv::core::replace_file(folder / name, *text); !s) {

@@ -15,14 +15,20 @@
 
 namespace kiv::data {
 
-// What extract.py wrote: the corpus lines and the word lists by name.
+// What extract.py wrote (the interface corpus and the word lists by name)
+// and the sentences of the everyday corpus.
 struct Sources {
   std::vector<std::string> corpus;
   std::map<std::string, std::vector<std::string>> word_lists;
+  std::vector<std::string> everyday;
 };
 
 // Reads corpus.txt and every words-NAME.txt of the folder.
 kiv::core::Result<Sources> read_sources(const std::filesystem::path& folder);
+// Reads every .txt file of the everyday corpus's build folder, in name
+// order, into sources.everyday. Only that folder: the held-out sentences
+// beside it must never reach the data.
+kiv::core::Status read_everyday(const std::filesystem::path& folder, Sources& sources);
 
 struct BuildLimits {
   std::size_t vocabulary = 200000;  // words of the model, "<s>" not counted
@@ -35,6 +41,9 @@ struct BuildLimits {
 // The kivdata inputs as file texts, and the figures of the build.
 struct LanguageInputs {
   std::string vocab, bigrams, trigrams, roman, dictionary;
+  // "word<TAB>fault<TAB>where" lines: the words of the sources that are no
+  // well-formed Bangla word, each once.
+  std::string removed;
   std::string summary;  // "name<TAB>value" lines
 };
 
@@ -53,8 +62,8 @@ LanguageInputs build_language_inputs(const Sources& sources, const Parsers& pars
 // word, or its search pattern matches the whole word.
 bool key_finds_word(const Parsers& parsers, const std::string& key, const std::string& word);
 
-// Writes the five inputs and summary.txt into the folder, each through a
-// temporary sibling.
+// Writes the five inputs, removed.tsv and summary.txt into the folder, each
+// through a temporary sibling.
 kiv::core::Status write_language_inputs(const LanguageInputs& inputs,
                                         const std::filesystem::path& folder);
 

@@ -66,28 +66,51 @@ TEST(ReverseTransliteration, RefusesWhatIsNoBanglaWord) {
 }
 
 TEST(ValidBanglaWord, Table) {
-  const std::vector<std::pair<std::string, bool>> cases = {
-      {"আমি", true},           {"ক্ষমা", true},       {"র\u09CD\u200Cযাব", true}, {"া", true},
-      {"বাংলা", true},         {"দুঃখ", true},        {"চাঁদ", true},              {"জ\u09BC", true},
-      {"", false},             {"ািক", false},         {"কাা", false},              {"ক১", false},
-      {"abc", false},          {"্ক", false},          {"ক\u200C", false},          {"আমি ও", false},
-      {"ংক", false},           {"ক।", false},           {"বাড়\u09CDই", false},      {"ক\u09CDা", false},
-      {"অ\u09CDযা", true},
+  constexpr std::string_view kSignAlone = "a vowel sign after no consonant";
+  constexpr std::string_view kVirama = "a virama not between two consonants";
+  constexpr std::string_view kMark = "a candrabindu, anusvara or visarga after no letter or vowel sign";
+  constexpr std::string_view kNukta = "a nukta after no consonant that takes one";
+  constexpr std::string_view kOther = "a character that is no Bangla letter or sign";
+  const std::vector<std::pair<std::string, std::string_view>> cases = {
+      // Well formed.
+      {"আমি", ""}, {"ক্ষমা", ""}, {"র\u09CD\u200Cযাব", ""}, {"া", ""}, {"বাংলা", ""}, {"দুঃখ", ""},
+      {"চাঁদ", ""}, {"জ\u09BC", ""}, {"জ\u09BCি", ""}, {"অ\u09CDযা", ""}, {"এ\u09CDযা", ""},
+      {"ভর্ৎসনা", ""}, {"হঠাৎই", ""}, {"ওয়্যার", ""}, {"অংশই", ""}, {"ইউএসবি", ""},
+      // Not a word at all.
+      {"", "empty"}, {"abc", "begins with no letter"}, {"্ক", "begins with no letter"},
+      {"ংক", "begins with no letter"}, {"ক১", kOther}, {"আমি ও", kOther}, {"ক।", kOther},
+      {"ক\u200D", kOther},
+      // Vowel signs: after an independent vowel, two in a row, on ৎ.
+      {"ািক", "begins with no letter"}, {"অা", kSignAlone}, {"কাা", kSignAlone}, {"কিে", kSignAlone},
+      {"হঠাৎে", kSignAlone},
+      // A virama before a vowel or a sign, with a non-joiner between, at the end, twice, after a
+      // vowel other than the English short a's.
+      {"বাড়\u09CDই", kVirama}, {"ক\u09CDা", kVirama}, {"ষড়\u09CD\u200Cঋতু", kVirama},
+      {"অবাক\u09CD", kVirama}, {"ক\u09CD\u09CDষ", kVirama}, {"অ\u09CDক", kVirama},
+      {"অ\u09CD\u200Cযা", kVirama}, {"তৎ\u09CDস", kVirama},
+      // Nukta, marks and the non-joiner.
+      {"ড়\u09BC", kNukta}, {"আ\u09BC", kNukta}, {"কাঁঁ", kMark}, {"ক\u09CDং", kVirama},
+      {"ক\u200Cখ", "a non-joiner not after a virama"},
   };
-  for (const auto& [word, valid] : cases) EXPECT_EQ(is_valid_bangla_word(word), valid) << word;
+  for (const auto& [word, fault] : cases) {
+    EXPECT_EQ(word_fault(word), fault) << word;
+    EXPECT_EQ(is_valid_bangla_word(word), fault.empty()) << word;
+  }
 }
 
 Sources tiny_sources() {
   Sources s;
   s.corpus = {
       "আমি ভাত খাই। আমি ভাত খাই",
-      "আমি বই পড়ি",
+      "আমি বই পড়ি",
       "ফাইল খুলুন (_F)",
       "ক১ আমি",
       "আমি ভা\u200Dত",  // the joiner goes; the pair stays one word
+      "অবাক\u09CD হলাম",  // a malformed word breaks the group
   };
   s.word_lists["hunspell"] = {"আমি", "বই", "কলম", "কলম", "xyz", "ািক"};
-  s.word_lists["tesseract"] = {"কলম", "জল"};
+  s.word_lists["tesseract"] = {"কলম", "জল", "অবাক\u09CD"};
+  s.everyday = {"তুমি ভাত খাও", "আমি বই পড়ি"};
   return s;
 }
 
@@ -103,47 +126,69 @@ std::vector<std::string> data_lines(const std::string& text) {
   return out;
 }
 
+bool has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 TEST(BuildLanguageInputs, CountsWeighsAndKeysTheWords) {
   const LanguageInputs in = build_language_inputs(tiny_sources(), parsers());
   const auto vocab = data_lines(in.vocab);
   ASSERT_FALSE(vocab.empty());
-  // আমি: five corpus tokens and one list; ক১ broke its group, but আমি after it still counts.
-  EXPECT_EQ(vocab[0], "আমি\t82");
-  EXPECT_NE(std::find(vocab.begin(), vocab.end(), "কলম\t10"), vocab.end());  // listed twice, tesseract
-  EXPECT_NE(std::find(vocab.begin(), vocab.end(), "ভাত\t48"), vocab.end());
-  for (const std::string& line : vocab) EXPECT_EQ(line.find("xyz"), std::string::npos);
+  // আমি: five interface tokens (ক১ broke its group, but আমি after it still
+  // counts), one everyday token and one list.
+  EXPECT_EQ(vocab[0], "আমি\t13313");
+  EXPECT_TRUE(has(vocab, "কলম\t5"));  // listed twice, tesseract: below every word in use
+  EXPECT_TRUE(has(vocab, "ভাত\t11264"));
+  EXPECT_TRUE(has(vocab, "তুমি\t8192"));  // an everyday word outweighs an interface word seen once
+  EXPECT_TRUE(has(vocab, "হলাম\t1024"));
+  for (const std::string& line : vocab) {
+    EXPECT_EQ(line.find("xyz"), std::string::npos);
+    EXPECT_EQ(line.find("অবাক"), std::string::npos);
+  }
 
   const auto bigrams = data_lines(in.bigrams);
-  EXPECT_NE(std::find(bigrams.begin(), bigrams.end(), "<s>\tআমি\t80"), bigrams.end());
-  EXPECT_NE(std::find(bigrams.begin(), bigrams.end(), "আমি\tভাত\t48"), bigrams.end());
+  EXPECT_TRUE(has(bigrams, "<s>\tআমি\t13312"));
+  EXPECT_TRUE(has(bigrams, "আমি\tভাত\t3072"));
+  EXPECT_TRUE(has(bigrams, "ভাত\tখাও\t8192"));
+  EXPECT_TRUE(has(bigrams, "<s>\tহলাম\t1024"));
   const auto trigrams = data_lines(in.trigrams);
-  EXPECT_NE(std::find(trigrams.begin(), trigrams.end(), "আমি\tভাত\tখাই\t32"), trigrams.end());
+  EXPECT_TRUE(has(trigrams, "আমি\tভাত\tখাই\t2048"));
+  EXPECT_TRUE(has(trigrams, "আমি\tবই\tপ\u09DCি\t9216"));  // ড় in the one-letter form
 
-  // Listed words and corpus words seen twice; বই is listed, পড়ি seen once.
+  // Listed words, everyday words and interface words seen twice: বই is
+  // listed, খাও an everyday word, খুলুন seen once.
   const auto dict = data_lines(in.dictionary);
   EXPECT_EQ(dict.front(), "আমি");
-  EXPECT_NE(std::find(dict.begin(), dict.end(), "বই"), dict.end());
-  EXPECT_NE(std::find(dict.begin(), dict.end(), "ভাত"), dict.end());
-  EXPECT_EQ(std::find(dict.begin(), dict.end(), "পড়ি"), dict.end());
+  for (const char* w : {"বই", "ভাত", "খাও", "প\u09DCি"}) EXPECT_TRUE(has(dict, w)) << w;
+  EXPECT_FALSE(has(dict, "খুলুন"));
   EXPECT_EQ(dict.back(), "ৌ");  // the vowel signs close the list
+
+  // What the filter removed, once each, with where it was found.
+  EXPECT_EQ(data_lines(in.removed), (std::vector<std::string>{
+                                        "xyz\tbegins with no letter\thunspell",
+                                        "অবাক\u09CD\ta virama not between two consonants\tcorpus,tesseract",
+                                        "ািক\tbegins with no letter\thunspell",
+                                    }));
 
   for (const std::string& line : data_lines(in.roman)) {
     const std::size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
     EXPECT_TRUE(key_finds_word(parsers(), line.substr(0, t1), line.substr(t1 + 1, t2 - t1 - 1))) << line;
   }
   EXPECT_NE(in.roman.find("ami\tআমি\t"), std::string::npos);
-  EXPECT_NE(in.summary.find("corpus_tokens\t15\n"), std::string::npos);
+  for (const char* figure : {"corpus_tokens\t16\n", "everyday_tokens\t6\n", "removed_words\t3\n"}) {
+    EXPECT_NE(in.summary.find(figure), std::string::npos) << figure;
+  }
 
   const LanguageInputs again = build_language_inputs(tiny_sources(), parsers());
-  EXPECT_EQ(again.vocab + again.bigrams + again.trigrams + again.roman + again.dictionary,
-            in.vocab + in.bigrams + in.trigrams + in.roman + in.dictionary);
+  EXPECT_EQ(again.vocab + again.bigrams + again.trigrams + again.roman + again.dictionary + again.removed,
+            in.vocab + in.bigrams + in.trigrams + in.roman + in.dictionary + in.removed);
 }
 
 TEST(BuildLanguageInputs, VocabularyLimitKeepsTheHeaviestWords) {
   BuildLimits limits;
   limits.vocabulary = 2;
   const LanguageInputs in = build_language_inputs(tiny_sources(), parsers(), limits);
-  EXPECT_EQ(data_lines(in.vocab), (std::vector<std::string>{"আমি\t82", "ভাত\t48"}));
+  EXPECT_EQ(data_lines(in.vocab), (std::vector<std::string>{"আমি\t13313", "ভাত\t11264"}));
   for (const std::string& line : data_lines(in.bigrams)) {
     EXPECT_EQ(line.find("খাই"), std::string::npos) << "a pair with a word beyond the limit: " << line;
   }
@@ -157,21 +202,23 @@ TEST(ReadSources, NamesWhatIsMissing) {
 }
 
 TEST(Quality, ParsesCasesAndCountsRanks) {
-  auto cases = parse_quality_cases("# comment\nআমি\tami, aami\n\nতুমি\ttumi\n");
+  auto cases = parse_quality_cases("# comment\nআমি\tami, aami\n\nতুমি\ttumi\nদুঃখিত\tdukhito\n");
   ASSERT_TRUE(cases) << cases.error().detail;
-  ASSERT_EQ(cases->size(), 3u);
+  ASSERT_EQ(cases->size(), 4u);
   EXPECT_EQ((*cases)[1].roman, "aami");
   const Ranker rank = [](const std::string& roman) -> std::vector<std::string> {
     if (roman == "ami") return {"আমি"};
     if (roman == "aami") return {"আম", "আমা", "আমি"};
-    return {"তমি", "তুমা", "টুমি", "তুমি"};
+    if (roman == "tumi") return {"তমি", "তুমা", "টুমি", "তুমি"};
+    return {};  // a spelling with no row finds nothing, first least of all
   };
   const Quality q = measure_quality(*cases, rank);
-  EXPECT_EQ(q.cases, 3u);
+  EXPECT_EQ(q.cases, 4u);
   EXPECT_EQ(q.first, 1u);
   EXPECT_EQ(q.top3, 2u);
-  ASSERT_EQ(q.misses.size(), 1u);
+  ASSERT_EQ(q.misses.size(), 2u);
   EXPECT_EQ(q.misses[0].roman, "tumi");
+  EXPECT_EQ(q.misses[1].roman, "dukhito");
 
   for (const char* bad : {"আমি\n", "আমি\tAmi\n", "\tami\n", "আমি\tami,,x\n"}) {
     auto r = parse_quality_cases(bad);

@@ -17,9 +17,10 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage:\n"
-    "  langbuild inputs SOURCES_FOLDER REGEX_JSON OUTPUT_FOLDER\n"
-    "      reads corpus.txt and words-*.txt (written by extract.py) and writes\n"
-    "      vocab.tsv, bigrams.tsv, trigrams.tsv, roman.tsv, dictionary.txt, summary.txt\n"
+    "  langbuild inputs SOURCES_FOLDER EVERYDAY_FOLDER REGEX_JSON OUTPUT_FOLDER\n"
+    "      reads corpus.txt and words-*.txt (written by extract.py) and the everyday\n"
+    "      sentences of EVERYDAY_FOLDER/*.txt, and writes vocab.tsv, bigrams.tsv,\n"
+    "      trigrams.tsv, roman.tsv, dictionary.txt, removed.tsv, summary.txt\n"
     "  langbuild report BLOB_FOLDER QUALITY_LIST\n"
     "      prints the table sizes of kivlm1.bin and the share of the list's roman\n"
     "      spellings whose word ranks first and within the first three\n"
@@ -33,10 +34,11 @@ int fail(const std::string& message) {
   return 1;
 }
 
-int inputs(const std::filesystem::path& sources_folder, const std::filesystem::path& regex_json,
-           const std::filesystem::path& out_folder) {
+int inputs(const std::filesystem::path& sources_folder, const std::filesystem::path& everyday_folder,
+           const std::filesystem::path& regex_json, const std::filesystem::path& out_folder) {
   auto sources = kiv::data::read_sources(sources_folder);
   if (!sources) return fail(sources.error().detail);
+  if (auto s = kiv::data::read_everyday(everyday_folder, *sources); !s) return fail(s.error().detail);
   const auto regex_text = kiv::core::read_text_file(regex_json);
   if (!regex_text.ok()) return fail(kiv::core::describe_file_error(regex_text.error()));
   auto search = kiv::core::parse_rule_file(*regex_text, true);
@@ -114,7 +116,7 @@ int notations(const std::filesystem::path& list) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() == 4 && args[0] == "inputs") return inputs(args[1], args[2], args[3]);
+  if (args.size() == 5 && args[0] == "inputs") return inputs(args[1], args[2], args[3], args[4]);
   if (args.size() == 3 && args[0] == "report") return report(args[1], args[2]);
   if (args.size() == 2 && args[0] == "notations") return notations(args[1]);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {

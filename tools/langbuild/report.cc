@@ -57,10 +57,11 @@ Quality measure_quality(const std::vector<QualityCase>& cases, const Ranker& ran
   Quality q;
   for (const QualityCase& c : cases) {
     const std::vector<std::string> words = rank(c.roman);
-    const auto at = std::find(words.begin(), words.end(), c.word) - words.begin();
+    const std::size_t at = std::size_t(std::find(words.begin(), words.end(), c.word) - words.begin());
+    const bool found = at < words.size();
     ++q.cases;
-    if (at == 0) ++q.first;
-    if (at < 3 && std::size_t(at) < words.size()) {
+    if (found && at == 0) ++q.first;
+    if (found && at < 3) {
       ++q.top3;
     } else {
       q.misses.push_back(c);

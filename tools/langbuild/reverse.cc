@@ -20,6 +20,7 @@ constexpr char32_t kYYa = 0x09DF;    // য়
 constexpr char32_t kBa = 0x09AC;     // ব
 constexpr char32_t kMa = 0x09AE;     // ম
 constexpr char32_t kAA = 0x09BE;     // া
+constexpr char32_t kKhandaTa = 0x09CE;  // ৎ
 
 bool is_consonant(char32_t c) {
   return (c >= 0x0995 && c <= 0x09B9 && c != 0x09A9 && c != 0x09B1 && (c < 0x09B3 || c > 0x09B5)) ||
@@ -294,39 +295,42 @@ std::vector<Unit> units_of(const std::u32string& w) {
 
 }  // namespace
 
-bool is_valid_bangla_word(std::string_view word) {
+std::string_view word_fault(std::string_view word) {
   std::u32string w;
   for (std::size_t pos = 0; pos < word.size();) w += decode_utf8(word, pos);
-  if (w.empty()) return false;
-  if (w.size() == 1 && is_sign(w[0])) return true;
-  if (!is_consonant(w[0]) && !is_vowel(w[0])) return false;
-  char32_t prev = 0;
-  for (char32_t c : w) {
-    // A virama joins its consonant to the next one: a vowel or a sign after
-    // it is a typing slip, not a word.
-    if (prev == kVirama && !is_consonant(c) && c != kZwnj && c != 0x200D) return false;
-    const bool after_letter = is_consonant(prev) || prev == kNukta;
-    if (is_consonant(c) || is_vowel(c)) {
-      // always fine
-    } else if (is_sign(c)) {
-      if (!after_letter) return false;
+  if (w.empty()) return "empty";
+  if (w.size() == 1 && is_sign(w[0])) return {};
+  if (!is_consonant(w[0]) && !is_vowel(w[0])) return "begins with no letter";
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const char32_t c = w[i];
+    const char32_t prev = i > 0 ? w[i - 1] : 0;
+    // ৎ ends a syllable: it takes no vowel sign, virama or nukta.
+    const bool after_letter = (is_consonant(prev) && prev != kKhandaTa) || prev == kNukta;
+    if (is_consonant(c) || is_vowel(c)) continue;
+    if (is_sign(c)) {
+      if (!after_letter) return "a vowel sign after no consonant";
     } else if (c == kVirama) {
+      std::size_t next = i + 1;
+      if (next < w.size() && w[next] == kZwnj) ++next;
+      const bool joins = next < w.size() && is_consonant(w[next]);
       // অ্যা and এ্যা write the English short a with a virama after a vowel.
-      if (!after_letter && prev != 0x0985 && prev != 0x098F) return false;
+      const bool short_a = (prev == 0x0985 || prev == 0x098F) && next == i + 1 && joins && w[next] == kYa;
+      if (!joins || !(after_letter || short_a)) return "a virama not between two consonants";
     } else if (c == kNukta) {
-      if (!is_consonant(prev)) return false;
-    } else if (c == 0x0981) {
-      if (!(after_letter || is_vowel(prev) || is_sign(prev))) return false;
-    } else if (c == 0x0982 || c == 0x0983) {
-      if (!(after_letter || is_vowel(prev) || is_sign(prev) || prev == 0x0981)) return false;
+      if (!is_consonant(prev) || prev == kKhandaTa || prev == 0x09DC || prev == 0x09DD || prev == kYYa) {
+        return "a nukta after no consonant that takes one";
+      }
+    } else if (c == 0x0981 || c == 0x0982 || c == 0x0983) {
+      if (!(after_letter || is_vowel(prev) || is_sign(prev) || (c != 0x0981 && prev == 0x0981))) {
+        return "a candrabindu, anusvara or visarga after no letter or vowel sign";
+      }
     } else if (c == kZwnj) {
-      if (prev != kVirama) return false;
+      if (prev != kVirama) return "a non-joiner not after a virama";
     } else {
-      return false;
+      return "a character that is no Bangla letter or sign";
     }
-    prev = c;
   }
-  return true;
+  return {};
 }
 
 std::vector<RomanSpelling> roman_spellings(std::string_view word, std::size_t limit, std::size_t max_length) {

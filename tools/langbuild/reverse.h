@@ -22,9 +22,14 @@ struct RomanSpelling {
 std::vector<RomanSpelling> roman_spellings(std::string_view word, std::size_t limit,
                                            std::size_t max_length = 25);
 
-// Whether the word is a well-formed Bangla word: it begins with a letter
-// (or is a vowel sign alone), every sign follows what it can follow, and it
-// holds no digit, punctuation or other script.
-bool is_valid_bangla_word(std::string_view word);
+// What makes a normalised word no well-formed Bangla word, or empty when it
+// is one: it must begin with a letter (or be a vowel sign alone), a vowel
+// sign must follow a consonant, a virama must stand between two consonants
+// (a non-joiner may follow it; অ্যা and এ্যা write the English short a), a
+// nukta must follow a consonant that takes one, the candrabindu, anusvara
+// and visarga must follow a letter or a vowel sign, and nothing but Bangla
+// letters, signs and U+200C may stand in it.
+std::string_view word_fault(std::string_view word);
+inline bool is_valid_bangla_word(std::string_view word) { return word_fault(word).empty(); }
 
 }  // namespace kiv::data

@@ -1,5 +1,7 @@
 #include "tsf/src/fake_platform.h"
 
+#include "candidate/src/clipboard_history_file.h"
+
 #include <memory>
 
 #include "core/src/testing/scratch_folder.h"
@@ -167,6 +169,17 @@ TestModule::TestModule(std::filesystem::path folder, Hooks hooks_kind,
   dictation->models = folder / "dictation" / "models";
   platform.dictation = std::move(owned_dictation);
   platform.registry = registry;
+  auto owned_clipboard = std::make_unique<SimClipboard>();
+  clipboard = owned_clipboard.get();
+  platform.clipboard = std::move(owned_clipboard);
+  // The clipboard history of the user folder, read at once on the test's
+  // thread.
+  platform.clipboard_history = std::make_shared<candidate::ClipboardHistory>(
+      [folder] { return candidate::file_clipboard_history(folder); },
+      [](std::function<void()> body) {
+        body();
+        return true;
+      });
   if (link) {
     link_platform(platform, link);
     keyboard = nullptr;
@@ -176,6 +189,7 @@ TestModule::TestModule(std::filesystem::path folder, Hooks hooks_kind,
     popups = nullptr;
     timers = nullptr;
     launcher = nullptr;
+    clipboard = nullptr;
   }
   platform.make_context = [folder, built = contexts_built]() -> std::shared_ptr<core::Context> {
     ++*built;

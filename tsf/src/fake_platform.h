@@ -24,6 +24,7 @@
 #include "tsf/src/recording_popups.h"
 #include "tsf/src/service_hooks.h"
 #include "tsf/src/sim_host.h"
+#include "tsf/src/sim_clipboard.h"
 #include "tsf/src/sim_document.h"
 #include "tsf/src/sim_thread_manager.h"
 #include "tsf/src/text_service.h"
@@ -142,6 +143,7 @@ struct TestModule {
   FakeTimers* timers = nullptr;
   RecordingLauncher* launcher = nullptr;
   FakeDictationClient* dictation = nullptr;
+  SimClipboard* clipboard = nullptr;  // none with a link: the host's
   std::shared_ptr<core::FakeRegistryMirror> registry = std::make_shared<core::FakeRegistryMirror>();
   std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();

@@ -13,7 +13,13 @@
 //   expect document TEXT   the document, composition in [brackets], caret |
 //   expect popup TEXT      the candidate window: "TITLE: row [selected]";
 //                          "-" when it is hidden
-//   expect strip TEXT      its extras strip, items by text
+//   expect strip TEXT      its extras strip, items by text, the
+//                          selected one in [brackets]
+//   expect panel TEXT      the extras panel: "TAB cell N: cells"; "-"
+//                          when it is hidden
+//   expect clipboard TEXT  the clipboard's formats in order, by name
+//                          or number
+//   art                    the library lies beside the build's art
 //   expect resent TEXT     the keys the last step re-sent; "none"
 //   expect eaten yes | no  whether the service ate the last key
 //   expect requests FLAGS  edit-session flags the last step asked for
@@ -46,6 +52,7 @@ class ScriptRunner {
     app_.manager().set_clock([this] { return now_; });
     app_.set_waiter([this](std::chrono::steady_clock::duration wait) { now_ += wait; });
     fakes_.dictation->models = folder_ / "dictation" / "models";
+    app_.set_user_folder(folder_);
   }
   ~ScriptRunner() { (void)app_.deactivate(); }
 
@@ -77,6 +84,8 @@ class ScriptRunner {
                                 : rest == "refuse-all" ? LockPolicy::kRefuseAll
                                                        : LockPolicy::kGranted;
       app_.document().set_policy(policy);
+    } else if (command == "art") {
+      fakes_.file->library = fs::path(KIV_ART_PARENT) / "kiv_tsf.so";
     } else if (command == "text") {
       app_.document().set_text(rest);
     } else if (command == "keys") {
@@ -107,6 +116,14 @@ class ScriptRunner {
       EXPECT_EQ(app_.popup_line(), value);
     } else if (what == "strip") {
       EXPECT_EQ(strip_line(), value);
+    } else if (what == "panel") {
+      EXPECT_EQ(panel_line(), value);
+    } else if (what == "clipboard") {
+      std::string formats;
+      for (const SimClipboard::Block& block : app_.manager().clipboard().blocks()) {
+        formats += (formats.empty() ? "" : " ") + (block.name.empty() ? std::to_string(block.format) : block.name);
+      }
+      EXPECT_EQ(formats.empty() ? "empty" : formats, value);
     } else if (what == "resent") {
       EXPECT_EQ(app_.resent_line().empty() ? "none" : app_.resent_line(), value);
     } else if (what == "eaten") {
@@ -128,12 +145,28 @@ class ScriptRunner {
   std::string strip_line() const {
     const SimPopups& popups = app_.manager().popups();
     if (!popups.candidates_shown() || !popups.candidates()->strip) return "none";
+    const auto& shown = *popups.candidates();
     std::string out;
-    for (const core::ExtrasItem& item : popups.candidates()->strip_items) {
-      if (item.kind == core::ExtrasKind::Tab) continue;
-      out += (out.empty() ? "" : " ") + item.text;
+    for (size_t i = 0; i < shown.strip_items.size(); ++i) {
+      const core::ExtrasItem& item = shown.strip_items[i];
+      std::string text = item.kind == core::ExtrasKind::Tab ? "tab" + std::to_string(item.tab) : item.text;
+      if (shown.strip_selection == i) text = "[" + text + "]";
+      if (item.kind == core::ExtrasKind::Tab && text.front() != '[') continue;
+      out += (out.empty() ? "" : " ") + text;
     }
-    return out.empty() ? "tabs" : out + " tabs";
+    const bool tab_selected = out.find("[tab") != std::string::npos;
+    return out.empty() ? "tabs" : tab_selected ? out : out + " tabs";
+  }
+
+  std::string panel_line() const {
+    const SimPopups& popups = app_.manager().popups();
+    if (!popups.panel_shown()) return "-";
+    const SimPopups::Panel& panel = *popups.panel();
+    std::string out = std::to_string(panel.tab) + " cell " + std::to_string(panel.cell) + ":";
+    const size_t shown = std::min<size_t>(panel.cells.size(), 6);
+    for (size_t i = 0; i < shown; ++i) out += " " + panel.cells[i];
+    if (panel.cells.empty()) out += " " + panel.message;
+    return out;
   }
 
   fs::path folder_;
@@ -150,6 +183,10 @@ class ServiceScript : public core::testing::ScratchFolder,
                       public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ServiceScript, Runs) {
+#ifdef _WIN32
+  // The Windows build reads no picture sizes yet: its pastes carry no bitmap.
+  if (GetParam() == "extras") GTEST_SKIP() << "pictures are not decoded in this build";
+#endif
   const fs::path path = fs::path(KIV_TESTDATA_DIR) / "scripts" / (GetParam() + ".keys");
   ScriptRunner(dir_ / "Kiv").run(core::testing::read(path));
 }

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "candidate/src/extras_panel.h"
+#include "core/src/extras/extras.h"
 #include "tsf/src/com_object.h"
+#include "tsf/src/platform.h"
 #include "tsf/src/sim_host.h"
 
 namespace kiv::tsf {
@@ -57,9 +60,32 @@ class TimerSink final : public SingleTableObject<SimTimerSink, kIidSimTimerSink>
   TimerProc proc_;
 };
 
+// The open tab's items as kiv-sim's text panel shows them.
+std::string cell_text(const core::ExtrasItem& item) {
+  switch (item.kind) {
+    case core::ExtrasKind::Sticker:
+      return "sticker:" + item.text;
+    case core::ExtrasKind::Gif:
+      return "gif:" + item.text;
+    default:
+      return item.text;
+  }
+}
+
+std::string empty_tab_message(std::uint8_t tab, const candidate::ClipboardSnapshot& clipboard) {
+  if (tab != core::kClipboardTab) return std::string(candidate::kNothingHere);
+  using State = candidate::ClipboardSnapshot::State;
+  if (clipboard.state == State::kLoading) return std::string(candidate::kLookingAtClipboard);
+  if (clipboard.state == State::kUnavailable) {
+    return std::string(candidate::kClipboardOff1) + " " + std::string(candidate::kClipboardOff2);
+  }
+  return std::string(candidate::kClipboardEmpty1) + " " + std::string(candidate::kClipboardEmpty2);
+}
+
 class LinkedPopups final : public PopupHost {
  public:
-  explicit LinkedPopups(std::shared_ptr<HostLink> link) : link_(std::move(link)) {}
+  LinkedPopups(std::shared_ptr<HostLink> link, std::shared_ptr<candidate::ClipboardHistory> history)
+      : link_(std::move(link)), history_(std::move(history)) {}
 
   void show_candidates(const CandidateView& view, ClickCallback on_click) override {
     SimHost* host = link_->host();
@@ -91,18 +117,47 @@ class LinkedPopups final : public PopupHost {
     host->show_candidates(&sim, sink.get());
   }
 
-  void hide_candidates() override { hide(SimHide::kCandidates); }
+  void hide_candidates() override {
+    panel_open_ = false;
+    hide(SimHide::kCandidates);
+  }
 
   void show_extras_panel(const PanelView& view, ClickCallback on_click) override {
     SimHost* host = link_->host();
     if (host == nullptr) return;
-    const SimPanelView sim{view.content.tab, view.content.selected_cell, view.dark ? 1 : 0};
+    // The text host reads the history at once when the panel opens: it has
+    // no message loop for a reader thread's notice.
+    if (!panel_open_ && history_) history_->read({});
+    panel_open_ = true;
+    const candidate::ClipboardSnapshot clipboard = history_ ? history_->snapshot() : candidate::ClipboardSnapshot{};
+    const std::vector<std::string> texts =
+        clipboard.state == candidate::ClipboardSnapshot::State::kList ? clipboard.texts : std::vector<std::string>{};
+    std::vector<std::string> cells;
+    for (const core::ExtrasItem& item :
+         core::extras_items(view.content.extras, view.content.tab, view.recent, texts)) {
+      cells.push_back(cell_text(item));
+    }
+    const std::vector<SimText> sim_cells = texts_of(cells);
+    const std::string message = cells.empty() ? empty_tab_message(view.content.tab, clipboard) : "";
+    SimPanelView sim;
+    sim.tab = view.content.tab;
+    sim.cell = view.content.selected_cell;
+    sim.dark = view.dark ? 1 : 0;
+    sim.cells = sim_cells.data();
+    sim.cell_count = static_cast<uint32_t>(sim_cells.size());
+    sim.message = text_of(message);
     const ComRef<SimClickSink> sink = ComRef<SimClickSink>::adopt(new ClickSink(std::move(on_click)));
     host->show_extras_panel(&sim, sink.get());
   }
 
-  void hide_extras_panel() override { hide(SimHide::kPanel); }
-  void hide_windows_now() override { hide(SimHide::kNow); }
+  void hide_extras_panel() override {
+    panel_open_ = false;
+    hide(SimHide::kPanel);
+  }
+  void hide_windows_now() override {
+    panel_open_ = false;
+    hide(SimHide::kNow);
+  }
 
   bool candidate_window_shown() override {
     SimHost* host = link_->host();
@@ -115,6 +170,8 @@ class LinkedPopups final : public PopupHost {
   }
 
   std::shared_ptr<HostLink> link_;
+  std::shared_ptr<candidate::ClipboardHistory> history_;
+  bool panel_open_ = false;
 };
 
 class LinkedTimers final : public ThreadTimers {
@@ -153,10 +210,43 @@ class LinkedLauncher final : public ProcessLauncher {
   std::shared_ptr<HostLink> link_;
 };
 
+class LinkedClipboard final : public Clipboard {
+ public:
+  explicit LinkedClipboard(std::shared_ptr<HostLink> link) : link_(std::move(link)) {}
+  bool open() override {
+    SimHost* host = link_->host();
+    return host != nullptr && host->clipboard_open() != 0;
+  }
+  bool empty() override {
+    SimHost* host = link_->host();
+    return host != nullptr && host->clipboard_empty() != 0;
+  }
+  uint32_t register_format(std::string_view name) override {
+    SimHost* host = link_->host();
+    return host ? host->clipboard_register(SimText{name.data(), static_cast<uint32_t>(name.size())}) : 0;
+  }
+  void set_bytes(uint32_t format, std::string_view bytes) override {
+    if (SimHost* host = link_->host()) {
+      host->clipboard_set(format, SimText{bytes.data(), static_cast<uint32_t>(bytes.size())});
+    }
+  }
+  void close() override {
+    if (SimHost* host = link_->host()) host->clipboard_close();
+  }
+
+ private:
+  std::shared_ptr<HostLink> link_;
+};
+
 }  // namespace
 
-std::unique_ptr<PopupHost> linked_popups(std::shared_ptr<HostLink> link) {
-  return std::make_unique<LinkedPopups>(std::move(link));
+std::unique_ptr<PopupHost> linked_popups(std::shared_ptr<HostLink> link,
+                                         std::shared_ptr<candidate::ClipboardHistory> history) {
+  return std::make_unique<LinkedPopups>(std::move(link), std::move(history));
+}
+
+std::unique_ptr<Clipboard> linked_clipboard(std::shared_ptr<HostLink> link) {
+  return std::make_unique<LinkedClipboard>(std::move(link));
 }
 
 std::unique_ptr<ThreadTimers> linked_timers(std::shared_ptr<HostLink> link) {
@@ -173,7 +263,8 @@ void link_platform(Platform& platform, const std::shared_ptr<HostLink>& link) {
   platform.input = linked_input(link);
   platform.process = linked_process(link);
   platform.desktop = linked_desktop(link);
-  platform.popups = linked_popups(link);
+  platform.popups = linked_popups(link, platform.clipboard_history);
+  platform.clipboard = linked_clipboard(link);
   platform.timers = linked_timers(link);
   platform.launcher = linked_launcher(link);
 }

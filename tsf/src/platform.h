@@ -24,6 +24,8 @@
 #include "tsf/src/key_mapping.h"
 #include "tsf/src/registration.h"
 #include "tsf/src/send_key.h"
+#include "candidate/src/clipboard_history.h"
+#include "tsf/src/clipboard.h"
 #include "tsf/src/popup_host.h"
 #include "tsf/src/service_hooks.h"
 #include "tsf/src/service_state.h"
@@ -126,6 +128,11 @@ struct Platform {
   std::unique_ptr<ThreadTimers> timers;
   std::unique_ptr<ProcessLauncher> launcher;
   std::unique_ptr<DictationClient> dictation;
+  // Where stickers and GIFs are pasted from; none pastes nothing.
+  std::unique_ptr<Clipboard> clipboard;
+  // The texts of the system's clipboard history for the extras panel;
+  // none shows the history as unavailable.
+  std::shared_ptr<candidate::ClipboardHistory> clipboard_history;
   // The current user's registry, for the system's app theme.
   std::shared_ptr<const core::RegistryMirror> registry;
   ContextFactory make_context;

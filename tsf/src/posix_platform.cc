@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "candidate/src/clipboard_history_file.h"
+#include "core/src/platform/user_folder.h"
 #include "tsf/src/file_registration.h"
 #include "core/src/platform/file_registry.h"
 #include "tsf/src/sim_host.h"
@@ -97,6 +99,9 @@ Platform posix_platform(const void* address_in_library) {
   auto link = std::make_shared<HostLink>(own_executable_path);
   Platform platform;
   platform.marshaler = std::make_unique<NoApartmentMarshaler>();
+  // The history kiv-sim's application keeps in the user folder.
+  platform.clipboard_history = std::make_shared<candidate::ClipboardHistory>(
+      [] { return candidate::file_clipboard_history(core::user_folder()); });
   link_platform(platform, link);
   platform.classes = file_class_registry(roots ? std::optional(roots->classes) : std::nullopt);
   platform.profiles = file_keyboard_profiles(roots ? std::optional(roots->machine) : std::nullopt);

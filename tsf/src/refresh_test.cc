@@ -117,7 +117,8 @@ TEST_F(RefreshTest, ThePanelsThemeIsTheSettingOrElseTheSystems) {
     ASSERT_TRUE(fakes_.popups->panel_shown);
     EXPECT_EQ(fakes_.popups->panel->dark, c.dark);
     EXPECT_EQ(shown().theme, c.theme);
-    ASSERT_TRUE(press(vk::kEscape));
+    ASSERT_TRUE(press(vk::kEscape));  // closes the panel
+    ASSERT_TRUE(press(vk::kEscape));  // and the word
   }
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "candidate/src/clipboard_history_file.h"
 #include "core/src/base/utf.h"
 #include "core/src/keys/key_table.h"
 #include "tsf/src/virtual_keys.h"
@@ -42,6 +43,49 @@ SimApp::SimApp(ComRef<ComTextInputProcessorEx> service)
       manager_(ComRef<SimThreadManager>::adopt(SimThreadManager::create())) {
   documents_[0] = ComRef<SimDocument>::share(manager_->document());
   documents_[1] = ComRef<SimDocument>::adopt(SimDocument::create());
+  manager_->set_paste([this] { paste(); });
+}
+
+bool SimApp::edit_chord(uint16_t vk, Modifiers modifiers) {
+  if (modifiers != core::kCtrl) return false;
+  SimDocument& doc = document();
+  if (vk == 'A') {
+    doc.set_selection(Span{0, doc.units().size()});
+    return true;
+  }
+  if (vk == 'C') {
+    const Span sel = doc.selection_span();
+    if (sel.start == sel.end) return true;
+    const std::string text = core::utf16_to_utf8(doc.units().substr(sel.start, sel.end - sel.start));
+    manager_->clipboard().set_text(text);
+    if (user_folder_) {
+      if (core::Status added = candidate::add_clipboard_history_text(*user_folder_, text); !added.ok()) {
+        log_.push_back("the copy is not in the clipboard history: " + added.error().detail);
+      }
+    }
+    log_.push_back("the application copies \"" + text + "\"");
+    return true;
+  }
+  if (vk == 'V') {
+    paste();
+    return true;
+  }
+  return false;
+}
+
+void SimApp::paste() {
+  const SimClipboard& clipboard = manager_->clipboard();
+  if (clipboard.is_open()) {
+    log_.push_back("the application cannot paste: the clipboard is open");
+    return;
+  }
+  const std::optional<std::string> text = clipboard.paste_text();
+  if (!text) {
+    log_.push_back("the application has nothing to paste");
+    return;
+  }
+  document().type(*text);
+  log_.push_back("the application pastes " + *text);
 }
 
 SimApp::~SimApp() {
@@ -68,7 +112,7 @@ void SimApp::type_key(const SimKey& key) {
   const KeyCode code = key_from_virtual_key(key.vk, key.keyboard);
   const Modifiers modifiers = modifier_state(key.keyboard);
   if (ctrl_or_alt(modifiers)) {
-    log_.push_back("the application gets " + key_name(key.vk, key.keyboard));
+    if (!edit_chord(key.vk, modifiers)) log_.push_back("the application gets " + key_name(key.vk, key.keyboard));
     return;
   }
   if (code == core::kKeySpace) {
@@ -124,6 +168,11 @@ SimApp::Outcome SimApp::act(const SimAction& action) {
     case Kind::kFrontMine:
       for (auto& doc : documents_) doc->set_foreground(SimDocument::kOwnWindow);
       break;
+    case Kind::kSaveClipboard: {
+      const core::Status saved = manager_->clipboard().save(action.folder);
+      outcome.note = saved.ok() ? "the clipboard is saved in " + action.folder : saved.error().detail;
+      break;
+    }
     case Kind::kWait: {
       SimTimers& timers = manager_->timers();
       const auto until = timers.now() + std::chrono::milliseconds(action.wait_ms);

@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <functional>
 #include <thread>
 #include <string>
@@ -64,6 +66,9 @@ class SimApp {
   SimDocument& document() { return *manager_->document(); }
   // The application's name (the executable it plays).
   void set_application(const std::string& name);
+  // The user folder whose clipboard history the application's copies go
+  // to; none keeps them on the clipboard only.
+  void set_user_folder(std::filesystem::path folder) { user_folder_ = std::move(folder); }
   // How {wait:N} lets time pass: a real sleep until set (a test moves the
   // timers' manual clock instead).
   using Waiter = std::function<void(std::chrono::steady_clock::duration)>;
@@ -72,6 +77,9 @@ class SimApp {
  private:
   // The application itself handles a key the service let through.
   void type_key(const SimKey& key);
+  // Ctrl+A, Ctrl+C and Ctrl+V; false for any other chord.
+  bool edit_chord(uint16_t vk, Modifiers modifiers);
+  void paste();
 
   ComRef<ComTextInputProcessorEx> service_;
   ComRef<SimThreadManager> manager_;
@@ -84,6 +92,7 @@ class SimApp {
     std::this_thread::sleep_for(wait);
   };
   std::vector<std::string> log_;
+  std::optional<std::filesystem::path> user_folder_;
   bool active_ = false;
 };
 

@@ -21,7 +21,9 @@
 #include <optional>
 #include <string>
 
+#include "candidate/src/clipboard_history.h"
 #include "tsf/src/app_identity.h"
+#include "tsf/src/clipboard.h"
 #include "tsf/src/com.h"
 #include "tsf/src/framework.h"
 #include "tsf/src/key_mapping.h"
@@ -66,6 +68,11 @@ struct SimPanelView {
   uint8_t tab = 0;
   uint64_t cell = 0;
   Bool dark = 0;
+  // The open tab's items: emoji, kaomoji and clipboard texts as they are,
+  // "sticker:NAME", "gif:NAME".
+  const SimText* cells = nullptr;
+  uint32_t cell_count = 0;
+  SimText message;  // what the tab says when it has no items
 };
 
 // How hide_popups hides.
@@ -109,6 +116,12 @@ class SimHost : public ComUnknown {
   // Starts a program, not waited for; false when it did not start.
   virtual Bool KIV_COM_CALL start_program(SimText program, const SimText* args,
                                           uint32_t count) = 0;
+  // The clipboard, as the library's Clipboard seam uses it (clipboard.h).
+  virtual Bool KIV_COM_CALL clipboard_open() = 0;
+  virtual Bool KIV_COM_CALL clipboard_empty() = 0;
+  virtual uint32_t KIV_COM_CALL clipboard_register(SimText name) = 0;
+  virtual void KIV_COM_CALL clipboard_set(uint32_t format, SimText bytes) = 0;
+  virtual void KIV_COM_CALL clipboard_close() = 0;
 
  protected:
   ~SimHost() = default;
@@ -139,11 +152,14 @@ std::unique_ptr<KeyboardState> linked_keyboard(std::shared_ptr<HostLink> link);
 std::unique_ptr<InputSender> linked_input(std::shared_ptr<HostLink> link);
 std::unique_ptr<Desktop> linked_desktop(std::shared_ptr<HostLink> link);
 std::unique_ptr<ProcessInfo> linked_process(std::shared_ptr<HostLink> link);
-std::unique_ptr<PopupHost> linked_popups(std::shared_ptr<HostLink> link);
+std::unique_ptr<PopupHost> linked_popups(std::shared_ptr<HostLink> link,
+                                         std::shared_ptr<candidate::ClipboardHistory> history);
 std::unique_ptr<ThreadTimers> linked_timers(std::shared_ptr<HostLink> link);
 std::unique_ptr<ProcessLauncher> linked_launcher(std::shared_ptr<HostLink> link);
+std::unique_ptr<Clipboard> linked_clipboard(std::shared_ptr<HostLink> link);
 
-// Fills the seams above into `platform` (the framework included).
+// Fills the seams above into `platform` (the framework included); the
+// pop-ups read the clipboard history `platform` already holds.
 void link_platform(Platform& platform, const std::shared_ptr<HostLink>& link);
 
 }  // namespace kiv::tsf

@@ -107,6 +107,10 @@ core::Result<SimAction> parse_sim_action(std::string_view text) {
     if (!ms) return core::Error::invalid("not a time in milliseconds: " + action.token);
     action.kind = Kind::kWait;
     action.wait_ms = static_cast<uint32_t>(*ms);
+  } else if (text.starts_with("save-clipboard:")) {
+    action.kind = Kind::kSaveClipboard;
+    action.folder = std::string(text.substr(15));
+    if (action.folder.empty()) return core::Error::invalid("no folder to save the clipboard in: " + action.token);
   } else if (text == "click:mic") {
     action.click = {ui::ClickAction::kToggleDictation, 0, 0};
   } else if (text.starts_with("click:")) {

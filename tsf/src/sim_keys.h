@@ -36,11 +36,12 @@ struct SimKey {
 core::Result<std::vector<SimKey>> parse_sim_keys(std::string_view text);
 
 struct SimAction {
-  enum class Kind { kClick, kEndComposition, kMoveFocus, kFrontOther, kFrontMine, kWait };
+  enum class Kind { kClick, kEndComposition, kMoveFocus, kFrontOther, kFrontMine, kWait, kSaveClipboard };
   std::string token;  // as written
   Kind kind = Kind::kClick;
   ui::ClickAction click;
   uint32_t wait_ms = 0;
+  std::string folder;  // of {save-clipboard:DIR}
 };
 
 using SimStep = std::variant<SimKey, SimAction>;

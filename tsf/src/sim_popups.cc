@@ -63,7 +63,8 @@ void SimPopups::show_candidates(const SimCandidateView& view, SimClickSink* clic
 }
 
 void SimPopups::show_panel(const SimPanelView& view, SimClickSink* clicks) {
-  panel_ = Panel{view.tab, view.cell, view.dark != 0};
+  panel_ = Panel{view.tab, view.cell, view.dark != 0, texts_of(view.cells, view.cell_count),
+                 sim_text(view.message)};
   panel_shown_ = true;
   panel_clicks_ = ComRef<SimClickSink>::share(clicks);
 }
@@ -121,6 +122,20 @@ std::vector<std::string> SimPopups::lines() const {
         panel.tab < kTabNames.size() ? std::string(kTabNames[panel.tab]) : "closed";
     out.push_back("panel: " + tab + ", cell " + std::to_string(panel.cell) +
                   (panel.dark ? " (dark)" : " (light)"));
+    if (panel.cells.empty()) {
+      out.push_back("| " + panel.message);
+    } else {
+      // A window of cells around the selected one.
+      constexpr size_t kShown = 12;
+      const size_t cell = panel.cell < panel.cells.size() ? size_t(panel.cell) : panel.cells.size() - 1;
+      const size_t first = cell < 4 ? 0 : cell - 4;
+      std::string row = first > 0 ? "| \u2026" : "|";
+      for (size_t i = first; i < panel.cells.size() && i < first + kShown; ++i) {
+        row += " " + marked(panel.cells[i], i == cell);
+      }
+      if (first + kShown < panel.cells.size()) row += " \u2026";
+      out.push_back(row + " (" + std::to_string(panel.cells.size()) + ")");
+    }
   }
   return out;
 }

@@ -37,6 +37,8 @@ class SimPopups {
     uint8_t tab = 0;
     uint64_t cell = 0;
     bool dark = false;
+    std::vector<std::string> cells;
+    std::string message;
   };
 
   void show_candidates(const SimCandidateView& view, SimClickSink* clicks);

@@ -83,7 +83,24 @@ uint64_t SimThreadManager::foreground_window() {
 
 uint32_t SimThreadManager::send_input(const KeyInput* inputs, uint32_t count) {
   if (!document_ || inputs == nullptr) return 0;
-  return document_->send_input(std::span<const KeyInput>(inputs, count));
+  // A Ctrl+V among the inputs is the application's paste; the rest go to
+  // the document as keys.
+  constexpr uint16_t kControl = 0x11, kV = 0x56;
+  bool control = false;
+  std::vector<KeyInput> keys;
+  for (uint32_t i = 0; i < count; ++i) {
+    const KeyInput& input = inputs[i];
+    const bool up = (input.flags & kKeyEventKeyUp) != 0;
+    if (input.vk == kControl) {
+      control = !up;
+    } else if (input.vk == kV && control) {
+      if (!up && paste_) paste_();
+    } else {
+      keys.push_back(input);
+    }
+  }
+  if (!keys.empty()) (void)document_->send_input(keys);
+  return count;
 }
 
 uint32_t SimThreadManager::executable_path(char* buffer, uint32_t capacity) {

@@ -10,12 +10,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tsf/src/com.h"
 #include "tsf/src/framework.h"
 #include "tsf/src/interfaces.h"
+#include "tsf/src/sim_clipboard.h"
 #include "tsf/src/sim_document.h"
 #include "tsf/src/sim_host.h"
 #include "tsf/src/sim_popups.h"
@@ -52,6 +54,15 @@ class SimThreadManager final : public ThreadManager, public SimHost {
   }
   void KIV_COM_CALL kill_timer(uint64_t id) override { timers_.kill(id); }
   Bool KIV_COM_CALL start_program(SimText program, const SimText* args, uint32_t count) override;
+  Bool KIV_COM_CALL clipboard_open() override { return clipboard_.open() ? 1 : 0; }
+  Bool KIV_COM_CALL clipboard_empty() override { return clipboard_.empty() ? 1 : 0; }
+  uint32_t KIV_COM_CALL clipboard_register(SimText name) override {
+    return clipboard_.register_format(sim_text(name));
+  }
+  void KIV_COM_CALL clipboard_set(uint32_t format, SimText bytes) override {
+    clipboard_.set_bytes(format, sim_text(bytes));
+  }
+  void KIV_COM_CALL clipboard_close() override { clipboard_.close(); }
 
   // The framework's side. The key's answer, or the HRESULT of a failure;
   // without an advised key sink nothing is eaten.
@@ -63,6 +74,9 @@ class SimThreadManager final : public ThreadManager, public SimHost {
   SimPopups& popups() { return popups_; }
   const SimPopups& popups() const { return popups_; }
   SimTimers& timers() { return timers_; }
+  SimClipboard& clipboard() { return clipboard_; }
+  // The application's paste: called for a Ctrl+V sent as input.
+  void set_paste(std::function<void()> paste) { paste_ = std::move(paste); }
   // "program arg arg" for every start asked for, in order.
   const std::vector<std::string>& started_programs() const { return started_; }
   // The host's clock for its timers (the steady clock until set).
@@ -90,6 +104,8 @@ class SimThreadManager final : public ThreadManager, public SimHost {
   uint32_t next_cookie_ = 1;
   SimPopups popups_;
   SimTimers timers_;
+  SimClipboard clipboard_;
+  std::function<void()> paste_;
   std::vector<std::string> started_;
 };
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/src/base/result.h"
+#include "ui/src/dib.h"
 
 namespace kiv::app {
 
@@ -30,6 +31,6 @@ core::Result<std::string> png_from_rgba(const RgbaImage& image);
 // header's signed 32 bits is an error.
 core::Result<std::string> dibv5_from_rgba(const RgbaImage& image);
 
-inline constexpr uint32_t kDibV5HeaderSize = 124;
+inline constexpr uint32_t kDibV5HeaderSize = ui::kDibV5HeaderSize;
 
 }  // namespace kiv::app

@@ -167,8 +167,23 @@ std::string normalize_bangla_spelling(std::string_view text) {
   replace_all(s, "\u09A1\u09BC", "\u09DC");
   replace_all(s, "\u09A2\u09BC", "\u09DD");
   replace_all(s, "\u200C", "");
-  replace_all(s, "\u200D", "");
-  return s;
+  // র, the joiner and the virama write র with a য-phala (র‍্যাম, র‍্যালি);
+  // without the joiner the same letters are a reph over য. That joiner
+  // stays, once, and every other one goes.
+  constexpr std::string_view kJoiner = "\u200D";
+  std::string out;
+  out.reserve(s.size());
+  for (size_t at = 0; at < s.size();) {
+    if (s.compare(at, kJoiner.size(), kJoiner) != 0) {
+      out.push_back(s[at++]);
+      continue;
+    }
+    while (s.compare(at, kJoiner.size(), kJoiner) == 0) at += kJoiner.size();
+    if (std::string_view(out).ends_with("\u09B0") && std::string_view(s).substr(at).starts_with("\u09CD")) {
+      out.append(kJoiner);
+    }
+  }
+  return out;
 }
 
 EnglishWord normalize_english_word(const EnglishWord& word) {

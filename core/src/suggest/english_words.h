@@ -71,7 +71,8 @@ class EnglishWords {
 
 // Full Unicode lower-casing, then only a to z kept: "New York" -> "newyork".
 std::string normalize_english_key(std::string_view text);
-// Trimmed, nukta forms composed, zero-width joiner and non-joiner removed.
+// Trimmed, nukta forms composed, zero-width non-joiners and joiners removed,
+// but for a joiner between র and a virama (র‍্যাম keeps its য-phala).
 std::string normalize_bangla_spelling(std::string_view text);
 // Key normalised, spellings normalised, empty and repeated spellings dropped.
 EnglishWord normalize_english_word(const EnglishWord& word);

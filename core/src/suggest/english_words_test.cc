@@ -74,7 +74,15 @@ TEST(EnglishWords, Normalisation) {
 
   EXPECT_EQ(normalize_bangla_spelling(" \u09A1\u09BC\u09BE\u09A2\u09BC\u09AF\u09BC \t"),
             "\u09DC\u09BE\u09DD\u09DF");
-  EXPECT_EQ(normalize_bangla_spelling("র\u200D\u09CDয\u200C"), "র\u09CDয");
+  // The joiner stays only between র and the virama, where it makes the য-phala.
+  const std::pair<std::string, std::string> joiners[] = {
+      {"র\u200D\u09CDয\u200C", "র\u200D\u09CDয"},
+      {"\u200Dর\u200D\u200D\u09CDযাম\u200D", "র\u200D\u09CDযাম"},
+      {"ক\u200D\u09CDষ", "ক\u09CDষ"},
+      {"র\u200Dা", "রা"},
+      {"কার\u09CDয", "কার\u09CDয"},
+  };
+  for (const auto& [text, normal] : joiners) EXPECT_EQ(normalize_bangla_spelling(text), normal) << text;
   EXPECT_EQ(normalize_bangla_spelling(" লস অ্যাঞ্জেলেস "), "লস অ্যাঞ্জেলেস");
 
   const EnglishWord w = normalize_english_word(word("School", {" স্কুল ", "স্কুল", " ", "ইস্কুল"}, true));

@@ -44,7 +44,9 @@ wait_for() {
 # named and type nothing.
 out="$("$sim" --folder "$scratch/keys" --keys "a m i {Space} b a n g l a {click:row:2}")"
 grep -qF "document 1: আমি [বাংলা]|" <<<"$out" || fail "--keys composition: $out"
-grep -qF "document 1: আমি বাংলাদেশ|" <<<"$out" || fail "--keys row click: $out"
+# The click commits the third row of the list shown last before it, whatever the data ranks there.
+third="$(sed -n '/^{click:row:2}/q; s/^  | 3 //p' <<<"$out" | tail -n 1)"
+[ -n "$third" ] && grep -qF "document 1: আমি $third|" <<<"$out" || fail "--keys row click: $out"
 if "$sim" --keys "a {click:row}" 2>"$scratch/err"; then fail "a click without an index ran"; fi
 grep -qF "no index to click in {click:row}" "$scratch/err" || fail "bad click: $(cat "$scratch/err")"
 if "$sim" --policy sometimes --keys a 2>"$scratch/err"; then fail "a bad policy ran"; fi
