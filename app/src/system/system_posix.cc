@@ -49,11 +49,4 @@ std::optional<std::string> account_display_name() {
   return name;
 }
 
-core::Result<fs::path> running_program() {
-  std::error_code error;
-  fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (error) return core::Error::io("Couldn't find the running program: " + error.message());
-  return program;
-}
-
 }  // namespace kiv::app

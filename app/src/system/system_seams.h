@@ -3,8 +3,9 @@
 //   InputProfiles  adds a keyboard to the user's keyboard list;
 //   AdminRunner    runs the program again as an administrator, waiting for
 //                  it or not;
-//   account_display_name, running_program: who the user is, which
-//                  executable this is.
+//   account_display_name: who the user is;
+//   current_exe_path: which executable this is (the shell's
+//                  running_program).
 // Fakes for tests are in app/src/testing/fake_system.h. Any thread.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/src/registry/registry.h"
+#include "app/src/shell/desktop.h"
 #include "app/src/system/system_tools.h"
 #include "core/src/base/result.h"
 
@@ -61,9 +63,6 @@ std::unique_ptr<AdminRunner> system_admin_runner(ToolRunner& runner);
 // The account's full name (Windows' display name, the Linux account's
 // full-name field); none when it cannot be had or is empty.
 std::optional<std::string> account_display_name();
-
-// The running executable's path, or the failure's text.
-core::Result<std::filesystem::path> running_program();
 
 // The running executable's path; empty when the system cannot tell it.
 inline std::filesystem::path current_exe_path() {

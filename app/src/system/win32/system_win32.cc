@@ -1,6 +1,6 @@
 // The smaller system seams on Windows: input.dll's InstallLayoutOrTip,
-// elevated runs and starts through ShellExecuteExW "runas", the display
-// name and the module path.
+// elevated runs and starts through ShellExecuteExW "runas" and the display
+// name.
 #include <windows.h>
 #define SECURITY_WIN32
 #include <secext.h>
@@ -80,18 +80,6 @@ std::optional<std::string> account_display_name() {
   ULONG units = 256;
   if (!GetUserNameExW(NameDisplay, buffer, &units) || units == 0) return std::nullopt;
   return wide_to_utf8(std::wstring_view(buffer, units));
-}
-
-core::Result<fs::path> running_program() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) {
-      return core::Error::io("Couldn't find the running program (os error " + std::to_string(GetLastError()) + ")");
-    }
-    if (length < buffer.size()) return fs::path(buffer.substr(0, length));
-    buffer.resize(buffer.size() * 2);
-  }
 }
 
 }  // namespace kiv::app
