@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "candidate/src/headless_window_system.h"
+#include "candidate/tools/bench_figures.h"
 #include "candidate/src/popup_windows.h"
 #include "candidate/tools/sample_art.h"
 #include "candidate/tools/snapshot_cases.h"
@@ -27,22 +28,6 @@ namespace {
 using namespace kiv;
 using namespace kiv::candidate;
 namespace fs = std::filesystem;
-
-struct Figures {
-  double median, p99, worst;
-};
-
-Figures measure(int runs, const std::function<void()>& before, const std::function<void()>& body) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    before();
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], ms.back()};
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -173,11 +174,24 @@ core::Status run_interactive(tsf::SimApp& app, const std::string& title) {
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - timers.now());
       timeout = static_cast<int>(std::max<int64_t>(0, wait.count()));
     }
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = ::poll(&input, 1, timeout);
+    // Under --window the library's windows wait here too.
+    std::array<pollfd, 9> polled{};
+    polled[0] = {STDIN_FILENO, POLLIN, 0};
+    nfds_t count = 1;
+    tsf::SimWindowPump* pump = app.manager().window_pump();
+    if (pump) {
+      std::array<int32_t, 8> fds{};
+      const uint32_t n = std::min<uint32_t>(pump->fds(fds.data(), fds.size()), fds.size());
+      for (uint32_t i = 0; i < n; ++i) polled[count++] = {fds[i], POLLIN, 0};
+      const int32_t window_timeout = pump->timeout_ms();
+      if (window_timeout >= 0 && (timeout < 0 || window_timeout < timeout)) timeout = window_timeout;
+    }
+    const int ready = ::poll(polled.data(), count, timeout);
     if (ready < 0 && errno != EINTR) break;
+    if (pump) pump->dispatch();
+    pollfd& input = polled[0];
     bool go_on = true;
-    if (ready > 0) {
+    if (ready > 0 && (input.revents & POLLIN) != 0) {
       char buffer[256];
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (n <= 0) break;

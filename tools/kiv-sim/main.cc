@@ -22,6 +22,7 @@
 #include "tsf/src/key_mapping.h"
 #include "tsf/src/registration.h"
 #include "tsf/src/sim_app.h"
+#include "tsf/src/sim_window_popups.h"
 #include "tsf/src/sim_keys.h"
 #include "tsf/src/sim_thread_manager.h"
 
@@ -48,7 +49,9 @@ constexpr const char* kUsage =
     "{wait:MS}. In a script \"#\" starts a comment.\n"
     "Options: --folder DIR (APPDATA: the user files are in DIR/Kiv),\n"
     "--style NAME and --theme NAME (written into settings.json there),\n"
-    "--policy granted|refuse-sync|queued|refuse-all (the document's edit\n"
+    "--window (the real candidate window and panel on $DISPLAY, --dpi N\n"
+    "for their DPI; {wait:MS} runs their loop), --policy\n"
+    "granted|refuse-sync|queued|refuse-all (the document's edit\n"
     "sessions), --app NAME (the application's executable).\n"
     "\n"
     "register and unregister call the library's DllRegisterServer or\n"
@@ -176,12 +179,18 @@ struct TypingOptions {
   std::string app = "notepad";
   std::optional<std::string> keys;
   std::optional<std::string> script;
+  // The real pop-ups on the X display, reporting this DPI.
+  std::optional<std::string> window_dpi;
 };
 
 core::Result<TypingOptions> typing_options(const std::vector<std::string>& args) {
   TypingOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "--window") {
+      if (!options.window_dpi) options.window_dpi = "96";
+      continue;
+    }
     if (i + 1 >= args.size()) return core::Error::invalid(arg + " needs a value");
     const std::string& value = args[++i];
     if (arg == "--folder") {
@@ -195,6 +204,10 @@ core::Result<TypingOptions> typing_options(const std::vector<std::string>& args)
         return core::Error::invalid("an application name is a file name: " + value);
       }
       options.app = value;
+    } else if (arg == "--dpi") {
+      const unsigned long dpi = std::strtoul(value.c_str(), nullptr, 10);
+      if (dpi < 48 || dpi > 480) return core::Error::invalid("a DPI from 48 to 480: " + value);
+      options.window_dpi = std::to_string(dpi);
     } else if (arg == "--keys") {
       options.keys = value;
     } else if (arg == "--script") {
@@ -300,6 +313,8 @@ int typing_command(const std::vector<std::string>& args) {
   if (core::Status written = write_settings_options(*options); !written.ok()) {
     return fail(written.error().detail);
   }
+  // The library reads this when it loads.
+  if (options->window_dpi) ::setenv(tsf::kSimWindowVariable, options->window_dpi->c_str(), 1);
   auto service = load_service(false);
   if (!service.ok()) return fail(service.error().detail);
   tsf::SimApp app(std::move(service).value());

@@ -20,6 +20,7 @@
 //   expect clipboard TEXT  the clipboard's formats in order, by name
 //                          or number
 //   art                    the library lies beside the build's art
+//   clipboard refuse       the clipboard cannot be opened from now on
 //   expect resent TEXT     the keys the last step re-sent; "none"
 //   expect eaten yes | no  whether the service ate the last key
 //   expect requests FLAGS  edit-session flags the last step asked for
@@ -34,6 +35,7 @@
 #include "tsf/src/fake_platform.h"
 #include "tsf/src/sim_app.h"
 #include "tsf/src/sim_popups.h"
+#include "tsf/src/test_apartment.h"
 
 namespace kiv::tsf {
 namespace {
@@ -86,6 +88,8 @@ class ScriptRunner {
       app_.document().set_policy(policy);
     } else if (command == "art") {
       fakes_.file->library = fs::path(KIV_ART_PARENT) / "kiv_tsf.so";
+    } else if (command == "clipboard") {
+      app_.manager().clipboard().refuse_open = rest == "refuse";
     } else if (command == "text") {
       app_.document().set_text(rest);
     } else if (command == "keys") {
@@ -169,6 +173,7 @@ class ScriptRunner {
     return out;
   }
 
+  testing::Apartment apartment_;
   fs::path folder_;
   std::shared_ptr<HostLink> link_;
   testing::TestModule fakes_;
@@ -183,10 +188,6 @@ class ServiceScript : public core::testing::ScratchFolder,
                       public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ServiceScript, Runs) {
-#ifdef _WIN32
-  // The Windows build reads no picture sizes yet: its pastes carry no bitmap.
-  if (GetParam() == "extras") GTEST_SKIP() << "pictures are not decoded in this build";
-#endif
   const fs::path path = fs::path(KIV_TESTDATA_DIR) / "scripts" / (GetParam() + ".keys");
   ScriptRunner(dir_ / "Kiv").run(core::testing::read(path));
 }

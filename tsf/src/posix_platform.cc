@@ -12,8 +12,10 @@
 #include "candidate/src/clipboard_history_file.h"
 #include "core/src/platform/user_folder.h"
 #include "tsf/src/file_registration.h"
+#include "tsf/src/module.h"
 #include "core/src/platform/file_registry.h"
 #include "tsf/src/sim_host.h"
+#include "tsf/src/sim_window_popups.h"
 #include "tsf/src/typing_hooks.h"
 
 namespace kiv::tsf {
@@ -111,6 +113,16 @@ Platform posix_platform(const void* address_in_library) {
   platform.dictation = system_dictation_client();
   platform.registry = std::make_shared<core::FileRegistryMirror>(
       core::default_registry_root(core::process_environment()));
+  if (const char* window = std::getenv(kSimWindowVariable)) {
+    // kiv-sim --window: the real windows on its X display.
+    const unsigned long dpi = std::strtoul(window, nullptr, 10);
+    std::filesystem::path library;
+    std::optional<std::filesystem::path> install;
+    if (succeeded(platform.file->path(&library))) install = find_install_dir(library);
+    platform.popups = sim_window_popups(link, dpi >= 48 && dpi <= 480 ? std::uint32_t(dpi) : 96,
+                                        install.value_or(std::filesystem::path()), platform.registry,
+                                        platform.clipboard_history);
+  }
   platform.make_context = builtin_context;
   platform.clock = [] { return std::chrono::steady_clock::now(); };
   platform.sleep = [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); };

@@ -1,8 +1,13 @@
 #include "tsf/src/sim_app.h"
 
+#include <array>
 #include <chrono>
 #include <thread>
 #include <utility>
+
+#ifndef _WIN32
+#include <poll.h>
+#endif
 
 #include "candidate/src/clipboard_history_file.h"
 #include "core/src/base/utf.h"
@@ -71,6 +76,32 @@ bool SimApp::edit_chord(uint16_t vk, Modifiers modifiers) {
     return true;
   }
   return false;
+}
+
+void SimApp::wait_real(std::chrono::steady_clock::duration wait) {
+  SimWindowPump* pump = manager_->window_pump();
+#ifdef _WIN32
+  pump = nullptr;  // the library's windows are Windows' own there
+#endif
+  if (!pump) {
+    std::this_thread::sleep_for(wait);
+    return;
+  }
+#ifndef _WIN32
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    std::array<int32_t, 8> fds{};
+    const uint32_t count = std::min<uint32_t>(pump->fds(fds.data(), fds.size()), fds.size());
+    std::array<pollfd, 8> polled{};
+    for (uint32_t i = 0; i < count; ++i) polled[i] = {fds[i], POLLIN, 0};
+    const int32_t timeout = pump->timeout_ms();
+    const int limit = int(timeout < 0 ? left.count() : std::min<int64_t>(timeout, left.count()));
+    (void)::poll(polled.data(), count, limit);
+    pump->dispatch();
+  }
+#endif
 }
 
 void SimApp::paste() {

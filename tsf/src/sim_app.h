@@ -69,7 +69,8 @@ class SimApp {
   // The user folder whose clipboard history the application's copies go
   // to; none keeps them on the clipboard only.
   void set_user_folder(std::filesystem::path folder) { user_folder_ = std::move(folder); }
-  // How {wait:N} lets time pass: a real sleep until set (a test moves the
+  // How {wait:N} lets time pass: until set, a real wait that runs the
+  // loop of the library's windows when it has any (a test moves the
   // timers' manual clock instead).
   using Waiter = std::function<void(std::chrono::steady_clock::duration)>;
   void set_waiter(Waiter waiter) { waiter_ = std::move(waiter); }
@@ -80,6 +81,7 @@ class SimApp {
   // Ctrl+A, Ctrl+C and Ctrl+V; false for any other chord.
   bool edit_chord(uint16_t vk, Modifiers modifiers);
   void paste();
+  void wait_real(std::chrono::steady_clock::duration wait);
 
   ComRef<ComTextInputProcessorEx> service_;
   ComRef<SimThreadManager> manager_;
@@ -88,9 +90,7 @@ class SimApp {
   size_t resent_seen_ = 0;
   std::vector<uint16_t> resent_;
   std::vector<std::string> resent_names_;
-  Waiter waiter_ = [](std::chrono::steady_clock::duration wait) {
-    std::this_thread::sleep_for(wait);
-  };
+  Waiter waiter_ = [this](std::chrono::steady_clock::duration wait) { wait_real(wait); };
   std::vector<std::string> log_;
   std::optional<std::filesystem::path> user_folder_;
   bool active_ = false;

@@ -95,6 +95,20 @@ class SimTimerSink : public ComUnknown {
   ~SimTimerSink() = default;
 };
 
+// The library's own windows under kiv-sim --window: while the host waits
+// it runs their loop, waiting on fds() for at most timeout_ms() (-1: no
+// limit) and then calling dispatch().
+class SimWindowPump : public ComUnknown {
+ public:
+  // Writes up to `capacity` descriptors; answers how many there are.
+  virtual uint32_t KIV_COM_CALL fds(int32_t* out, uint32_t capacity) = 0;
+  virtual int32_t KIV_COM_CALL timeout_ms() = 0;
+  virtual void KIV_COM_CALL dispatch() = 0;
+
+ protected:
+  ~SimWindowPump() = default;
+};
+
 class SimHost : public ComUnknown {
  public:
   virtual void KIV_COM_CALL keyboard_snapshot(KeyboardSnapshot* out) = 0;
@@ -122,6 +136,8 @@ class SimHost : public ComUnknown {
   virtual uint32_t KIV_COM_CALL clipboard_register(SimText name) = 0;
   virtual void KIV_COM_CALL clipboard_set(uint32_t format, SimText bytes) = 0;
   virtual void KIV_COM_CALL clipboard_close() = 0;
+  // The loop of the library's windows, kept until replaced; none drops it.
+  virtual void KIV_COM_CALL set_window_pump(SimWindowPump* pump) = 0;
 
  protected:
   ~SimHost() = default;

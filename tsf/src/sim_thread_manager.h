@@ -63,6 +63,7 @@ class SimThreadManager final : public ThreadManager, public SimHost {
     clipboard_.set_bytes(format, sim_text(bytes));
   }
   void KIV_COM_CALL clipboard_close() override { clipboard_.close(); }
+  void KIV_COM_CALL set_window_pump(SimWindowPump* pump) override { pump_ = ComRef<SimWindowPump>::share(pump); }
 
   // The framework's side. The key's answer, or the HRESULT of a failure;
   // without an advised key sink nothing is eaten.
@@ -75,6 +76,8 @@ class SimThreadManager final : public ThreadManager, public SimHost {
   const SimPopups& popups() const { return popups_; }
   SimTimers& timers() { return timers_; }
   SimClipboard& clipboard() { return clipboard_; }
+  // The library's windows' loop under --window; null otherwise.
+  SimWindowPump* window_pump() const { return pump_.get(); }
   // The application's paste: called for a Ctrl+V sent as input.
   void set_paste(std::function<void()> paste) { paste_ = std::move(paste); }
   // "program arg arg" for every start asked for, in order.
@@ -105,6 +108,7 @@ class SimThreadManager final : public ThreadManager, public SimHost {
   SimPopups popups_;
   SimTimers timers_;
   SimClipboard clipboard_;
+  ComRef<SimWindowPump> pump_;
   std::function<void()> paste_;
   std::vector<std::string> started_;
 };

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/src/base/file_io.h"
+#include "core/src/base/os.h"
 
 namespace kiv::core::json {
 
@@ -44,8 +45,10 @@ core::Status rename_file(const fs::path& from, const fs::path& to) {
 
 core::Status save_broadcast_state(const fs::path& data_folder, const BroadcastState& state,
                                   RenameFile rename) {
-  std::error_code ec;
-  fs::create_directories(data_folder, ec);
+  // The user folder is private: made as the engine makes it.
+  if (core::os::create_folders(data_folder) != 0) {
+    return core::Error::io("could not create " + data_folder.string());
+  }
   const std::string text = core::json::write_text(state);
   const fs::path temp = data_folder / "broadcasts.tmp";
   {

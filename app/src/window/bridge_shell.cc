@@ -27,8 +27,11 @@ constexpr unsigned kMaxConnections = 64;
 // the server counts a connection waiting for its answer as idle.
 constexpr unsigned kIdleSeconds = 300;
 // An open event stream says something this often, so a stream whose page
-// has gone is noticed and released.
-constexpr std::chrono::seconds kKeepAlive{15};
+// has gone is noticed and released: its thread notices only when a write
+// fails, the second after the page has gone. Short, so that a page that
+// reloads quickly cannot hold the connection limit with streams of pages
+// long gone.
+constexpr std::chrono::seconds kKeepAlive{1};
 
 // The answers that connection threads wait for, shared with responders
 // that may answer after the shell has gone.

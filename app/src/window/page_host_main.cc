@@ -21,12 +21,15 @@
 //   {"elevation":0}                         administrator runs are granted and
 //                                           end with this status (null: declined,
 //                                           as at the start)
+//   {"link":"kiv://signed-in?..."}          a later start with this sign-in link
+//                                           (the browser's end of a sign-in)
 // The online commands and the sign-in use the site that KIV_SITE names, and
 // the registry, the tools and the install folder are the Linux stand-ins,
 // as in `kiv`; requests for administrator rights go to a fake. The host ends when its standard input closes, once the calls
 // under way have answered.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -40,6 +43,7 @@
 #include "app/src/shell/desktop.h"
 #include "app/src/startup/app_context.h"
 #include "app/src/startup/program_args.h"
+#include "app/src/startup/second_instance.h"
 #include "app/src/startup/setup_app.h"
 #include "app/src/state/window_services.h"
 #include "app/src/system/system_parts.h"
@@ -100,7 +104,8 @@ std::optional<HostArgs> parse_args(const std::vector<std::string>& args) {
 }
 
 // One instruction from standard input.
-void follow(const std::string& line, FakeDesktop& desktop, BridgeShell& shell, FakeAdminRunner& admin) {
+void follow(const std::string& line, FakeDesktop& desktop, BridgeShell& shell, FakeAdminRunner& admin,
+            const std::function<void(const std::string&)>& open_link) {
   if (line.find_first_not_of(" \t\r") == std::string::npos) return;
   core::Result<json::Value> parsed = json::parse(line);
   if (!parsed || !parsed->is_object()) return print_error("not an instruction: " + line);
@@ -115,6 +120,8 @@ void follow(const std::string& line, FakeDesktop& desktop, BridgeShell& shell, F
     desktop.set_permission(granted->boolean);
   } else if (const json::Value* failure = v.find("openFails"); failure && failure->is_string()) {
     desktop.set_open_failure(failure->string);
+  } else if (const json::Value* link = v.find("link"); link && link->is_string()) {
+    open_link(link->string);
   } else if (const json::Value* status = v.find("elevation")) {
     if (status->type == json::Type::Integer) {
       const int code = static_cast<int>(status->magnitude) * (status->negative ? -1 : 1);
@@ -203,9 +210,12 @@ int host(const std::vector<std::string>& args) {
   json::append_escaped(first, shell.launch_address());
   print_line(first + "\"}");
 
-  std::thread([&desktop, &shell, admin] {
+  auto open_link = [app, services](const std::string& link) {
+    on_second_instance(*app, *services, {"kiv", link}, "");
+  };
+  std::thread([&desktop, &shell, admin, open_link] {
     std::string line;
-    while (std::getline(std::cin, line)) follow(line, desktop, shell, *admin);
+    while (std::getline(std::cin, line)) follow(line, desktop, shell, *admin, open_link);
     shell.end();
   }).detach();
 

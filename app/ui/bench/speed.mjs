@@ -1,7 +1,10 @@
 // The window's speed, measured by hand against kiv-page-host in headless
-// Chromium (never a test): the first paint of the page over 200 loads, the
-// round trip of a page command over 2,000 calls, and the largest font the
-// page carries over 200 fetches. Prints p50, p99 and the worst of each.
+// Chromium (never a test): the first paint of the page over 200 loads, Home
+// drawn with its data over 100 loads, the round trip of a page command over
+// 2,000 calls, the largest font the page carries over 200 fetches, and a
+// sidebar click to each screen drawn with its data on a seeded folder
+// (Insights also over 100,000 history entries). Prints p50, p99 and the
+// worst of each.
 //
 //   node app/ui/bench/speed.mjs [--build build/release]
 //
@@ -17,7 +20,7 @@ const build = resolve(values.build);
 process.env.KIV_PAGE_HOST ??= join(build, 'app/src/window/kiv-page-host');
 process.env.KIV_PAGE_DIST ??= join(build, 'app/src/window/page');
 process.env.KIV_TEST_TMP ??= join(build, 'test-tmp');
-const { openWindow, startBrowser, startPageHost } = await import('../tests/harness.mjs');
+const { openWindow, siteBase, startBrowser, startPageHost } = await import('../tests/harness.mjs');
 
 // What the harness ends when a test ends, ended here when the run does.
 const cleanups = [];
@@ -43,12 +46,72 @@ function largestFont(dist) {
   return best;
 }
 
+// In the page: clicks a sidebar entry and resolves, in milliseconds, once
+// the page is shown with its data (`ready` found in it) and painted.
+const clickToDrawn = ([title, id, ready]) => new Promise((resolve) => {
+  const entry = [...document.querySelectorAll('.nav-item')].find((n) => n.textContent.trim() === title);
+  const start = performance.now();
+  const done = () => document.body.dataset.page === id && document.querySelector(`.scroll ${ready}`);
+  const finish = () => requestAnimationFrame(() => resolve(performance.now() - start));
+  const watch = new MutationObserver(() => {
+    if (done()) {
+      watch.disconnect();
+      finish();
+    }
+  });
+  watch.observe(document.body, { subtree: true, childList: true, attributes: true });
+  entry.click();
+});
+
+const screens = [
+  ['History', 'history', '.history-row'], ['Insights', 'insights', '.calendar-cell'], ['Keyboard', 'keyboard', '.mode-card'],
+  ['Layouts', 'layouts', '.keycap'], ['Appearance', 'appearance', '.style-card'], ['Bangla fonts', 'fonts', '.section'],
+  ['Dictionary', 'dictionary', '.word-row'], ['Spell checker', 'spell', '.spell-editor'],
+  ['Bijoy converter', 'converter', '.text-box'], ['Typing guide', 'guide', '.key-chip'], ['Check my PC', 'checkup', '.checkup-actions'],
+  ['About Kiv', 'about', '.about-head'],
+];
+
+// Every screen on the seeded folder (10,000 history entries, 400 days of
+// counts), then Insights over 100,000 history entries.
+async function screenSwitches(browser) {
+  const { historyDatabase, seedFolder } = await import('../tests/seed.mjs');
+  const seeded = await startPageHost(run, { seed: seedFolder() });
+  const { page } = await openWindow(run, seeded, { browser, routed: false });
+  await page.waitForSelector('body[data-page=home]');
+  for (const screen of screens) {
+    const samples = [];
+    for (let i = 0; i < 60; i++) {
+      // From another page each time, so the entry is a real switch.
+      await page.evaluate(clickToDrawn, screen[1] === 'about' ? ['Home', 'home', '.stat-value'] : ['About Kiv', 'about', '.about-head']);
+      const ms = await page.evaluate(clickToDrawn, screen);
+      if (i >= 10) samples.push(ms);
+    }
+    report(`sidebar to ${screen[1]} drawn`, samples, 150);
+  }
+  const big = await startPageHost(run, { seed: seedFolder({ 'history.sqlite': historyDatabase(100000) }) });
+  const window = await openWindow(run, big, { browser, routed: false });
+  await window.page.waitForSelector('body[data-page=home]');
+  const samples = [];
+  for (let i = 0; i < 25; i++) {
+    await window.page.evaluate(clickToDrawn, ['About Kiv', 'about', '.about-head']);
+    const ms = await window.page.evaluate(clickToDrawn, screens[1]);
+    if (i >= 5) samples.push(ms);
+  }
+  report('insights, 100,000 entries', samples, 500);
+}
+
 try {
   const host = await startPageHost(run);
   const browser = await startBrowser(run);
   // Unrouted: the page asks for nothing but the host, and a routed request
   // would time the driver, not the window.
-  const { context, page } = await openWindow(run, host, { browser, routed: false });
+  // The account corner's avatar frame alone is answered here, as the
+  // maker's site would, without leaving the machine.
+  const { context, page } = await openWindow(run, host, {
+    browser,
+    routed: false,
+    beforeOpen: (c) => c.route(`${siteBase}/**`, (r) => r.fulfill({ contentType: 'text/html', body: '<!doctype html><title>avatar</title>' })),
+  });
 
   const paints = [];
   let contentful = true;
@@ -70,6 +133,24 @@ try {
     paints.push(entry.startTime);
   }
   report(contentful ? 'first contentful paint' : 'first paint (nothing contentful yet)', paints, 300);
+
+  // From the start of the navigation (the page's time origin) to Home shown
+  // with its data: the body names the page and the stat card holds numbers.
+  await page.addInitScript(() => {
+    const drawn = () => document.body?.dataset.page === 'home' && document.querySelector('.stat-card .stat-value');
+    new MutationObserver((_, observer) => {
+      if (!drawn()) return;
+      window.__homeDrawn = performance.now();
+      observer.disconnect();
+    }).observe(document, { subtree: true, childList: true, attributes: true });
+  });
+  const homes = [];
+  for (let i = 0; i < 100; i++) {
+    await page.goto(host.origin + '/', { waitUntil: 'commit' });
+    await page.waitForFunction(() => window.__homeDrawn !== undefined, null, { polling: 50 });
+    homes.push(await page.evaluate(() => window.__homeDrawn));
+  }
+  report('Home drawn with its data', homes, 600);
 
   const trips = await page.evaluate(async () => {
     const { callCommand } = await import(document.querySelector('script[type=module]').src);
@@ -107,6 +188,8 @@ try {
     return out;
   }, font.path);
   report(`largest font (${font.path.split('/').pop()}, ${font.size} B)`, fetches, 20);
+
+  await screenSwitches(browser);
 } finally {
   for (const fn of cleanups.reverse()) await fn();
 }

@@ -77,6 +77,8 @@ export async function startFakeSite(t) {
     scenario: (s) => control('/__scenario', s),
     requests: async () => (await control('/__requests')).requests,
     reset: () => control('/__reset', {}),
+    // Modes of the site's endpoint behaviours (app/testing/fake_site/endpoints.mjs).
+    modes: (m) => control('/__modes', m),
   };
 }
 
@@ -144,8 +146,14 @@ async function route(t, context, host, site) {
     const url = new URL(r.request().url());
     if (host && url.origin === host.origin) return r.continue();
     if (site && url.origin === siteBase) {
-      const response = await r.fetch({ url: site.http + url.pathname + url.search });
-      return r.fulfill({ response });
+      // A frame that loads late may ask after the test has ended its site.
+      const response = await r.fetch({ url: site.http + url.pathname + url.search }).catch(() => null);
+      return response ? r.fulfill({ response }) : r.abort('connectionrefused');
+    }
+    // Without a fake site, the account corner's avatar frame gets an empty
+    // page of its own here, so that every window can draw the corner.
+    if (!site && url.origin === siteBase && url.pathname === '/kiv-avatar') {
+      return r.fulfill({ contentType: 'text/html', body: '<!doctype html><title>avatar</title>' });
     }
     strays.push(url.href);
     return r.abort('blockedbyclient');
@@ -179,14 +187,32 @@ export async function openWindow(t, host, { browser = null, site = null, profile
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
-  await page.goto(host.launch, { waitUntil: 'commit' });
-  await page.waitForURL(host.origin + '/', { waitUntil });
+  if (host.session) {
+    // The launch key opens the host once; a later window of the same host
+    // (a browser started again on its profile) comes back with the session.
+    await context.addCookies(host.session);
+    await page.goto(host.origin + '/', { waitUntil });
+  } else {
+    await page.goto(host.launch, { waitUntil: 'commit' });
+    await page.waitForURL(host.origin + '/', { waitUntil });
+    host.session = await context.cookies(host.origin);
+  }
   return { context, page, errors };
 }
 
 // Evaluated in the page: the page script's module, whose exports (api,
 // callCommand, listen, ...) a test calls.
 export const pageModule = () => import(document.querySelector('script[type=module]').src);
+
+// Puts the page script's module on the page as `kiv`, for later
+// `page.evaluate(() => kiv.app.tab)`; resolves once the shell has drawn
+// its first page.
+export async function exposeModule(page) {
+  await page.evaluate(async () => {
+    window.kiv = await import(document.querySelector('script[type=module]').src);
+  });
+  await page.waitForSelector('body[data-page]');
+}
 
 // A plain static server over the built page, as a designer would open it.
 export async function serveStatic(t, root = process.env.KIV_PAGE_DIST) {
@@ -253,11 +279,70 @@ export function screenshotPath(name) {
   return join(dir, name);
 }
 
+// Screenshots of the window in both looks, `{name}-light.png` and
+// `{name}-dark.png`, for a person to look at; the page is left light.
+export async function screenshotThemes(page, name) {
+  for (const theme of ['light', 'dark']) {
+    await page.evaluate((th) => { document.documentElement.dataset.theme = th; }, theme);
+    writeFileSync(screenshotPath(`${name}-${theme}.png`), await page.screenshot({ animations: 'disabled' }));
+  }
+  await page.evaluate(() => { document.documentElement.dataset.theme = 'light'; });
+}
+
 // Replaces what the bridge answers to one command, for every later call of
 // it in `context`: `{ ok: value }` answers the value, `{ error: text }`
 // fails with the text. The command itself never runs.
 export async function answerAt(context, name, answer) {
-  await context.route(new RegExp(`/ipc/${name}$`), (r) => 'error' in answer
-    ? r.fulfill({ status: 400, contentType: 'text/plain; charset=utf-8', body: answer.error })
-    : r.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answer.ok) }));
+  await context.route(commandPath(name), (r) => fulfil(r, answer));
+}
+
+const commandPath = (name) => new RegExp(`/ipc/${name}$`);
+const fulfil = (r, answer) => ('error' in answer
+  ? r.fulfill({ status: 400, contentType: 'text/plain; charset=utf-8', body: answer.error })
+  : r.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answer.ok) }));
+
+// Answers a command's calls in turn from `answers` (each `{ ok }` or
+// `{ error }`); the last one answers every call after it.
+export async function answersInTurn(context, name, answers) {
+  let next = 0;
+  await context.route(commandPath(name), (r) => fulfil(r, answers[Math.min(next++, answers.length - 1)]));
+}
+
+// Holds every call of a command until the test answers it. `next()`
+// resolves to the next held call, `{ answer({ ok } | { error }), pass(),
+// args }`: `pass()` lets the call go on to the program.
+export async function holdCommand(context, name) {
+  const held = [];
+  const waiting = [];
+  await context.route(commandPath(name), (r) => {
+    const call = {
+      args: r.request().postDataJSON(),
+      answer: (answer) => fulfil(r, answer),
+      pass: () => r.fallback(),
+      abort: () => r.abort('connectionclosed'),
+    };
+    if (waiting.length) waiting.shift()(call);
+    else held.push(call);
+  });
+  return { next: () => (held.length ? Promise.resolve(held.shift()) : new Promise((resolve) => waiting.push(resolve))) };
+}
+
+// The names of the commands the page calls, in order, as they are sent.
+export function commandLog(page) {
+  const names = [];
+  page.on('request', (r) => {
+    const match = /\/ipc\/([^/?]+)$/.exec(new URL(r.url()).pathname);
+    if (match) names.push(decodeURIComponent(match[1]));
+  });
+  return names;
+}
+
+// The fake site with nothing new to tell: no newer version, no
+// announcement, and an avatar frame that draws nothing.
+export async function quietSite(site) {
+  await site.scenario({ path: '/kiv-keyboard/latest.json', status: 404, body: '{}' });
+  await site.modes({ broadcasts: { mode: 'null' } });
+  await site.scenario({ path: '/kiv-avatar', headers: { 'Content-Type': 'text/html' },
+    body: '<!doctype html><title>avatar</title>' });
+  return site;
 }

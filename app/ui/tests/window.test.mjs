@@ -58,13 +58,14 @@ test('frames load only from the maker\'s site', async (t) => {
     await load(own);
     await load(other);
     return { blocked, frames: [...document.querySelectorAll('iframe')].map((f) => f.src) };
-  }, [siteBase + '/kiv-avatar', 'https://elsewhere.example/frame']);
+  }, [siteBase + '/kiv-avatar?probe', 'https://elsewhere.example/frame']);
   // The browser reports a blocked frame of another origin by its origin.
   assert.deepEqual(framed.blocked, ['https://elsewhere.example']);
   // The maker's frame came from the (fake) site; the other was never asked
-  // for (the harness fails on any request that reaches elsewhere).
+  // for (the harness fails on any request that reaches elsewhere). The
+  // account corner's own avatar frame comes from there too.
   const served = await site.requests();
-  assert.deepEqual(served.filter((r) => r.target.startsWith('/kiv-avatar')).map((r) => r.target), ['/kiv-avatar']);
+  assert.deepEqual(served.filter((r) => r.target === '/kiv-avatar?probe').map((r) => r.target), ['/kiv-avatar?probe']);
 });
 
 test('images come from any https origin; fonts from outside the page are blocked', async (t) => {
@@ -113,6 +114,8 @@ test('the shell admits the page\'s own operations and refuses the rest', async (
     }
   }, [op, args]);
 
+  // The page's own start-up asks for its stored theme first.
+  await host.waitFor((r) => r.theme === 'light');
   const themed = await page.evaluate(async () => {
     const m = await import(document.querySelector('script[type=module]').src);
     return m.setWindowTheme('dark');
@@ -222,7 +225,9 @@ test('nobody but the window\'s page reaches a command', async (t) => {
         .then(() => parent.postMessage({ sent: true }, '*'), (e) => parent.postMessage({ sent: String(e) }, '*'));
     </script>`,
   });
-  const refused = new Promise((resolve) => page.on('response', (r) => r.url().endsWith('/ipc/about') && resolve(r.status())));
+  // The frame's call, not the window's own start-up reads.
+  const refused = new Promise((resolve) => page.on('response', (r) => r.url().endsWith('/ipc/about')
+    && r.frame() !== page.mainFrame() && resolve(r.status())));
   const messages = await page.evaluate((src) => new Promise((resolve) => {
     const seen = [];
     window.addEventListener('message', (e) => {

@@ -16,6 +16,7 @@
 #include "ui/src/test_support.h"
 
 // Last: Xlib's macros would break the headers above.
+#include "candidate/src/x11/x11_probe.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -121,59 +122,19 @@ TEST_F(X11WindowTest, ShowsAtTheCaretAnswersTheRowQueryAndTakesAClick) {
   windows_->dispatch();
 
   // Find the window by its class, as an outside tool does.
-  ASSERT_TRUE(pump_until([&] {
-    ::Window root_return, parent;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(tool_, DefaultRootWindow(tool_), &root_return, &parent, &children, &count);
-    for (unsigned i = 0; i < count; ++i) {
-      XClassHint hint{};
-      if (XGetClassHint(tool_, children[i], &hint)) {
-        if (std::string(hint.res_class) == "KivCandidateWindow" &&
-            attributes(children[i]).map_state == IsViewable) {
-          shown_ = children[i];
-        }
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-      }
-    }
-    if (children) XFree(children);
-    return shown_ != 0;
-  }));
+  ASSERT_TRUE(pump_until([&] { return (shown_ = testing::find_candidate_window(tool_)) != 0; }));
   const XWindowAttributes a = attributes(shown_);
   EXPECT_EQ(a.x, 10);   // the text column on the caret's left edge
   EXPECT_EQ(a.y, 212);  // 8 DIPs above the caret's bottom
   EXPECT_TRUE(a.override_redirect);
 
   // Its title lists the candidates.
-  Atom type;
-  int format;
-  unsigned long items, rest;
-  unsigned char* title = nullptr;
-  XGetWindowProperty(tool_, shown_, XInternAtom(tool_, "_NET_WM_NAME", False), 0, 1024, False, AnyPropertyType,
-                     &type, &format, &items, &rest, &title);
-  ASSERT_TRUE(title);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(title), items), "আমি\nআমার\nআমায়");
-  XFree(title);
+  EXPECT_EQ(testing::window_title(tool_, shown_), "আমি\nআমার\nআমায়");
 
   // Where row 1 is, asked with a client message.
-  const ::Window reply = XCreateSimpleWindow(tool_, DefaultRootWindow(tool_), 0, 0, 1, 1, 0, 0, 0);
-  XEvent ask{};
-  ask.xclient.type = ClientMessage;
-  ask.xclient.window = shown_;
-  ask.xclient.message_type = XInternAtom(tool_, "KIV_ROW_CENTRE", False);
-  ask.xclient.format = 32;
-  ask.xclient.data.l[0] = 1;
-  ask.xclient.data.l[1] = long(reply);
-  XSendEvent(tool_, shown_, False, NoEventMask, &ask);
-  XFlush(tool_);
-  XEvent answer{};
-  ASSERT_TRUE(pump_until([&] {
-    return XCheckTypedWindowEvent(tool_, reply, ClientMessage, &answer) == True;
-  }));
-  ASSERT_EQ(answer.xclient.data.l[0], 1);
-  const long packed = answer.xclient.data.l[1];
-  const int x = int(packed & 0xFFFF), y = int((packed >> 16) & 0xFFFF);
+  const auto centre = testing::query_row_centre(tool_, shown_, 1, [&](const auto& ready) { return pump_until(ready); });
+  ASSERT_TRUE(centre);
+  const int x = centre->x, y = centre->y;
   EXPECT_EQ(x, int(65.8 + 48 + 14));
   EXPECT_EQ(y, int(42.98 + 14.49 + 14));
 

@@ -18,9 +18,12 @@
 
 namespace kiv::core::os {
 
-// Reads the whole file into `out`; EISDIR for a folder. Readers never keep
-// a writer from replacing the file.
-int read_file(const std::filesystem::path& path, std::string& out);
+// Reads the whole file into `out`, at most `max_bytes` of it. Only a
+// regular file is read: EISDIR for a folder, ENODEV for anything else (a
+// FIFO, a device, a socket), found without waiting on it; EFBIG for a file
+// larger than `max_bytes`. Readers never keep a writer from replacing the
+// file.
+int read_file(const std::filesystem::path& path, std::string& out, std::uint64_t max_bytes);
 
 // What failed of write_file: creating the file, or writing (and flushing)
 // its bytes.
@@ -29,7 +32,9 @@ struct WriteFailure {
   bool created = false;
 };
 // Creates or truncates `path` and writes `content` in binary, waiting for
-// the disk when `flush`. A failure may leave a partial file behind.
+// the disk when `flush`. A new file is its owner's alone (0600 on POSIX; on
+// Windows it takes the folder's inherited rights). A failure may leave a
+// partial file behind.
 WriteFailure write_file(const std::filesystem::path& path, std::string_view content, bool flush);
 
 // Moves `from` over `to` in one step, replacing it (rename(2); MoveFileEx
@@ -39,9 +44,18 @@ int replace(const std::filesystem::path& from, const std::filesystem::path& to, 
 int move(const std::filesystem::path& from, const std::filesystem::path& to);
 // Removes a file; failures are ignored.
 void remove_file(const std::filesystem::path& path);
+// Gives `to` the permission bits (POSIX) or the hidden and system
+// attributes (Windows) of `from`, so that a file written anew keeps what
+// the user set on the one it replaces. ENOENT when `from` is missing.
+int copy_permissions(const std::filesystem::path& from, const std::filesystem::path& to);
+// Creates `path` and its missing parents, each new one open to its owner
+// alone (0700 on POSIX; on Windows the folder's inherited rights). 0 when
+// the folder exists afterwards.
+int create_folders(const std::filesystem::path& path);
 
 struct FileInfo {
   bool folder = false;
+  bool regular = false;  // neither a folder nor a device, FIFO or socket
   // The last-write time since 1970 in seconds and nanoseconds (0 to
   // 999999999), as fine as the file system keeps it.
   std::int64_t modified_seconds = 0;
@@ -66,5 +80,8 @@ std::optional<std::tm> local_time(std::time_t t);
 void reset_time_zone();
 
 int process_id();
+// Whether a process with this id runs now (for a dead process's temporary
+// files). True when that cannot be told.
+bool process_alive(int pid);
 
 }  // namespace kiv::core::os

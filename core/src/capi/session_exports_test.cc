@@ -2,6 +2,12 @@
 
 #include <fstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <nlohmann/json.hpp>
 
 #include "core/src/base/file_io.h"
@@ -132,6 +138,80 @@ TEST_F(CapiSession, NoPathMeansTheDefaultFolder) {
   }
   EXPECT_TRUE(std::filesystem::exists(dir_ / "Kiv" / "history.sqlite"));
 }
+
+#ifndef _WIN32
+// Every file the engine reads or writes in the user folder.
+constexpr const char* kUserFiles[] = {
+    "settings.json", "user-dictionary.json", "english-words.json", "selections.json",
+    "learned.json",  "stats.json",           "history.sqlite",     "spelling-words.json",
+    "recent-extras.json", "shared.json"};
+
+// A FIFO without a writer, or an endless device linked in, in place of each
+// user file: the engine starts, types, picks and saves without waiting on
+// any of them and replaces none.
+TEST_F(CapiSession, SpecialFilesInPlaceOfUserFilesBlockNothing) {
+  const std::filesystem::path folder = path_from_utf8(folder_);
+  for (const bool fifo : {true, false}) {
+    for (const char* name : kUserFiles) {
+      std::filesystem::remove(folder / name);
+      if (fifo) {
+        ASSERT_EQ(::mkfifo((folder / name).c_str(), 0600), 0);
+      } else {
+        std::filesystem::create_symlink("/dev/zero", folder / name);
+      }
+    }
+    KivContext* context = kiv_context_new(folder_.c_str());
+    KivSession* s = kiv_session_new(context);
+    type(s, "ami");
+    EXPECT_TRUE(take(kiv_session_choose(s, 0, "notepad.exe", "Notepad")).has_value());
+    type(s, "tumi");
+    EXPECT_EQ(take(kiv_session_commit(s, "notepad.exe", "Notepad")), "তুমি");
+    kiv_session_free(s);
+    kiv_context_free(context);
+    KivEngine* engine = kiv_engine_new(path_to_utf8(folder / "selections.json").c_str());
+    kiv_spell_load_words(engine, path_to_utf8(folder / "spelling-words.json").c_str());
+    kiv_spell_add_word(engine, "কিভ");
+    kiv_engine_free(engine);
+    for (const char* name : kUserFiles) {
+      const auto type = std::filesystem::status(folder / name).type();
+      EXPECT_EQ(type, fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::character)
+          << name;
+    }
+  }
+}
+
+TEST_F(CapiSession, APickKeepsALinkedOrPrivateSelectionsFile) {
+  const std::filesystem::path folder = path_from_utf8(folder_);
+  const std::filesystem::path real = dir_ / "elsewhere" / "selections.json";
+  std::filesystem::create_directories(real.parent_path());
+  std::ofstream(real) << "{}";
+  ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+  std::filesystem::create_symlink(real, folder / "selections.json");
+  KivContext* context = kiv_context_new(folder_.c_str());
+  KivSession* s = kiv_session_new(context);
+  type(s, "bangla");
+  const std::optional<std::string> picked = take(kiv_session_choose(s, 1, "notepad.exe", "Notepad"));
+  ASSERT_TRUE(picked.has_value());
+  kiv_session_free(s);
+  kiv_context_free(context);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "selections.json"));
+  EXPECT_NE(testing::read(real).find(*picked), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST_F(CapiSession, NoTemporaryFileOfADeadProcessOutlivesTheNextStart) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::filesystem::path stale =
+      path_from_utf8(folder_) / ("learned.json." + std::to_string(child) + ".4.tmp");
+  std::ofstream(stale) << "{";
+  kiv_context_free(kiv_context_new(folder_.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(stale));
+}
+#endif
 
 TEST(CapiSessionNull, NullHandleAnswers) {
   EXPECT_EQ(kiv_session_new(nullptr), nullptr);

@@ -4,9 +4,9 @@
 
 #include <cmath>
 #include <string>
-#include <system_error>
 
 #include "core/src/base/file_io.h"
+#include "core/src/base/os.h"
 #include "core/src/base/utf.h"
 
 namespace kiv::core {
@@ -156,8 +156,8 @@ Result<std::unique_ptr<HistoryStore>> HistoryStore::open(
   std::string name = ":memory:";
   if (path) {
     if (path->has_parent_path()) {
-      std::error_code ignored;  // a folder that cannot be made fails the open below
-      std::filesystem::create_directories(path->parent_path(), ignored);
+      // A folder that cannot be made fails the open below.
+      (void)os::create_folders(path->parent_path());
     }
     name = path_to_utf8(*path);
   }

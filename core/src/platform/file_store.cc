@@ -9,7 +9,7 @@ namespace kiv::core {
 namespace fs = std::filesystem;
 
 Result<std::string> PosixFileStore::read_text(const fs::path& path) const {
-  return read_text_file(path);
+  return read_text_file(path, kMaxUserFileBytes);
 }
 
 Result<Stamp> PosixFileStore::modified(const fs::path& path) const {

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/src/base/file_io.h"
+#include "core/src/base/os.h"
 #include "core/src/platform/folder_lock.h"
 
 namespace kiv::core {
@@ -22,10 +23,9 @@ class FlockFolderLock final : public FolderLock {
 
   Status lock() override {
     unlock();
-    std::error_code ignored;
-    if (!folder_.empty()) fs::create_directories(folder_, ignored);
+    (void)os::create_folders(folder_);  // a folder that cannot be made fails the open below
     const fs::path file = folder_ / kFolderLockFile;
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return file_error(file, errno);
     while (::flock(fd, LOCK_EX) != 0) {
       if (errno == EINTR) continue;

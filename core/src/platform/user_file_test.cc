@@ -5,6 +5,11 @@
 #include <memory>
 
 #include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/scratch_folder.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace kiv::core {
 namespace {
@@ -72,6 +77,34 @@ TEST(UserFile, SaveFollowsTheStateTheFileWasFoundIn) {
   EXPECT_FALSE(file.save(FileState::Unreadable, "5").ok());
   EXPECT_EQ(files->text(kPath), "99");
   EXPECT_EQ(files->set_aside_count(), 1u);
+}
+
+// On the real file system: a file larger than any user file is damaged
+// (a save sets it aside whole); a folder or a FIFO in its place is
+// unreadable, and no save touches it.
+TEST(UserFile, OversizedAndSpecialFilesOnDisk) {
+  namespace fs = std::filesystem;
+  const fs::path dir = testing::scratch_folder();
+  const UserFile big(posix_file_store(), dir / "learned.json");
+  testing::write(big.path(), "{}");
+  fs::resize_file(big.path(), kMaxUserFileBytes + 1);
+  const UserText found = big.read();
+  EXPECT_EQ(found.state, FileState::Damaged);
+  ASSERT_TRUE(big.save(found.state, "{}").ok());
+  EXPECT_EQ(testing::read(big.path()), "{}");
+  EXPECT_EQ(testing::set_aside_count(big.path()), 1);
+
+  const UserFile folder(posix_file_store(), dir / "stats.json");
+  fs::create_directories(folder.path());
+  EXPECT_EQ(folder.read().state, FileState::Unreadable);
+#ifndef _WIN32
+  const UserFile fifo(posix_file_store(), dir / "selections.json");
+  ASSERT_EQ(::mkfifo(fifo.path().c_str(), 0600), 0);
+  EXPECT_EQ(fifo.read().state, FileState::Unreadable);
+  EXPECT_FALSE(fifo.save(FileState::Unreadable, "{}").ok());
+  EXPECT_EQ(fs::status(fifo.path()).type(), fs::file_type::fifo);
+#endif
+  fs::remove_all(dir);
 }
 
 }  // namespace

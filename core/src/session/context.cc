@@ -3,6 +3,7 @@
 #include <chrono>
 #include <unordered_map>
 
+#include "core/src/base/file_io.h"
 #include "core/src/base/utf.h"
 #include "core/src/platform/file_registry.h"
 #include "core/src/platform/user_folder.h"
@@ -54,6 +55,9 @@ Result<std::shared_ptr<Context>> Context::create(const EngineData& data, Context
         std::make_shared<FileRegistryMirror>(default_registry_root(process_environment()));
   }
   if (!options.writer) options.writer = folder_writer(folder);
+  // A process killed between writing a user file's new text and renaming
+  // it leaves the text beside the file; nothing else would ever remove it.
+  remove_stale_temp_files(folder);
   auto engine =
       Engine::create(folder / kPicksFile, data, options.files, options.clock, options.writer);
   if (!engine.ok()) return engine.take_error();

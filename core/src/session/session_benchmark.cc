@@ -5,7 +5,8 @@
 // (the folder's writer thread then saves stats.json, selections.json and
 // learned.json). Prints p50, p99 and the worst time per key and per commit,
 // and how long the flush at the end waited for the writer; then one word of
-// 10,000 letters, key by key.
+// 10,000 letters, key by key; then how long a reload takes to refuse a
+// hostile settings.json (100 MB, or nested deeper than any record).
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -108,6 +110,33 @@ int main(int argc, char** argv) {
   session->flush();
   const double flush_ms =
       std::chrono::duration<double, std::milli>(Clock::now() - flush_start).count();
+
+  // Each file has a new stamp, so the reload reads it; each must be refused
+  // (history, learning and picks off) in a few milliseconds.
+  struct Hostile {
+    const char* what;
+    std::string text;
+  };
+  const Hostile kHostile[] = {
+      {"100 MB of spaces", std::string(100u << 20, ' ')},
+      {"100 MB of [", std::string(100u << 20, '[')},
+      // Just within the size limit, so read and parsed.
+      {"16 MB of [", std::string(16u << 20, '[')},
+      {"16 MB of {\"a\":", [] {
+         std::string text;
+         while (text.size() + 5 <= (16u << 20)) text += "{\"a\":";
+         return text;
+       }()},
+  };
+  std::vector<std::pair<const char*, double>> refusals;
+  for (const Hostile& file : kHostile) {
+    std::ofstream(folder / "Kiv" / "settings.json", std::ios::binary) << file.text;
+    const auto start = Clock::now();
+    session->context().reload();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (session->context().settings().save_history) std::printf("NOT REFUSED: %s\n", file.what);
+    refusals.emplace_back(file.what, ms);
+  }
   session.reset();
 
   std::printf("typed %zu words (%zu bytes of output)\n", kWordCount, bytes);
@@ -115,6 +144,9 @@ int main(int argc, char** argv) {
   commits.print("commit");
   long_word.print("long key");
   std::printf("flush at the end waited %.1f ms\n", flush_ms);
+  for (const auto& [what, ms] : refusals) {
+    std::printf("settings.json of %-16s refused in %6.1f ms\n", what, ms);
+  }
   fs::remove_all(folder);
   return 0;
 }

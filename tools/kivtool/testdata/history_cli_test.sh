@@ -53,4 +53,6 @@ case "$err" in "The insights input in $dir/bad.json is not valid: missing field 
   *) fail "insights error: $err" ;; esac
 if err="$("$kivtool" insights "$dir/none.json" 2>&1)"; then fail "missing file accepted"; fi
 expect_eq "$err" "Could not read $dir/none.json: the file does not exist."
+if err="$("$kivtool" insights "$dir" 2>&1)"; then fail "a folder accepted"; fi
+expect_eq "$err" "Could not read $dir: it is a folder, not a file."
 echo ok

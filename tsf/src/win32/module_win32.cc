@@ -5,6 +5,7 @@
 
 #include "tsf/src/typing_hooks.h"
 #include "tsf/src/win32/com_bridge.h"
+#include "candidate/src/win32/clipboard_history_winrt.h"
 #include "tsf/src/win32/platform_win32.h"
 
 namespace kiv::tsf::win32 {
@@ -60,17 +61,6 @@ class Win32ThreadStarter final : public ThreadStarter {
   }
 };
 
-// The pop-ups show nothing until the candidate window is wired in on this
-// platform; the service runs the same without them.
-class NoPopups final : public PopupHost {
- public:
-  void show_candidates(const CandidateView&, ClickCallback) override {}
-  void hide_candidates() override {}
-  void show_extras_panel(const PanelView&, ClickCallback) override {}
-  void hide_extras_panel() override {}
-  void hide_windows_now() override {}
-  bool candidate_window_shown() override { return false; }
-};
 
 }  // namespace
 
@@ -85,13 +75,20 @@ Platform windows_platform(void* instance) {
   platform.process = process_info();
   platform.desktop = desktop();
   platform.threads = std::make_unique<Win32ThreadStarter>();
-  platform.file = std::make_unique<Win32ModuleFile>(static_cast<HMODULE>(instance));
+  auto file = std::make_unique<Win32ModuleFile>(static_cast<HMODULE>(instance));
+  std::filesystem::path library;
+  const std::optional<std::filesystem::path> install =
+      succeeded(file->path(&library)) ? find_install_dir(library) : std::nullopt;
+  platform.file = std::move(file);
   platform.hooks = std::make_unique<TypingHooks>();
-  platform.popups = std::make_unique<NoPopups>();
   platform.timers = thread_timers();
   platform.launcher = process_launcher();
   platform.dictation = system_dictation_client();
   platform.registry = user_registry();
+  platform.clipboard = clipboard();
+  platform.clipboard_history =
+      std::make_shared<candidate::ClipboardHistory>([] { return candidate::winrt_clipboard_history(); });
+  platform.popups = popup_host(instance, install, platform.registry, platform.clipboard_history);
   platform.make_context = builtin_context;
   platform.clock = [] { return std::chrono::steady_clock::now(); };
   platform.sleep = [](std::chrono::milliseconds wait) { Sleep(static_cast<DWORD>(wait.count())); };

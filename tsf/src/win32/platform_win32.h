@@ -3,12 +3,17 @@
 // only, so the exports need no more than this header.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
+#include "candidate/src/clipboard_history.h"
 #include "tsf/src/app_identity.h"
+#include "tsf/src/clipboard.h"
 #include "tsf/src/framework.h"
 #include "tsf/src/key_mapping.h"
 #include "tsf/src/module.h"
+#include "tsf/src/popup_host.h"
 #include "tsf/src/registration.h"
 #include "tsf/src/send_key.h"
 
@@ -34,6 +39,13 @@ std::unique_ptr<ProcessInfo> process_info();
 std::unique_ptr<ThreadTimers> thread_timers();
 std::unique_ptr<ProcessLauncher> process_launcher();
 std::shared_ptr<const core::RegistryMirror> user_registry();
+// clipboard_win32.cc: the system's clipboard, for a sticker or GIF paste.
+std::unique_ptr<Clipboard> clipboard();
+// popups_win32.cc: the candidate window and the extras panel of each UI
+// thread as layered windows; `install_dir` holds the art folder.
+std::unique_ptr<PopupHost> popup_host(void* instance, const std::optional<std::filesystem::path>& install_dir,
+                                      std::shared_ptr<const core::RegistryMirror> registry,
+                                      std::shared_ptr<candidate::ClipboardHistory> history);
 // module_win32.cc: everything above with the library's own file, threads,
 // clock and the built-in engine data.
 Platform windows_platform(void* instance);

@@ -6,6 +6,11 @@
 // sample data and never reaches the program.
 let carrier = null;
 
+// What a call rejects with when the program no longer answers: the window's
+// own script gives this text when the bridge has gone (as it does on
+// purpose once the installer of an update has started).
+export const windowGone = "Kiv's window isn't answering. Close it and open Kiv again.";
+
 // True inside Kiv's window.
 export function inApp() {
   return Boolean(globalThis.__KIV_INTERNALS__);

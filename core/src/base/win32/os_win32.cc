@@ -66,7 +66,7 @@ constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
 
 }  // namespace
 
-int read_file(const fs::path& path, std::string& out) {
+int read_file(const fs::path& path, std::string& out, std::uint64_t max_bytes) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return last_errno();
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
@@ -76,20 +76,38 @@ int read_file(const fs::path& path, std::string& out) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return last_errno();
+  int err = 0;
+  LARGE_INTEGER size{};
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    err = ENODEV;  // a pipe or a device: it might never end
+  } else if (!GetFileSizeEx(file, &size)) {
+    err = last_errno();
+  } else if (static_cast<std::uint64_t>(size.QuadPart) > max_bytes) {
+    err = EFBIG;
+  }
+  if (err != 0) {
+    CloseHandle(file);
+    return err;
+  }
   out.clear();
+  out.reserve(static_cast<size_t>(size.QuadPart));
   std::vector<char> buf(65536);
   for (;;) {
     DWORD n = 0;
     if (!ReadFile(file, buf.data(), static_cast<DWORD>(buf.size()), &n, nullptr)) {
-      const int err = last_errno();
-      CloseHandle(file);
-      return err;
+      err = last_errno();
+      break;
     }
     if (n == 0) break;
+    // The file may grow while it is read.
+    if (out.size() + n > max_bytes) {
+      err = EFBIG;
+      break;
+    }
     out.append(buf.data(), n);
   }
   CloseHandle(file);
-  return 0;
+  return err;
 }
 
 WriteFailure write_file(const fs::path& path, std::string_view content, bool flush) {
@@ -124,10 +142,36 @@ int move(const fs::path& from, const fs::path& to) {
 
 void remove_file(const fs::path& path) { DeleteFileW(path.c_str()); }
 
+int copy_permissions(const fs::path& from, const fs::path& to) {
+  const DWORD attributes = GetFileAttributesW(from.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return last_errno();
+  // Read-only is left out: the replacing move would then fail.
+  const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  if (kept == 0) return 0;
+  return SetFileAttributesW(to.c_str(), kept) ? 0 : last_errno();
+}
+
+int create_folders(const fs::path& path) {
+  if (path.empty()) return 0;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
+  }
+  if (path.has_parent_path() && path.parent_path() != path) {
+    if (const int err = create_folders(path.parent_path()); err != 0) return err;
+  }
+  if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    return last_errno();
+  }
+  return 0;
+}
+
 int file_info(const fs::path& path, FileInfo& out) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return last_errno();
   out.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  out.regular = !out.folder && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
   const std::int64_t ticks =
       static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
                                 data.ftLastWriteTime.dwLowDateTime) -
@@ -197,5 +241,14 @@ std::optional<std::tm> local_time(std::time_t t) {
 void reset_time_zone() { _tzset(); }
 
 int process_id() { return static_cast<int>(GetCurrentProcessId()); }
+
+bool process_alive(int pid) {
+  if (pid <= 0) return true;
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
 
 }  // namespace kiv::core::os

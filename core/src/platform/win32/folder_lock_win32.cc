@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/src/base/os.h"
 #include "core/src/platform/folder_lock.h"
 
 namespace kiv::core {
@@ -31,8 +32,7 @@ class Win32FolderLock final : public FolderLock {
 
   Status lock() override {
     unlock();
-    std::error_code ignored;
-    if (!folder_.empty()) fs::create_directories(folder_, ignored);
+    (void)os::create_folders(folder_);  // a folder that cannot be made fails the open below
     const fs::path file = folder_ / kFolderLockFile;
     // Every sharing mode, so that other processes can open it to wait.
     HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
