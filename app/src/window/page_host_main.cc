@@ -48,7 +48,6 @@
 #include "app/src/state/window_services.h"
 #include "app/src/system/system_parts.h"
 #include "app/src/testing/fake_system.h"
-#include "app/src/update/process_runner.h"
 #include "app/src/update/staging.h"
 #include "app/src/update/update_parts.h"
 #include "app/src/window/bridge_shell.h"
@@ -198,7 +197,7 @@ int host(const std::vector<std::string>& args) {
                                   real.program, real.install_folder, real.display_name};
   auto* updates = new UpdateParts(*online->web, *online->locks, online->clock, online->timeouts, env,
                                   updates_folder(options->folder, std::nullopt), KIV_BINARY,
-                                  [online] { return new_uuid_v4(online->random); });
+                                  [online] { return new_uuid_v4(online->random); }, real);
   auto* fonts = new OfflineServices;
   auto* services = new AccountServices(online->account, *fonts);
   auto* app = new Application(shell, options->page_args);
