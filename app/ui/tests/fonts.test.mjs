@@ -51,6 +51,8 @@ test('Install and Remove copy into the user\'s fonts folder and take out again, 
   const row = page.locator('.font-row:has(.font-name b:text-is("Tiro Bangla"))');
   assert.equal(await row.locator('.font-about').textContent(), '· Traditional book style, with italics.');
   assert.match(await row.locator('.font-sample').evaluate((n) => n.style.fontFamily), /^"?Tiro Bangla"?$/);
+  // Each sample in its own face, for the person looking.
+  await page.evaluate(() => document.fonts.ready);
   await shoot(page, 'fonts');
   await row.locator('.pill:text-is("Install")').click();
   const install = await held.install.next();
