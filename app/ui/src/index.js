@@ -25,6 +25,6 @@ export * from './formats.js';
 export * from './candidates/styles.js';
 export { candidatePreview, crownMark, fitPreview } from './candidates/preview.js';
 export { styleGrid } from './candidates/grid.js';
-export { app } from './shell/app.js';
+export { app, lastUpdateCheck } from './shell/app.js';
 
 start();

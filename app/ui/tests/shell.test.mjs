@@ -171,7 +171,10 @@ test('updates are checked at start, hourly, and on focus after 900 s', async (t)
   assert.equal(count('check_update'), 1);
   const settingsReads = count('get_settings');
 
-  await page.clock.fastForward(899 * 1000);
+  // The clock stops 899 s after the start-up check, however long the start
+  // took on a busy machine, and moves only when the test moves it.
+  const started = await page.evaluate(() => kiv.lastUpdateCheck());
+  await page.clock.pauseAt(started + 899 * 1000);
   const reread = page.waitForResponse((r) => r.url().endsWith('/ipc/summary'));
   await focus();
   await reread;
@@ -189,7 +192,8 @@ test('updates are checked at start, hourly, and on focus after 900 s', async (t)
 
   // The hour counts from start-up; a focus soon after it does not check again.
   const hourly = page.waitForRequest((r) => r.url().endsWith('/ipc/check_update'));
-  await page.clock.fastForward((3600 - 901) * 1000);
+  // One second past the hour: the hourly timer was set just after the check.
+  await page.clock.fastForward((3600 - 901 + 1) * 1000);
   await hourly;
   assert.equal(count('check_update'), 3);
   await page.clock.fastForward(10 * 1000);

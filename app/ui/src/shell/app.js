@@ -29,6 +29,8 @@ const darkScheme = () => window.matchMedia('(prefers-color-scheme: dark)');
 
 export const shownPage = () => currentPage;
 export const mainPanel = () => layout?.main ?? null;
+// When the last automatic update check began; the focus rule counts from it.
+export const lastUpdateCheck = () => lastCheck;
 
 // "light", "dark", or "system" (the operating system's scheme).
 export function applyTheme(appTheme) {
