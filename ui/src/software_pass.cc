@@ -290,6 +290,48 @@ void drop_shadow(const PixelView& px, float radius, std::int32_t offset, float o
   apply_shadow(px, scratch_a, all, all, offset, opacity);
 }
 
+void shadow_whole_surface(SoftwareSurface& soft, const PixelView& px, std::int32_t radius,
+                          std::int32_t offset, float opacity) {
+  if (px.empty()) return;
+  const PixelRect all{0, 0, px.width, px.height};
+  const size_t count = size_t(px.width) * px.height;
+  soft.alpha.resize(count);
+  soft.alpha_width = px.width;
+  soft.alpha_height = px.height;
+  soft.alpha_valid = true;
+  if (!(opacity > 0)) {
+    fill_alpha_plane(px, all, soft.alpha);
+    return;
+  }
+  ShadowCache& cache = soft.shadow;
+  const bool same_key = cache.valid && cache.width == px.width && cache.height == px.height &&
+                        cache.radius == radius;
+  // One pass fills the plane, compares the alpha bytes with those the kept
+  // blur was made from and keeps the new ones.
+  cache.source.resize(count);
+  const std::uint8_t* pixels = px.data;
+  std::uint8_t* kept = cache.source.data();
+  float* plane = soft.alpha.data();
+  unsigned differ = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const std::uint8_t a = pixels[4 * i + 3];
+    differ |= unsigned(a ^ kept[i]);
+    kept[i] = a;
+    plane[i] = a / 255.0f;
+  }
+  if (!same_key || differ != 0) {
+    blur_region(plane, px.width, all, radius, soft.scratch_a, soft.scratch_b);
+    // The fresh blur becomes the kept one; the old one's buffer is scratch.
+    std::swap(cache.blurred, soft.scratch_a);
+    cache.width = px.width;
+    cache.height = px.height;
+    cache.radius = radius;
+    cache.valid = true;
+    ++cache.blurs;
+  }
+  apply_shadow(px, cache.blurred, all, all, offset, opacity);
+}
+
 void draw_scene(Canvas& canvas, std::span<const AnimatedEntry> entries,
                 const std::optional<std::vector<PixelRect>>& damage, float shadow_opacity) {
   SoftwareSurface& soft = canvas.software();
@@ -327,13 +369,7 @@ void draw_scene(Canvas& canvas, std::span<const AnimatedEntry> entries,
   const float scale = canvas.dpi_scale();
   const std::int32_t radius = shadow_radius(scale), offset = shadow_offset(scale);
   if (!partial) {
-    soft.alpha.resize(size_t(px.width) * px.height);
-    fill_alpha_plane(px, all, soft.alpha);
-    soft.alpha_width = px.width;
-    soft.alpha_height = px.height;
-    soft.alpha_valid = true;
-    blur_region(soft.alpha.data(), px.width, all, radius, soft.scratch_a, soft.scratch_b);
-    apply_shadow(px, soft.scratch_a, all, all, offset, shadow_opacity);
+    shadow_whole_surface(soft, px, radius, offset, shadow_opacity);
     return;
   }
   const std::int32_t margin = 3 * radius + 1;
