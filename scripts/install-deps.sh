@@ -27,9 +27,10 @@ packages=(
   python3 gettext tesseract-ocr aspell
   tzdata
   # Drawing on Linux: cairo, pango with HarfBuzz, PNG and GIF decoding, and
-  # the fonts the pop-up windows use.
+  # the fonts the pop-up windows use (the CJK faces for the kaomoji's kana
+  # and fullwidth signs).
   libcairo2-dev libpango1.0-dev libharfbuzz-dev libpng-dev libgif-dev libfontconfig-dev
-  fonts-noto-core fonts-noto-color-emoji
+  fonts-noto-core fonts-noto-color-emoji fonts-noto-cjk
   # The companion program's web client and its fake site in the tests (the
   # fake site runs on the machine's Node 20, not Debian's older node).
   libcurl4-openssl-dev libssl-dev openssl ca-certificates

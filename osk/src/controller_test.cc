@@ -110,9 +110,12 @@ TEST(InputRecords, NamesTextsAndSurrogates) {
   EXPECT_EQ(build_input_records("", std::nullopt), std::vector<InputRecord>{});
   EXPECT_EQ(build_input_records("", std::string("tab")), vk_records(0x09));
   EXPECT_EQ(build_input_records("x", std::string("space")), vk_records(0x20));
+  EXPECT_EQ(build_input_records("", std::string("backspace")), vk_records(0x08));
+  EXPECT_EQ(build_input_records("", std::string("enter")), vk_records(0x0D));
   // Names are matched exactly; any other name sends the text.
   EXPECT_EQ(build_input_records("a", std::string("Space")), text_records(u"a"));
   EXPECT_EQ(build_input_records("", std::string("escape")), std::vector<InputRecord>{});
+  EXPECT_EQ(build_input_records("b", std::string()), text_records(u"b"));  // keys without an on-screen name
   EXPECT_EQ(build_input_records("\U0001F600", std::nullopt), text_records(u"\xD83D\xDE00"));
 }
 

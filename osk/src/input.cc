@@ -1,9 +1,7 @@
 #include "osk/src/input.h"
 
-#include <array>
-#include <utility>
-
 #include "core/src/base/utf.h"
+#include "core/src/keys/key_table.h"
 
 namespace kiv::osk {
 
@@ -28,24 +26,13 @@ Point point_from_lparam(uint64_t lparam) {
   return {static_cast<int16_t>(lparam & 0xFFFF), static_cast<int16_t>((lparam >> 16) & 0xFFFF)};
 }
 
-std::optional<uint16_t> virtual_key_for_name(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, uint16_t>, 4> kNamed{{
-      {"tab", 0x09},
-      {"space", 0x20},
-      {"backspace", 0x08},
-      {"enter", 0x0D},
-  }};
-  for (const auto& [n, vk] : kNamed) {
-    if (n == name) return vk;
-  }
-  return std::nullopt;
-}
-
 std::vector<InputRecord> build_input_records(std::string_view text,
                                              const std::optional<std::string>& name) {
   if (name) {
-    if (const std::optional<uint16_t> vk = virtual_key_for_name(*name)) {
-      return {{*vk, 0, 0}, {*vk, 0, kKeyEventKeyUp}};
+    // The on-screen names of the key table: "tab", "space", "backspace",
+    // "enter".
+    if (const core::SpecialKey* key = core::special_key_onscreen(*name)) {
+      return {{key->virtual_key, 0, 0}, {key->virtual_key, 0, kKeyEventKeyUp}};
     }
   }
   const std::u16string units = core::utf8_to_utf16(text);

@@ -37,15 +37,12 @@ struct InputRecord {
   bool operator==(const InputRecord&) const = default;
 };
 
-// The virtual key of "tab", "space", "backspace" or "enter"; none for any
-// other name.
-std::optional<uint16_t> virtual_key_for_name(std::string_view name);
-
-// What a key sends: its named key pressed and released when the name is one
-// of the four, otherwise each UTF-16 unit of its text pressed and released
-// in order (a character above U+FFFF as its surrogate pair, high first). An
-// empty text sends nothing, and so does one of more than 2^31 - 1 units,
-// whose records a 32-bit count cannot hold.
+// What a key sends: its named key pressed and released when the name is an
+// on-screen name of the key table (core/src/keys/key_table.h: "tab",
+// "space", "backspace", "enter"), otherwise each UTF-16 unit of its text
+// pressed and released in order (a character above U+FFFF as its surrogate
+// pair, high first). An empty text sends nothing, and so does one of more
+// than 2^31 - 1 units, whose records a 32-bit count cannot hold.
 std::vector<InputRecord> build_input_records(std::string_view text,
                                              const std::optional<std::string>& name);
 

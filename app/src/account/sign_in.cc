@@ -6,6 +6,7 @@
 #include "app/src/online/digest.h"
 #include "core/src/base/base64.h"
 #include "core/src/base/file_io.h"
+#include "core/src/base/percent.h"
 #include "core/src/base/utf.h"
 
 namespace kiv::core::json {
@@ -83,30 +84,9 @@ bool is_forbidden_host_char(char c) {
   }
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
+// Form decoding: "+" is a space, and bytes that are not UTF-8 become U+FFFD.
 std::string form_decode(std::string_view text) {
-  std::string bytes;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '+') {
-      bytes.push_back(' ');
-    } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      bytes.push_back(c);
-    }
-  }
-  if (core::is_valid_utf8(bytes)) return bytes;
-  std::string out;
-  for (size_t pos = 0; pos < bytes.size();) core::append_utf8(out, core::decode_utf8(bytes, pos));
-  return out;
+  return core::lossy_utf8(core::percent_decode(text, core::PlusSign::kSpace));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/src/online/named_lock.h"
 #include "app/src/state/app_state.h"
 #include "app/src/state/io_error_text.h"
+#include "core/src/base/percent.h"
 #include "core/src/base/utf.h"
 
 namespace kiv::app {
@@ -17,16 +18,6 @@ namespace kiv::app {
 namespace fs = std::filesystem;
 
 namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Text that is UTF-8, whatever the bytes were.
-std::string lossy_utf8(std::string_view bytes) { return core::utf32_to_utf8(core::utf8_to_utf32(bytes)); }
 
 // AppState's clipboard, made on first use; the caller holds the lock.
 Clipboard& clipboard_of(AppState& state) {
@@ -63,19 +54,7 @@ std::optional<std::string> request_header_text(const RawBody& body, std::string_
   for (const char c : *value) {
     if (c != '\t' && (c < 32 || c > 126)) return std::nullopt;
   }
-  std::string decoded;
-  decoded.reserve(value->size());
-  for (size_t i = 0; i < value->size(); ++i) {
-    const int high = (*value)[i] == '%' && i + 2 < value->size() ? hex_digit((*value)[i + 1]) : -1;
-    const int low = high >= 0 ? hex_digit((*value)[i + 2]) : -1;
-    if (low >= 0) {
-      decoded.push_back(static_cast<char>(high * 16 + low));
-      i += 2;
-    } else {
-      decoded.push_back((*value)[i]);
-    }
-  }
-  return lossy_utf8(decoded);
+  return core::lossy_utf8(core::percent_decode(*value));
 }
 
 std::optional<uint64_t> parse_unsigned_decimal(std::string_view text) {

@@ -12,6 +12,7 @@
 #include "app/src/state/stored_settings.h"
 #include "core/src/bijoy/bijoy.h"
 #include "core/src/layouts/layout_table.h"
+#include "core/src/platform/folder_lock.h"
 #include "core/src/records/learning.h"
 #include "core/src/suggest/suggest_options.h"
 
@@ -20,9 +21,16 @@ namespace kiv::app {
 namespace {
 
 // Replaces a file of the data folder that the commands clear, whatever it
-// held: the user asked for it to be emptied.
+// held: the user asked for it to be emptied. The engines of the running
+// applications merge their counts into the same files under the folder's
+// lock, so the clear takes it too: it never lands between a save's read and
+// its replace, where the save would write the old counts back. Without the
+// lock file the clear still runs, as the engines' saves do.
 Reply replace_with(const AppState& state, std::string_view name, std::string_view content) {
+  const std::unique_ptr<core::FolderLock> lock = core::system_folder_lock(state.data_folder());
+  const bool held = lock->lock().ok();
   const core::Status written = state.files()->replace(state.data_folder() / name, content, core::Flush::kToDisk);
+  if (held) lock->unlock();
   if (!written) return core::Error{written.error().code, io_error_text(written.error())};
   return reply_null();
 }

@@ -1,10 +1,19 @@
 #include "app/src/commands/engine_commands.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/src/commands/commands_testing.h"
 #include "core/src/bijoy/bijoy.h"
+#include "core/src/platform/folder_lock.h"
 #include "core/src/records/learning.h"
 
 namespace kiv::app {
@@ -115,6 +124,57 @@ TEST_F(EngineCommandsTest, AFailedClearAnswersTheSystemsText) {
     EXPECT_EQ(shell.answer(id), Answer::failure("Not a directory (os error 20)")) << name;
   }
 }
+
+#ifndef _WIN32
+// Whether some lock holds the folder's lock file: a try of a lock of our own.
+bool folder_lock_held(const std::filesystem::path& folder) {
+  const std::string file = (folder / core::kFolderLockFile).string();
+  const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+// The real file store, noting for each replace whether the folder's lock
+// was held meanwhile.
+class LockProbingStore final : public core::FileStore {
+ public:
+  core::Result<std::string> read_text(const std::filesystem::path& path) const override {
+    return real_->read_text(path);
+  }
+  core::Result<core::Stamp> modified(const std::filesystem::path& path) const override {
+    return real_->modified(path);
+  }
+  core::Status replace(const std::filesystem::path& path, std::string_view content,
+                       core::Flush flush) const override {
+    held.push_back(folder_lock_held(path.parent_path()));
+    return real_->replace(path, content, flush);
+  }
+  core::Result<std::filesystem::path> set_aside(const std::filesystem::path& path) const override {
+    return real_->set_aside(path);
+  }
+  mutable std::vector<bool> held;
+
+ private:
+  std::shared_ptr<const core::FileStore> real_ = core::posix_file_store();
+};
+
+class ClearsUnderTheFolderLock : public EngineCommandsTest {
+ protected:
+  ClearsUnderTheFolderLock() { files_ = probe_; }
+  std::shared_ptr<LockProbingStore> probe_ = std::make_shared<LockProbingStore>();
+};
+
+TEST_F(ClearsUnderTheFolderLock, AsTheEnginesSavesDo) {
+  put(kPicksFile, R"({"ami":"আমি"})");
+  EXPECT_EQ(value("clear_learned"), "null");
+  EXPECT_EQ(value("clear_habits"), "null");
+  EXPECT_EQ(probe_->held, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(folder_lock_held(dir_)) << "given up after the clear";
+  EXPECT_EQ(core::testing::read(dir_ / kPicksFile), "{}");
+}
+#endif
 
 }  // namespace
 }  // namespace kiv::app

@@ -1,7 +1,5 @@
 #include "app/src/commands/word_commands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -10,6 +8,7 @@
 #include "app/src/state/app_state.h"
 #include "app/src/state/io_error_text.h"
 #include "app/src/state/shared_key.h"
+#include "core/src/base/os.h"
 #include "core/src/base/utf.h"
 
 namespace kiv::app {
@@ -90,7 +89,7 @@ Reply save_word(CommandContext& ctx) {
   if (same != words.end()) {
     *same = std::move(*word);
   } else {
-    if (word->id.empty()) word->id = new_word_id(static_cast<uint32_t>(::getpid()), (*state)->now());
+    if (word->id.empty()) word->id = new_word_id(static_cast<uint32_t>(core::os::process_id()), (*state)->now());
     words.push_back(std::move(*word));
   }
   return save_user_words(**state, list.state, words);

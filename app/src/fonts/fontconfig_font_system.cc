@@ -5,12 +5,17 @@
 #include <vector>
 
 #include "app/src/fonts/font_catalogue.h"
-#include "app/src/update/posix_processes.h"
 #include "core/src/base/file_io.h"
 
 namespace kiv::app {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kFcCache = "/usr/bin/fc-cache";
+
+}  // namespace
 
 core::Status FontconfigFontSystem::copy_font(const fs::path& from, const fs::path& to) {
   const fs::path temp = core::temp_path_for(to);
@@ -25,7 +30,7 @@ core::Status FontconfigFontSystem::copy_font(const fs::path& from, const fs::pat
 void FontconfigFontSystem::add_font(const fs::path& path) {
   if (!folder_ || path.parent_path() != *folder_) return;
   const std::vector<std::string> args = {folder_->string()};
-  (void)runner_.run("fc-cache", args);
+  (void)runner_.run(kFcCache, args, false);
 }
 
 namespace {
@@ -39,8 +44,8 @@ class PlatformFontSystem final : public FontSystem {
   void announce_change() override { fonts_.announce_change(); }
 
  private:
-  PosixProcessRunner runner_;
-  FontconfigFontSystem fonts_{runner_, fontconfig_user_folder(core::process_environment())};
+  std::unique_ptr<ToolRunner> runner_ = system_tool_runner();
+  FontconfigFontSystem fonts_{*runner_, fontconfig_user_folder(core::process_environment())};
 };
 
 }  // namespace

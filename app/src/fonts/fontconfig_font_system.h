@@ -1,9 +1,10 @@
 // The Linux stand-in of the font system. Copies go through a temporary
 // sibling, so a failed copy leaves no half-written font in the folder that
 // a scan would read. Adding a font to fontconfig's folder of the user's
-// fonts runs `fc-cache` on it, so that fontconfig's cache holds the font; a
-// folder fontconfig does not read (the Windows layout under LOCALAPPDATA
-// that tests use) gets no cache. Fontconfig has no font table of a
+// fonts runs fontconfig's /usr/bin/fc-cache (by that path, never looked
+// for on the search path) on it, so that fontconfig's cache holds the
+// font; a folder fontconfig does not read (the Windows layout under
+// LOCALAPPDATA that tests use) gets no cache. Fontconfig has no font table of a
 // session: removing does nothing beyond the deleted copy (its cache notices
 // the changed folder), and neither does the announcement.
 #pragma once
@@ -11,7 +12,7 @@
 #include <optional>
 
 #include "app/src/fonts/font_system.h"
-#include "app/src/update/process_runner.h"
+#include "app/src/system/system_tools.h"
 
 namespace kiv::app {
 
@@ -19,7 +20,7 @@ class FontconfigFontSystem final : public FontSystem {
  public:
   // `runner` outlives the font system; `folder` is fontconfig's folder of
   // the user's fonts, none when it has none.
-  FontconfigFontSystem(ProcessRunner& runner, std::optional<std::filesystem::path> folder)
+  FontconfigFontSystem(ToolRunner& runner, std::optional<std::filesystem::path> folder)
       : runner_(runner), folder_(std::move(folder)) {}
   core::Status copy_font(const std::filesystem::path& from, const std::filesystem::path& to) override;
   void add_font(const std::filesystem::path& path) override;
@@ -27,7 +28,7 @@ class FontconfigFontSystem final : public FontSystem {
   void announce_change() override {}
 
  private:
-  ProcessRunner& runner_;
+  ToolRunner& runner_;
   const std::optional<std::filesystem::path> folder_;
 };
 

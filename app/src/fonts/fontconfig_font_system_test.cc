@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/src/update/fake_processes.h"
+#include "app/src/testing/fake_system.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -18,7 +18,7 @@ class FontconfigFontSystemTest : public core::testing::ScratchFolder {
     ScratchFolder::SetUp();
     fonts_.emplace(runner_, dir_ / "fonts");
   }
-  FakeProcessRunner runner_;
+  FakeToolRunner runner_;
   std::optional<FontconfigFontSystem> fonts_;
 };
 

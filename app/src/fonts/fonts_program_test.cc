@@ -9,12 +9,14 @@
 #include "app/src/fonts/font_install.h"
 #include "app/src/registry/file_backed_registry.h"
 #include "app/src/testing/child_process.h"
+#include "core/src/testing/environment.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
 
 namespace fs = std::filesystem;
+using core::testing::environment_with;
 using ::testing::HasSubstr;
 
 class FontsProgramTest : public core::testing::ScratchFolder {
@@ -27,9 +29,9 @@ class FontsProgramTest : public core::testing::ScratchFolder {
                              {"APPDATA", (dir_ / "appdata").string()},
                              {"XDG_CONFIG_HOME", (dir_ / "config").string()},
                              {"WINDIR", (dir_ / "windows").string()},
-                             {"LOCALAPPDATA", ""},
-                             {"XDG_DATA_HOME", ""},
-                             {"XDG_CACHE_HOME", ""},
+                             {"LOCALAPPDATA", std::nullopt},
+                             {"XDG_DATA_HOME", std::nullopt},
+                             {"XDG_CACHE_HOME", std::nullopt},
                              {"KIV_SITE", "http://127.0.0.1:9"}});
   }
 

@@ -14,6 +14,7 @@
 #include "app/src/modes/posix_write.h"
 #include "app/src/state/io_error_text.h"
 #include "app/src/system/system_tools.h"
+#include "core/src/base/os.h"
 
 namespace kiv::app {
 
@@ -73,7 +74,7 @@ class PosixRequesterFolder final : public RequesterFolder {
     static std::atomic<unsigned> counter{0};
     const std::string target(name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string temporary = "." + target + "." + std::to_string(::getpid()) + "-" +
+      const std::string temporary = "." + target + "." + std::to_string(core::os::process_id()) + "-" +
                                     std::to_string(counter.fetch_add(1)) + ".tmp";
       Fd file(::openat(fd_.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
       if (file.get() < 0) {

@@ -13,6 +13,7 @@
 #include "app/src/update/install_request.h"
 #include "app/src/update/staging.h"
 #include "app/testing/fake_site/fake_site.h"
+#include "core/src/base/os.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -242,7 +243,7 @@ TEST_F(InstallStepTest, ALinkPlantedAtTheResultNameIsReplacedNotFollowed) {
   // The temporary sibling's likely names are planted too.
   for (int i = 0; i < 3; ++i) {
     fs::create_symlink(dir_ / "victim", updates_ / ("." + target.filename().string() + "." +
-                                                    std::to_string(::getpid()) + "-" + std::to_string(i) + ".tmp"));
+                                                    std::to_string(core::os::process_id()) + "-" + std::to_string(i) + ".tmp"));
   }
   EXPECT_TRUE(run().written);
   EXPECT_FALSE(fs::is_symlink(target));

@@ -24,7 +24,7 @@
 #include "app/src/modes/tray_host.h"
 #include "app/src/modes/tray_state.h"
 #include "app/src/update/install_request.h"
-#include "app/src/update/process_runner.h"
+#include "app/src/update/process_list.h"
 #include "app/src/update/updater.h"
 
 namespace kiv::app {

@@ -8,6 +8,7 @@
 #include "app/src/online/curl_web_client.h"
 #include "app/src/online/fake_named_locks.h"
 #include "app/src/online/trust.h"
+#include "app/src/testing/fake_system.h"
 #include "app/src/update/fake_processes.h"
 #include "app/testing/fake_site/fake_site.h"
 #include "core/src/base/utf.h"
@@ -54,7 +55,7 @@ class TrayUpdaterTest : public testing::FakeSiteTest {
       };
       updater_ = std::make_unique<Updater>(web_, locks_, timeouts_, env, folder_);
       feed_ = std::make_unique<BroadcastFeed>(web_, locks_, clock_, timeouts_, dir_, env);
-      installs_ = std::make_unique<InstallRequester>(locks_, clock_, runner_, elevator_, folder_, "/opt/kiv/kiv", [this] {
+      installs_ = std::make_unique<InstallRequester>(locks_, clock_, tools_, admin_, folder_, "/opt/kiv/kiv", [this] {
         return "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4" + std::to_string(ids_++ % 10);
       });
       tray_ = std::make_unique<TrayUpdater>(TrayUpdaterParts{
@@ -110,8 +111,9 @@ class TrayUpdaterTest : public testing::FakeSiteTest {
   CurlWebClient web_{std::string(builtin_trust_pem()), seconds(5)};
   FakeNamedLocks locks_;
   Timeouts timeouts_ = Timeouts{}.scaled(0.2);
-  FakeProcessRunner runner_;
-  FakeElevator elevator_;
+  FakeToolRunner runner_;
+  SystemTools tools_{fs::path("/win"), runner_};
+  FakeAdminRunner admin_{[] { return 0; }};
   FakeProcessList processes_;
   int ids_ = 0;
   std::unique_ptr<InstallRequester> installs_;
@@ -226,7 +228,7 @@ TEST_F(TrayUpdaterTest, AManualCheckThatStagesInstallsAtOnceAndEndsTheLoop) {
 TEST_F(TrayUpdaterTest, AFailedInstallFromTheMenuShowsItsErrorAndTheTrayGoesOn) {
   use("good");
   runner_.script("schtasks", {true, 1, ""});
-  elevator_.accepts = false;
+  admin_.set_elevated({});  // declined
   tray().start();
   drain();
   click(kRestartCommand);

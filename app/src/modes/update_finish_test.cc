@@ -4,6 +4,7 @@
 
 #include "app/src/modes/fake_tray.h"
 #include "app/src/testing/fake_registry.h"
+#include "app/src/testing/fake_system.h"
 #include "app/src/update/install_request.h"
 #include "core/src/testing/scratch_folder.h"
 
@@ -12,26 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using core::testing::write;
-
-// Records what would be started; starts nothing.
-class RecordingRunner final : public ToolRunner {
- public:
-  ToolRun run(const fs::path&, const std::vector<std::string>&, bool) override { return {}; }
-  core::Status start(const fs::path& program, const std::vector<std::string>& args) override {
-    starts.push_back({program.string(), args, false});
-    return {};
-  }
-  core::Status start_hidden(const fs::path& program, const std::vector<std::string>& args) override {
-    starts.push_back({program.string(), args, true});
-    return {};
-  }
-  struct Start {
-    std::string program;
-    std::vector<std::string> args;
-    bool hidden;
-  };
-  std::vector<Start> starts;
-};
 
 // REG_MULTI_SZ bytes of the UTF-16 units.
 core::RegistryValue multi_sz(std::u16string_view units, uint32_t type = 7) {
@@ -99,7 +80,7 @@ class FinishUpdate : public core::testing::ScratchFolder {
   fs::path folder_;
   FakeRegistry registry_;
   FakeTrayHost host_;
-  RecordingRunner runner_;
+  FakeToolRunner runner_;
   int reopened_ = 0;
 };
 
@@ -123,10 +104,10 @@ TEST_F(FinishUpdate, YesRestartsThePcAndLeavesTheWindowClosed) {
                                         "the new one?\n\nWindows restarts 30 seconds after you click Yes: save "
                                         "your work first.",
                                         "Kiv Keyboard", BoxIcon::kInformation, BoxButtons::kYesNo, true}));
-  ASSERT_EQ(runner_.starts.size(), 1u);
-  EXPECT_EQ(runner_.starts[0].program, "/win/System32/shutdown");
-  EXPECT_TRUE(runner_.starts[0].hidden);
-  EXPECT_EQ(runner_.starts[0].args,
+  ASSERT_EQ(runner_.starts().size(), 1u);
+  EXPECT_EQ(runner_.starts()[0].program, "/win/System32/shutdown");
+  EXPECT_TRUE(runner_.starts()[0].hidden);
+  EXPECT_EQ(runner_.starts()[0].args,
             (std::vector<std::string>{"/r", "/t", "30", "/c",
                                       "Kiv Keyboard is restarting your PC to finish its update. Save your work now."}));
   EXPECT_EQ(reopened_, 0);
@@ -139,7 +120,7 @@ TEST_F(FinishUpdate, NoReopensTheWindowWhenItWasOpen) {
     reopened_ = 0;
     finish();
     EXPECT_EQ(reopened_, window ? 1 : 0);
-    EXPECT_TRUE(runner_.starts.empty());
+    EXPECT_TRUE(runner_.starts().empty());
   }
   EXPECT_EQ(host_.boxes.size(), 2u);
 }

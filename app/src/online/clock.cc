@@ -6,42 +6,17 @@ namespace kiv::app {
 
 namespace chr = std::chrono;
 
-chr::system_clock::time_point SystemClock::wall_now() const { return chr::system_clock::now(); }
-
-chr::steady_clock::time_point SystemClock::monotonic_now() const {
-  return chr::steady_clock::now();
-}
-
 void SystemClock::sleep_for(chr::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
-FakeClock::FakeClock(chr::system_clock::time_point wall) : wall_(wall) {}
-
-chr::system_clock::time_point FakeClock::wall_now() const {
-  std::lock_guard lock(mutex_);
-  return wall_;
-}
-
-chr::steady_clock::time_point FakeClock::monotonic_now() const {
-  std::lock_guard lock(mutex_);
-  return monotonic_;
-}
-
 void FakeClock::sleep_for(chr::milliseconds duration) {
+  advance(duration);
   std::lock_guard lock(mutex_);
-  wall_ += duration;
-  monotonic_ += duration;
   slept_ += duration;
 }
 
-void FakeClock::set_wall(chr::system_clock::time_point wall) {
-  std::lock_guard lock(mutex_);
-  wall_ = wall;
-}
-
 void FakeClock::advance(chr::nanoseconds by) {
-  std::lock_guard lock(mutex_);
-  wall_ += chr::duration_cast<chr::system_clock::duration>(by);
-  monotonic_ += by;
+  wall_.advance(by);
+  monotonic_.advance(by);
 }
 
 chr::milliseconds FakeClock::slept() const {

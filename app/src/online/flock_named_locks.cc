@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "app/src/shell/runtime_folder.h"
+
 namespace kiv::app {
 namespace {
 
@@ -24,18 +26,19 @@ class FlockHolder final : public NamedLock::Holder {
 };
 
 // Makes the folder when missing and checks that nobody else can have put
-// something else in its place.
+// something else in its place: the per-user one as the runtime folder is
+// checked, the shared one sticky, so that nobody removes another's file.
 bool prepare_folder(const fs::path& folder, bool shared) {
-  const mode_t mode = shared ? 01777 : 0700;
-  if (::mkdir(folder.c_str(), mode) == 0) {
-    if (shared && ::chmod(folder.c_str(), mode) != 0) return false;  // past the umask
+  if (!shared) return private_folder(folder).ok();
+  constexpr mode_t kMode = 01777;
+  if (::mkdir(folder.c_str(), kMode) == 0) {
+    if (::chmod(folder.c_str(), kMode) != 0) return false;  // past the umask
   } else if (errno != EEXIST) {
     return false;
   }
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if (shared) return (st.st_mode & S_ISVTX) != 0;
-  return st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+  return (st.st_mode & S_ISVTX) != 0;
 }
 
 }  // namespace

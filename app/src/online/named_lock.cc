@@ -16,11 +16,7 @@ std::string path_text(const std::filesystem::path& path) {
   return core::utf16_to_utf8(std::u16string_view(
       reinterpret_cast<const char16_t*>(native.data()), native.size()));
 #else
-  const std::string& bytes = path.native();
-  if (core::is_valid_utf8(bytes)) return bytes;
-  std::string out;
-  for (size_t pos = 0; pos < bytes.size();) core::append_utf8(out, core::decode_utf8(bytes, pos));
-  return out;
+  return core::lossy_utf8(path.native());
 #endif
 }
 

@@ -26,6 +26,7 @@
 #include "app/src/fonts/font_catalogue.h"
 #include "app/src/startup/setup_app.h"
 #include "app/src/testing/child_process.h"
+#include "core/src/testing/environment.h"
 #include "app/src/testing/fake_registry.h"
 #include "app/src/testing/recording_shell.h"
 #include "app/src/registry/file_backed_registry.h"
@@ -37,6 +38,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kiv::core::testing::environment_with;
 using namespace kiv::app;
 using Clock = std::chrono::steady_clock;
 

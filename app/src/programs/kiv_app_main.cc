@@ -146,7 +146,7 @@ int call_command(const std::vector<std::string>& args) {
   UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
                       updates_folder(inputs.data_folder, std::nullopt),
                       current_exe_path().parent_path() / kKivProgram,
-                      [&online] { return new_uuid_v4(online.random); });
+                      [&online] { return new_uuid_v4(online.random); }, system.access());
   updates.lend_to(inputs.services);
   const std::unique_ptr<FontSystem> font_system = platform_font_system();
   inputs.services.fonts = font_system.get();

@@ -138,7 +138,7 @@ int run_install_step(const Role& role) {
   OnlineParts online(env, data_folder);
   UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
                       updates_folder(data_folder, std::nullopt), current_exe_path(),
-                      [&online] { return new_uuid_v4(online.random); });
+                      [&online] { return new_uuid_v4(online.random); }, system.access());
   const std::unique_ptr<PlatformTray> tray = platform_tray(online.clock);
   SystemAccess& access = system.access();
   auto open_main_app = [&access] { (void)access.tools.runner().start_hidden(current_exe_path(), {}); };
@@ -169,7 +169,7 @@ int run_install_step(const Role& role) {
   OnlineParts online(env, data_folder);
   UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
                       updates_folder(data_folder, std::nullopt), current_exe_path(),
-                      [&online] { return new_uuid_v4(online.random); });
+                      [&online] { return new_uuid_v4(online.random); }, system.access());
   const std::unique_ptr<FontSystem> font_system = platform_font_system();
   FontServices fonts;
   AccountServices services(online.account, fonts);

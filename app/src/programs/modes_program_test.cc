@@ -14,6 +14,7 @@
 #include "app/src/modes/update_finish.h"
 #include "app/src/registry/file_backed_registry.h"
 #include "app/src/testing/child_process.h"
+#include "core/src/testing/environment.h"
 #include "app/src/testing/stand_in_windows.h"
 #include "app/src/update/install_request.h"
 #include "app/testing/fake_site/fake_site.h"
@@ -23,6 +24,7 @@ namespace kiv::app {
 namespace {
 
 namespace fs = std::filesystem;
+using core::testing::environment_with;
 using json = nlohmann::json;
 using core::testing::read;
 using core::testing::write;

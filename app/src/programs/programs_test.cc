@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/src/testing/child_process.h"
+#include "core/src/testing/environment.h"
 #include "core/src/base/file_io.h"
 #include "core/src/testing/scratch_folder.h"
 #include "core/src/records/settings.h"
@@ -16,6 +17,7 @@ namespace kiv::app {
 namespace {
 
 namespace fs = std::filesystem;
+using core::testing::environment_with;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 

@@ -7,6 +7,7 @@
 
 #include "app/src/registry/file_backed_registry.h"
 #include "app/src/testing/child_process.h"
+#include "core/src/testing/environment.h"
 #include "app/src/testing/stand_in_windows.h"
 #include "core/src/base/file_io.h"
 #include "core/src/base/json.h"
@@ -16,6 +17,7 @@ namespace kiv::app {
 namespace {
 
 namespace fs = std::filesystem;
+using core::testing::environment_with;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 

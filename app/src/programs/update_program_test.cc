@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/src/testing/child_process.h"
+#include "core/src/testing/environment.h"
 #include "app/testing/fake_site/fake_site.h"
 #include "core/src/base/file_io.h"
 #include "core/src/testing/scratch_folder.h"
@@ -16,6 +17,7 @@ namespace kiv::app {
 namespace {
 
 namespace fs = std::filesystem;
+using core::testing::environment_with;
 using json = nlohmann::json;
 
 class UpdateProgramTest : public testing::FakeSiteTest {

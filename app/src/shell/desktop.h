@@ -12,6 +12,9 @@
 
 namespace kiv::app {
 
+// The running executable's path, or the failure's text.
+core::Result<std::filesystem::path> running_program();
+
 // The folder that holds the running executable, or none.
 std::optional<std::filesystem::path> executable_folder();
 

@@ -17,11 +17,17 @@ namespace kiv::app {
 
 namespace fs = std::filesystem;
 
+core::Result<fs::path> running_program() {
+  std::error_code error;
+  fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (error) return core::Error::io("Couldn't find the running program: " + error.message());
+  return program;
+}
+
 std::optional<fs::path> executable_folder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec || !exe.has_parent_path()) return std::nullopt;
-  return exe.parent_path();
+  const core::Result<fs::path> exe = running_program();
+  if (!exe || !exe->has_parent_path()) return std::nullopt;
+  return exe->parent_path();
 }
 
 std::optional<fs::path> downloads_folder(const core::EnvLookup& env) {

@@ -28,13 +28,19 @@ core::Result<fs::path> runtime_folder(const core::EnvLookup& env) {
   }
   const fs::path base = core::absolute_env_path(env, "TMPDIR").value_or("/tmp");
   const fs::path dir = base / ("kiv-" + std::to_string(::getuid()));
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return folder_error(dir, std::strerror(errno));
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return folder_error(dir, std::strerror(errno));
-  if (!S_ISDIR(st.st_mode)) return folder_error(dir, "it is not a folder");
-  if (st.st_uid != ::getuid()) return folder_error(dir, "it belongs to another user");
-  if ((st.st_mode & 077) != 0) return folder_error(dir, "other users may open it");
+  if (core::Status checked = private_folder(dir); !checked) return checked.error();
   return dir;
+}
+
+core::Status private_folder(const fs::path& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return folder_error(folder, std::strerror(errno));
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return folder_error(folder, std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return folder_error(folder, "it is not a folder");
+  // The owner of what this process makes.
+  if (st.st_uid != ::geteuid()) return folder_error(folder, "it belongs to another user");
+  if ((st.st_mode & 077) != 0) return folder_error(folder, "other users may open it");
+  return {};
 }
 
 }  // namespace kiv::app

@@ -15,4 +15,9 @@ namespace kiv::app {
 
 core::Result<std::filesystem::path> runtime_folder(const core::EnvLookup& env);
 
+// Makes `folder` with mode 0700 when missing, then checks it as the
+// fallback above is checked: a real folder owned by this user that nobody
+// else may enter. The named locks keep their per-user folder so.
+core::Status private_folder(const std::filesystem::path& folder);
+
 }  // namespace kiv::app

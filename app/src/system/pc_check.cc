@@ -104,7 +104,7 @@ std::optional<Check> security_line(SystemAccess& system) {
                                         "/q:*[System[(EventID=3033 or EventID=3077)]]", "/c:200", "/rd:true", "/f:text"},
                                        true);
   if (!run.succeeded()) return std::nullopt;
-  if (core::to_lower_full(lossy_utf8(run.output)).find("kiv_tsf") == std::string::npos) return std::nullopt;
+  if (core::to_lower_full(core::lossy_utf8(run.output)).find("kiv_tsf") == std::string::npos) return std::nullopt;
   return line("fail", "Windows security",
               "Windows blocked Kiv's keyboard from loading (Smart App Control or a company policy). Turn Smart App "
               "Control off in Windows Security \u2192 App & browser control, or ask your IT team to allow Kiv.",

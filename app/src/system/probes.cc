@@ -70,13 +70,8 @@ std::optional<std::string> installed_version(const SystemAccess& system) {
                             machine_view(system));
 }
 
-std::string lossy_utf8(std::string_view bytes) {
-  if (core::is_valid_utf8(bytes)) return std::string(bytes);
-  return core::utf32_to_utf8(core::utf8_to_utf32(bytes));
-}
-
 bool sc_field_is_4(std::string_view output, std::string_view field) {
-  const std::string text = lossy_utf8(output);
+  const std::string text = core::lossy_utf8(output);
   std::string_view rest = text;
   while (!rest.empty()) {
     const size_t end = std::min(rest.find('\n'), rest.size());

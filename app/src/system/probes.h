@@ -54,8 +54,6 @@ bool names_text_service(std::string_view value_name);
 // Whether some line holding `field` has, after its first colon (up to a
 // second colon or the line's end) and trimmed, a value starting with '4'.
 bool sc_field_is_4(std::string_view output, std::string_view field);
-// Bytes as UTF-8, invalid sequences replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
 // Whether a file exists there and is not a folder.
 bool is_existing_file(const std::filesystem::path& path);
 

@@ -108,7 +108,6 @@ TEST(ScOutput, TheValueAfterTheFirstColon) {
   };
   for (const auto& c : cases) EXPECT_EQ(sc_field_is_4(c.output, "START_TYPE"), c.disabled) << c.output;
   EXPECT_FALSE(sc_field_is_4("START_TYPE : 4\n", "STATE"));
-  EXPECT_EQ(lossy_utf8("a\xffz"), "a\uFFFDz");
 }
 
 // The probes read what the text service's own registration writes on the

@@ -21,6 +21,9 @@ class PosixAdminRunner final : public AdminRunner {
     if (!run.started) return {};
     return {true, run.exit_code};
   }
+  bool start_as_admin(const fs::path& program, const std::vector<std::string>& args) override {
+    return runner_.start(program, args).ok();
+  }
 
  private:
   ToolRunner& runner_;
@@ -44,13 +47,6 @@ std::optional<std::string> account_display_name() {
   name = name.substr(0, name.find(','));
   if (name.empty()) return std::nullopt;
   return name;
-}
-
-core::Result<fs::path> running_program() {
-  std::error_code error;
-  fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (error) return core::Error::io("Couldn't find the running program: " + error.message());
-  return program;
 }
 
 }  // namespace kiv::app

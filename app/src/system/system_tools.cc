@@ -1,5 +1,7 @@
 #include "app/src/system/system_tools.h"
 
+#include "dictation/src/command_line.h"
+
 namespace kiv::app {
 
 namespace fs = std::filesystem;
@@ -29,6 +31,8 @@ std::optional<fs::path> SystemTools::path(Tool tool) const {
     case Tool::kPowershell: return system_tool_path("System32\\WindowsPowerShell\\v1.0\\powershell.exe");
     case Tool::kExplorer: return system_tool_path("explorer.exe");
     case Tool::kShutdown: return system_tool_path("System32\\shutdown.exe");
+    case Tool::kSchtasks: return system_tool_path("System32\\schtasks.exe");
+    case Tool::kTasklist: return system_tool_path("System32\\tasklist.exe");
   }
   return std::nullopt;
 }
@@ -53,6 +57,15 @@ core::Status SystemTools::start_hidden(Tool tool, const std::vector<std::string>
   const std::optional<fs::path> program = path(tool);
   if (!program) return core::Error::missing("The Windows folder is not known.");
   return runner_.start_hidden(*program, args);
+}
+
+std::string windows_command_line(std::span<const std::string> args) {
+  std::string line;
+  for (const std::string& arg : args) {
+    if (!line.empty()) line += ' ';
+    dictation::append_quoted_argument(line, arg);
+  }
+  return line;
 }
 
 }  // namespace kiv::app

@@ -1,7 +1,8 @@
 // The Windows tools the companion program runs for its installation work
-// (sc, wevtutil, regsvr32, PowerShell, explorer, shutdown), always by their
-// absolute path in the system's own folders, never through the program
-// search, since some of them run elevated. Each run is an argument vector;
+// and its updates (sc, wevtutil, regsvr32, PowerShell, explorer, shutdown,
+// schtasks, tasklist), always by their absolute path in the system's own
+// folders, never through the program search, since some of them run
+// elevated. Each run is an argument vector;
 // the output that the probes parse is captured.
 //
 // On Linux the "Windows folder" is the stand-in named by SystemRoot, and
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +55,12 @@ class ToolRunner {
 
 std::unique_ptr<ToolRunner> system_tool_runner();
 
-enum class Tool { kSc, kWevtutil, kRegsvr32, kRegsvr32Wow64, kPowershell, kExplorer, kShutdown };
+enum class Tool { kSc, kWevtutil, kRegsvr32, kRegsvr32Wow64, kPowershell, kExplorer, kShutdown, kSchtasks, kTasklist };
+
+// The command line Windows programs split back into `args`, quoted as the
+// dictation launcher's (dictation/src/command_line.h); for a command line
+// with the program first, that header's windows_command_line.
+std::string windows_command_line(std::span<const std::string> args);
 
 // ".exe" on Windows, nothing on Linux.
 std::string_view program_suffix();

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <utility>
 
-extern char** environ;
 
 namespace kiv::app {
 
@@ -31,19 +30,6 @@ void close_fd(int& fd) {
 }
 
 }  // namespace
-
-std::vector<std::string> environment_with(const std::map<std::string, std::string>& changes) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry(*e);
-    const std::string name = entry.substr(0, entry.find('='));
-    if (changes.count(name) == 0) env.push_back(entry);
-  }
-  for (const auto& [name, value] : changes) {
-    if (!value.empty()) env.push_back(name + "=" + value);
-  }
-  return env;
-}
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   int in[2], out[2], err[2];

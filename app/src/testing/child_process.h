@@ -7,17 +7,12 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kiv::app {
-
-// The environment of this process with `changes` laid over it ("" removes
-// a variable).
-std::vector<std::string> environment_with(const std::map<std::string, std::string>& changes);
 
 class ChildProcess {
  public:

@@ -19,15 +19,77 @@ std::vector<std::string> FakeInputProfiles::calls() const {
 }
 
 AdminRun FakeAdminRunner::run_as_admin(const std::filesystem::path& program, std::string_view parameter) {
+  std::function<int()> elevated;
   {
     std::lock_guard lock(mutex_);
     calls_.push_back(program.string() + " " + std::string(parameter));
+    elevated = elevated_;
   }
-  if (!elevated_) return {};
-  return {true, elevated_()};
+  if (!elevated) return {};
+  return {true, elevated()};
+}
+
+bool FakeAdminRunner::start_as_admin(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  std::function<int()> elevated;
+  {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> argv{program.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    starts_.push_back(std::move(argv));
+    elevated = elevated_;
+  }
+  if (!elevated) return false;
+  (void)elevated();
+  return true;
 }
 
 std::vector<std::string> FakeAdminRunner::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+std::vector<std::vector<std::string>> FakeAdminRunner::starts() const {
+  std::lock_guard lock(mutex_);
+  return starts_;
+}
+
+void FakeToolRunner::script(const std::string& tool, ToolRun run) {
+  std::lock_guard lock(mutex_);
+  runs_[tool] = std::move(run);
+}
+
+ToolRun FakeToolRunner::run(const std::filesystem::path& program, const std::vector<std::string>& args, bool) {
+  std::vector<std::string> argv{program.stem().string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ToolRun run;
+  {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(argv);
+    if (auto it = runs_.find(argv.front()); it != runs_.end()) run = it->second;
+  }
+  if (run.started && on_run) on_run(argv);
+  return run;
+}
+
+core::Status FakeToolRunner::start(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  std::lock_guard lock(mutex_);
+  starts_.push_back({program.string(), args, false});
+  return {};
+}
+
+core::Status FakeToolRunner::start_hidden(const std::filesystem::path& program,
+                                          const std::vector<std::string>& args) {
+  std::lock_guard lock(mutex_);
+  starts_.push_back({program.string(), args, true});
+  return {};
+}
+
+std::vector<FakeToolRunner::Start> FakeToolRunner::starts() const {
+  std::lock_guard lock(mutex_);
+  return starts_;
+}
+
+std::vector<std::vector<std::string>> FakeToolRunner::calls() const {
   std::lock_guard lock(mutex_);
   return calls_;
 }

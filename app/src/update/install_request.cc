@@ -52,13 +52,13 @@ core::Result<std::optional<std::string>> read_install_result(std::string_view by
   return core::Error::invalid("an install result is null or a text, not " + core::json::describe(*value));
 }
 
-InstallRequester::InstallRequester(NamedLocks& locks, Clock& clock, ProcessRunner& runner, Elevator& elevator,
+InstallRequester::InstallRequester(NamedLocks& locks, Clock& clock, SystemTools& tools, AdminRunner& admin,
                                    fs::path updates_folder, fs::path program,
                                    std::function<std::string()> new_request_id)
     : locks_(locks),
       clock_(clock),
-      runner_(runner),
-      elevator_(elevator),
+      tools_(tools),
+      admin_(admin),
       folder_(std::move(updates_folder)),
       program_(std::move(program)),
       new_request_id_(std::move(new_request_id)) {}
@@ -81,10 +81,9 @@ core::Status InstallRequester::request_update_install(bool window) {
 
 core::Status InstallRequester::start_install_step() {
   const std::vector<std::string> task = {"/Run", "/TN", std::string(kUpdateTask)};
-  const ProcessRun run = runner_.run("schtasks", task);
-  if (run.started && run.exit_code == 0) return {};
+  if (tools_.run(Tool::kSchtasks, task).succeeded()) return {};
   const std::vector<std::string> args = {"--install-update", "--from", path_text(folder_)};
-  if (!elevator_.start_elevated(program_, args)) return core::Error::access_denied(std::string(kElevationRefusedText));
+  if (!admin_.start_as_admin(program_, args)) return core::Error::access_denied(std::string(kElevationRefusedText));
   return {};
 }
 

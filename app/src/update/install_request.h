@@ -21,7 +21,8 @@
 
 #include "app/src/online/clock.h"
 #include "app/src/online/named_lock.h"
-#include "app/src/update/process_runner.h"
+#include "app/src/system/system_seams.h"
+#include "app/src/system/system_tools.h"
 #include "core/src/base/json_fields.h"
 #include "core/src/base/result.h"
 
@@ -69,9 +70,10 @@ core::Result<std::optional<std::string>> read_install_result(std::string_view by
 
 class InstallRequester {
  public:
-  // `program` is started as the elevated step; `new_request_id` gives a
-  // fresh lower-case version-4 UUID per request.
-  InstallRequester(NamedLocks& locks, Clock& clock, ProcessRunner& runner, Elevator& elevator,
+  // `program` is started as the elevated step (by the scheduled task
+  // through `tools`, else by `admin`); `new_request_id` gives a fresh
+  // lower-case version-4 UUID per request.
+  InstallRequester(NamedLocks& locks, Clock& clock, SystemTools& tools, AdminRunner& admin,
                    std::filesystem::path updates_folder, std::filesystem::path program,
                    std::function<std::string()> new_request_id);
 
@@ -88,8 +90,8 @@ class InstallRequester {
 
   NamedLocks& locks_;
   Clock& clock_;
-  ProcessRunner& runner_;
-  Elevator& elevator_;
+  SystemTools& tools_;
+  AdminRunner& admin_;
   const std::filesystem::path folder_;
   const std::filesystem::path program_;
   const std::function<std::string()> new_request_id_;

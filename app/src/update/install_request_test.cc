@@ -4,7 +4,7 @@
 
 #include "app/src/online/fake_named_locks.h"
 #include "app/src/online/site.h"
-#include "app/src/update/fake_processes.h"
+#include "app/src/testing/fake_system.h"
 #include "app/src/update/staging.h"
 #include "core/src/testing/scratch_folder.h"
 
@@ -84,11 +84,14 @@ class InstallRequestTest : public core::testing::ScratchFolder {
       if (step_writes_) write(result_, *step_writes_);
     };
     runner_.on_run = [step](const Argv&) { step(); };
-    elevator_.on_start = step;
+    admin_.set_elevated([step] {
+      step();
+      return 0;
+    });
   }
 
   core::Status request(bool window = true) {
-    InstallRequester requester(locks_, clock_, runner_, elevator_, folder_, "/opt/kiv/kiv",
+    InstallRequester requester(locks_, clock_, tools_, admin_, folder_, "/opt/kiv/kiv",
                                [] { return std::string(kId); });
     return requester.request_update_install(window);
   }
@@ -99,14 +102,15 @@ class InstallRequestTest : public core::testing::ScratchFolder {
   std::optional<std::string> step_writes_ = "null\n";
   FakeNamedLocks locks_;
   FakeClock clock_;
-  FakeProcessRunner runner_;
-  FakeElevator elevator_;
+  FakeToolRunner runner_;
+  SystemTools tools_{fs::path("/win"), runner_};
+  FakeAdminRunner admin_;
 };
 
 TEST_F(InstallRequestTest, TheScheduledTaskStartsTheStep) {
   EXPECT_EQ(error_of(request(false)), "(success)");
   EXPECT_EQ(runner_.calls(), (std::vector<Argv>{{"schtasks", "/Run", "/TN", "Kiv Keyboard update"}}));
-  EXPECT_TRUE(elevator_.calls().empty());
+  EXPECT_TRUE(admin_.starts().empty());
   EXPECT_EQ(read(folder_ / kAfterUpdateFile), R"({"window":false,"request":")" + std::string(kId) + "\"}");
   EXPECT_FALSE(fs::exists(result_));
   EXPECT_EQ(locks_.log(), (std::vector<std::string>{"acquire InstallRequest 0", "release InstallRequest"}));
@@ -115,11 +119,11 @@ TEST_F(InstallRequestTest, TheScheduledTaskStartsTheStep) {
 TEST_F(InstallRequestTest, WithoutTheTaskTheElevationPromptIsAsked) {
   runner_.script("schtasks", {true, 1, ""});
   EXPECT_EQ(error_of(request()), "(success)");
-  EXPECT_EQ(elevator_.calls(),
+  EXPECT_EQ(admin_.starts(),
             (std::vector<Argv>{{"/opt/kiv/kiv", "--install-update", "--from", path_text(folder_)}}));
 
   runner_.script("schtasks", {});  // not startable at all
-  elevator_.accepts = false;
+  admin_.set_elevated({});  // declined
   EXPECT_EQ(error_of(request()), kElevationRefusedText);
   EXPECT_EQ(clock_.slept(), std::chrono::milliseconds(0));  // refused at once
 }

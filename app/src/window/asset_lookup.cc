@@ -3,16 +3,11 @@
 #include <array>
 #include <utility>
 
+#include "core/src/base/percent.h"
+
 namespace kiv::app {
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kTypes = {{
     {".html", "text/html; charset=utf-8"},
@@ -33,19 +28,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kTypes =
 
 std::string decode_request_path(std::string_view path) {
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string out;
-  out.reserve(path.size());
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size()) {
-      const int hi = hex_value(path[i + 1]), lo = hex_value(path[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(path[i]);
-  }
+  std::string out = core::percent_decode(path);
   if (out.starts_with('/')) out.erase(0, 1);
   return out;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/src/testing/child_process.h"
+#include "core/src/testing/environment.h"
 #include "core/src/testing/scratch_folder.h"
 #include "osk/src/x11/x11_test_support.h"
 
@@ -14,6 +15,7 @@ namespace kiv::app {
 namespace {
 
 namespace fs = std::filesystem;
+using core::testing::environment_with;
 
 // The processes `pid` started, from /proc.
 std::vector<pid_t> children_of(pid_t pid) {
@@ -49,7 +51,7 @@ TEST(BrowserWindowTest, KivShowsItsPageInChromiumAndEndsWithIt) {
                                      {"LOCALAPPDATA", (dir / "localappdata").string()},
                                      {"WINDIR", (dir / "windows").string()},
                                      {"KIV_SITE", "http://127.0.0.1:9"},
-                                     {"KIV_SHELL", ""}}));
+                                     {"KIV_SHELL", std::nullopt}}));
   ASSERT_TRUE(kiv.started());
   const fs::path profile = dir / "appdata" / "Kiv" / "browser-profile";
   const bool shown = osk::testing::wait_until(

@@ -24,8 +24,10 @@
 //   {"link":"kiv://signed-in?..."}          a later start with this sign-in link
 //                                           (the browser's end of a sign-in)
 // The online commands and the sign-in use the site that KIV_SITE names, and
-// the registry, the tools and the install folder are the Linux stand-ins,
-// as in `kiv`; requests for administrator rights go to a fake. The host ends when its standard input closes, once the calls
+// the registry, the tools, the install folder and the font system are the
+// Linux stand-ins, as in `kiv`; the fonts folder is the one beside `kiv`
+// (fonts go into fontconfig's folder of the user's fonts, under HOME or
+// XDG_DATA_HOME); requests for administrator rights go to a fake. The host ends when its standard input closes, once the calls
 // under way have answered.
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,7 @@
 #include "app/src/account/account_services.h"
 #include "app/src/account/online_parts.h"
 #include "app/src/commands/dispatcher.h"
+#include "app/src/fonts/font_system.h"
 #include "app/src/shell/desktop.h"
 #include "app/src/startup/app_context.h"
 #include "app/src/startup/program_args.h"
@@ -48,7 +51,6 @@
 #include "app/src/state/window_services.h"
 #include "app/src/system/system_parts.h"
 #include "app/src/testing/fake_system.h"
-#include "app/src/update/process_runner.h"
 #include "app/src/update/staging.h"
 #include "app/src/update/update_parts.h"
 #include "app/src/window/bridge_shell.h"
@@ -198,9 +200,11 @@ int host(const std::vector<std::string>& args) {
                                   real.program, real.install_folder, real.display_name};
   auto* updates = new UpdateParts(*online->web, *online->locks, online->clock, online->timeouts, env,
                                   updates_folder(options->folder, std::nullopt), KIV_BINARY,
-                                  [online] { return new_uuid_v4(online->random); });
-  auto* fonts = new OfflineServices;
-  auto* services = new AccountServices(online->account, *fonts);
+                                  [online] { return new_uuid_v4(online->random); }, real);
+  // No font thread: the shipped fonts are installed only when the page asks.
+  auto* offline = new OfflineServices;
+  auto* services = new AccountServices(online->account, *offline);
+  FontSystem* font_system = platform_font_system().release();
   auto* app = new Application(shell, options->page_args);
   auto* runtime = new TaskRuntime;
   auto* dispatcher = new Dispatcher(*app, all_command_bodies(), *runtime);
@@ -222,10 +226,13 @@ int host(const std::vector<std::string>& args) {
 
   SetupInputs inputs;
   inputs.data_folder = options->folder;
+  // The host's own folder has no fonts: the ones built beside `kiv`.
+  inputs.fallback_fonts_folder = fs::path(KIV_BINARY).parent_path() / "fonts";
   inputs.services.registry = &system->registry();
   inputs.services.system = access;
   online->lend_to(inputs.services);
   updates->lend_to(inputs.services);
+  inputs.services.fonts = font_system;
   return shell.run([dispatcher](CommandCall& call) { return dispatcher->dispatch(call); },
                    [app, services, inputs] { setup_app(*app, *services, inputs); });
 }

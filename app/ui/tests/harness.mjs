@@ -114,6 +114,9 @@ export async function startPageHost(t, { seed = {}, args = [], site = null } = {
     XDG_RUNTIME_DIR: runtime,
     XDG_CONFIG_HOME: join(home, 'config'),
     XDG_DOWNLOAD_DIR: join(home, 'Downloads'),
+    // Fonts the page installs, and fontconfig's cache of them.
+    XDG_DATA_HOME: join(home, '.local', 'share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
   });
   t.after(() => removeFolder(home));
   const first = await firstLine(program, 'kiv-page-host');

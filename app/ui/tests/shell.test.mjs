@@ -7,6 +7,7 @@ import { test } from 'node:test';
 import {
   answerAt, commandLog, exposeModule, holdCommand, openWindow, startPageHost,
 } from './harness.mjs';
+import { openScreen, shoot } from './seed.mjs';
 
 const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
 const shown = (page) => page.evaluate(() => ({ page: document.body.dataset.page, title: document.querySelector('.scroll .page-title')?.textContent }));
@@ -196,4 +197,46 @@ test('updates are checked at start, hourly, and on focus after 900 s', async (t)
   await focus();
   await quiet;
   assert.equal(count('check_update'), 3);
+});
+
+test("the headers' own controls stay clear of the account and update corners", async (t) => {
+  const { page, errors } = await openScreen(t, 'history', {
+    beforeOpen: (c) => answerAt(c, 'check_update', { error: 'offline' }),
+  });
+  const boxes = () => page.evaluate(() => {
+    const box = (node) => {
+      const r = node.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    };
+    return {
+      controls: [...document.querySelectorAll('.scroll .page-accessory, .scroll .share-badge')].map(box),
+      corners: [...document.querySelectorAll('.account-corner, .update-corner')].map(box),
+    };
+  });
+  const meet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  // From the widest label down to the narrowest window the program allows.
+  const updates = [null, { version: '9.9.9', download: '', notes: '', ready: false, downloading: true }];
+  const sizes = [[1600, 1000], [1080, 720], [900, 620]];
+  for (const update of updates) {
+    await page.evaluate((u) => { kiv.app.update = u; kiv.app.rerender(); }, update);
+    for (const [width, height] of sizes) {
+      await page.setViewportSize({ width, height });
+      for (const id of ['history', 'layouts', 'spell', 'dictionary', 'insights']) {
+        await page.evaluate((p) => kiv.app.go(p), id);
+        await page.waitForSelector(`body[data-page=${id}] .scroll :is(.page-accessory, .share-badge)`);
+        const { controls, corners } = await boxes();
+        assert.equal(corners.length, 2);
+        for (const control of controls) {
+          for (const corner of corners) {
+            assert.ok(!meet(control, corner), `${id} at ${width}×${height}, ${update ? 'downloading' : 'no update'}: `
+              + `${JSON.stringify(control)} meets ${JSON.stringify(corner)}`);
+          }
+        }
+      }
+    }
+  }
+  await page.evaluate(() => kiv.app.go('layouts'));
+  await page.waitForSelector('body[data-page=layouts] .page-accessory');
+  await shoot(page, 'header-narrowest');
+  assert.deepEqual(errors, []);
 });

@@ -142,6 +142,14 @@ std::string utf32_to_utf8(std::u32string_view s) {
   return out;
 }
 
+std::string lossy_utf8(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 2);
+  for (size_t pos = 0; pos < bytes.size();) append_utf8(out, decode_utf8(bytes, pos));
+  return out;
+}
+
 size_t scalar_count(std::string_view s) {
   size_t n = 0;
   for (char c : s) {

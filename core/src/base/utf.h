@@ -29,6 +29,9 @@ std::string utf16_to_utf8(std::u16string_view text);
 
 std::u32string utf8_to_utf32(std::string_view text);
 std::string utf32_to_utf8(std::u32string_view text);
+// Bytes as UTF-8 text: well-formed UTF-8 as it is, each malformed sequence
+// (as decode_utf8 reads it) as U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
 
 // Number of Unicode scalar values.
 size_t scalar_count(std::string_view text);

@@ -22,6 +22,9 @@ TEST(Utf, ValidationAndReplacement) {
   const char* bad[] = {"\xff", "\xC0\x80", "\xED\xA0\x80", "\xE0\xA6", "\xF4\x90\x80\x80"};
   for (const char* b : bad) EXPECT_FALSE(is_valid_utf8(b)) << b;
   EXPECT_EQ(utf16_to_utf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+  EXPECT_EQ(lossy_utf8("a\xffz"), "a\uFFFDz");
+  EXPECT_EQ(lossy_utf8("\xE0\xA6\x95\xE0\xA6"), "\u0995\uFFFD\uFFFD");  // a cut sequence, byte by byte
+  EXPECT_EQ(lossy_utf8("\xEF\xBF\xBD\xC0\x80"), "\uFFFD\uFFFD\uFFFD");
 }
 
 TEST(Utf, TrimAndCase) {

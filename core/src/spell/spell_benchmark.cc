@@ -2,9 +2,10 @@
 //
 //   kiv_spell_benchmark [TEXT_FILE]
 //
-// Without a file it makes a text of at least 1 MB from the Bangla message
-// catalogues installed under /usr/share/locale, with a known share of its
-// words misspelt. It checks the text, then runs `hunspell -l -d bn_BD` on
+// Without a file it makes a text of at least 1 MB from the Bangla corpus
+// that the language data is built from (corpus.txt beside the language
+// data inputs, KIV_BENCH_CORPUS), with a known share of its words
+// misspelt. It checks the text, then runs `hunspell -l -d bn_BD` on
 // it, and prints both throughputs and their ratio; then it times the
 // suggestions for the misspelt words against `hunspell -a`. When the
 // built-in dictionary is only the small test data set, the checker uses a
@@ -13,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -42,13 +42,6 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::uint32_t load_u32(const std::string& b, size_t at, bool swap) {
-  std::uint32_t v = 0;
-  if (at + 4 > b.size()) return 0;
-  std::memcpy(&v, b.data() + at, 4);
-  return swap ? __builtin_bswap32(v) : v;
-}
-
 bool has_bangla(std::string_view s) {
   for (size_t pos = 0; pos < s.size();) {
     const char32_t c = decode_utf8(s, pos);
@@ -57,44 +50,19 @@ bool has_bangla(std::string_view s) {
   return false;
 }
 
-// The translated strings of one gettext catalogue that hold Bangla.
-void read_catalogue(const fs::path& path, std::set<std::string>& out) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) return;
-  std::string b(size, '\0');
-  std::ifstream(path, std::ios::binary).read(b.data(), std::streamsize(b.size()));
-  const std::uint32_t magic = load_u32(b, 0, false);
-  if (magic != 0x950412de && magic != 0xde120495) return;
-  const bool swap = magic == 0xde120495;
-  const std::uint32_t count = load_u32(b, 8, swap);
-  const std::uint32_t table = load_u32(b, 16, swap);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint32_t length = load_u32(b, table + 8 * size_t(i), swap);
-    const std::uint32_t at = load_u32(b, table + 8 * size_t(i) + 4, swap);
-    if (size_t(at) + length > b.size()) return;
-    std::string_view text(b.data() + at, length);
-    // Plural forms stand one after another, separated by NUL.
-    for (size_t start = 0; start <= text.size();) {
-      size_t end = text.find('\0', start);
-      if (end == std::string_view::npos) end = text.size();
-      const std::string_view one = text.substr(start, end - start);
-      if (is_valid_utf8(one) && has_bangla(one)) out.emplace(one);
-      start = end + 1;
-    }
+// The corpus's lines that hold Bangla, each once.
+std::vector<std::string> corpus_sentences(const fs::path& path) {
+  const Result<std::string> text = read_text_file(path);
+  if (!text.ok()) return {};
+  std::set<std::string> lines;
+  for (size_t start = 0; start < text->size();) {
+    size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    const std::string_view line = std::string_view(*text).substr(start, end - start);
+    if (has_bangla(line)) lines.emplace(line);
+    start = end + 1;
   }
-}
-
-std::vector<std::string> catalogue_sentences() {
-  std::set<std::string> strings;
-  for (const char* lang : {"bn", "bn_BD", "bn_IN"}) {
-    const fs::path dir = fs::path("/usr/share/locale") / lang / "LC_MESSAGES";
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-      if (e.path().extension() == ".mo") read_catalogue(e.path(), strings);
-    }
-  }
-  return {strings.begin(), strings.end()};
+  return {lines.begin(), lines.end()};
 }
 
 // Misspells a word by one change a typist makes: a long vowel sign for a
@@ -169,9 +137,9 @@ int main(int argc, char** argv) {
     text.text = *file;
     sentences.push_back(*file);
   } else {
-    sentences = catalogue_sentences();
+    sentences = corpus_sentences(KIV_BENCH_CORPUS);
     if (sentences.empty()) {
-      std::cerr << "No Bangla message catalogues under /usr/share/locale; give a text file.\n";
+      std::cerr << "No Bangla corpus in " << KIV_BENCH_CORPUS << " (build the language data); give a text file.\n";
       return 1;
     }
     text = make_text(sentences);

@@ -11,26 +11,13 @@
 #include <cstdlib>
 #include <thread>
 
-extern char** environ;
+#include "core/src/testing/environment.h"
 
 namespace kiv::osk::testing {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> environment_with(const std::map<std::string, std::optional<std::string>>& changes) {
-  std::vector<std::string> out;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry(*e);
-    const std::string name = entry.substr(0, entry.find('='));
-    if (changes.count(name) == 0) out.push_back(entry);
-  }
-  for (const auto& [name, value] : changes) {
-    if (value) out.push_back(name + "=" + *value);
-  }
-  return out;
-}
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> p;
@@ -72,7 +59,7 @@ bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds de
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::map<std::string, std::optional<std::string>>& environment) {
-  std::vector<std::string> env = environment_with(environment);
+  std::vector<std::string> env = core::testing::environment_with(environment);
   pid_ = fork();
   if (pid_ == 0) become(argv, env, -1);
 }
@@ -109,7 +96,7 @@ Xvfb::Xvfb(int width, int height) {
   std::vector<std::string> argv{"Xvfb",   "-displayfd", std::to_string(fds[1]),
                                 "-screen", "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
                                 "-nolisten", "tcp",     "-noreset"};
-  std::vector<std::string> env = environment_with({});
+  std::vector<std::string> env = core::testing::environment_with({});
   pid_ = fork();
   if (pid_ == 0) {
     close(fds[0]);

@@ -13,7 +13,8 @@
 #include "app/src/modes/install_files.h"
 #include "app/src/online/named_lock.h"
 #include "app/src/shell/win32/wide.h"
-#include "app/src/update/process_runner.h"
+#include "core/src/base/os.h"
+#include "dictation/src/command_line.h"
 
 namespace kiv::app {
 
@@ -131,7 +132,7 @@ class WindowsRequesterFolder final : public RequesterFolder {
   core::Status replace(std::string_view name, std::string_view bytes) override {
     const fs::path target = folder_ / utf8_to_wide(name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const fs::path temporary = folder_ / (L"." + utf8_to_wide(name) + L"." + std::to_wstring(GetCurrentProcessId()) +
+      const fs::path temporary = folder_ / (L"." + utf8_to_wide(name) + L"." + std::to_wstring(core::os::process_id()) +
                                             L"-" + std::to_wstring(attempt) + L".tmp");
       Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -192,9 +193,7 @@ class WindowsInstallFiles final : public InstallFiles {
   }
 
   core::Status start(const fs::path& program, const std::vector<std::string>& args) override {
-    std::vector<std::string> words{wide_to_utf8(program.wstring())};
-    words.insert(words.end(), args.begin(), args.end());
-    std::wstring command = utf8_to_wide(windows_command_line(words));
+    std::wstring command = utf8_to_wide(dictation::windows_command_line(wide_to_utf8(program.wstring()), args));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

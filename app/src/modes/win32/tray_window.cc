@@ -12,7 +12,7 @@
 
 #include "app/src/modes/tray_host.h"
 #include "app/src/shell/win32/wide.h"
-#include "app/src/update/process_runner.h"
+#include "app/src/system/system_seams.h"
 #include "app/src/update/win32/notify_icon_tray.h"
 
 namespace kiv::app {

@@ -12,21 +12,24 @@ namespace kiv::app {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> executable_folder() {
+core::Result<fs::path> running_program() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return std::nullopt;
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      break;
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) {
+      return core::Error::io("Couldn't find the running program (os error " + std::to_string(GetLastError()) + ")");
     }
-    if (buffer.size() >= 32768) return std::nullopt;
+    if (length < buffer.size()) return fs::path(buffer.substr(0, length));
+    // Paths are at most 32,767 characters long.
+    if (buffer.size() >= 32768) return core::Error::io("Couldn't find the running program: its path is too long");
     buffer.resize(buffer.size() * 2);
   }
-  const fs::path exe(buffer);
-  if (!exe.has_parent_path()) return std::nullopt;
-  return exe.parent_path();
+}
+
+std::optional<fs::path> executable_folder() {
+  const core::Result<fs::path> exe = running_program();
+  if (!exe || !exe->has_parent_path()) return std::nullopt;
+  return exe->parent_path();
 }
 
 std::optional<fs::path> downloads_folder(const core::EnvLookup&) {

@@ -1,6 +1,6 @@
-// The smaller system seams on Windows: input.dll's InstallLayoutOrTip, an
-// elevated start through ShellExecuteExW "runas", the display name and the
-// module path.
+// The smaller system seams on Windows: input.dll's InstallLayoutOrTip,
+// elevated runs and starts through ShellExecuteExW "runas" and the display
+// name.
 #include <windows.h>
 #define SECURITY_WIN32
 #include <secext.h>
@@ -33,26 +33,39 @@ class WindowsInputProfiles final : public InputProfiles {
   }
 };
 
+// ShellExecuteExW's "runas" with the window hidden. With `process` the
+// started process's handle is handed back there, for the caller to wait on
+// and close. False when the user declined or it could not be started.
+bool start_runas(const fs::path& program, const std::wstring& parameters, HANDLE* process) {
+  const std::wstring file = program.wstring();
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = process != nullptr ? SEE_MASK_NOCLOSEPROCESS : 0;
+  info.hwnd = nullptr;
+  info.lpVerb = L"runas";
+  info.lpFile = file.c_str();
+  info.lpParameters = parameters.c_str();
+  info.lpDirectory = nullptr;
+  info.nShow = SW_HIDE;
+  if (!ShellExecuteExW(&info)) return false;
+  if (process != nullptr) *process = info.hProcess;
+  return true;
+}
+
 class WindowsAdminRunner final : public AdminRunner {
  public:
   AdminRun run_as_admin(const fs::path& program, std::string_view parameter) override {
-    const std::wstring file = program.wstring();
-    const std::wstring parameters = utf8_to_wide(parameter);
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
-    info.hwnd = nullptr;
-    info.lpVerb = L"runas";
-    info.lpFile = file.c_str();
-    info.lpParameters = parameters.c_str();
-    info.lpDirectory = nullptr;
-    info.nShow = SW_HIDE;
-    if (!ShellExecuteExW(&info) || info.hProcess == nullptr) return {};
-    WaitForSingleObject(info.hProcess, INFINITE);
+    HANDLE process = nullptr;
+    if (!start_runas(program, utf8_to_wide(parameter), &process) || process == nullptr) return {};
+    WaitForSingleObject(process, INFINITE);
     DWORD code = 1;
-    if (!GetExitCodeProcess(info.hProcess, &code)) code = 1;
-    CloseHandle(info.hProcess);
+    if (!GetExitCodeProcess(process, &code)) code = 1;
+    CloseHandle(process);
     return {true, static_cast<int>(code)};
+  }
+
+  bool start_as_admin(const fs::path& program, const std::vector<std::string>& args) override {
+    return start_runas(program, utf8_to_wide(windows_command_line(args)), nullptr);
   }
 };
 
@@ -67,18 +80,6 @@ std::optional<std::string> account_display_name() {
   ULONG units = 256;
   if (!GetUserNameExW(NameDisplay, buffer, &units) || units == 0) return std::nullopt;
   return wide_to_utf8(std::wstring_view(buffer, units));
-}
-
-core::Result<fs::path> running_program() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) {
-      return core::Error::io("Couldn't find the running program (os error " + std::to_string(GetLastError()) + ")");
-    }
-    if (length < buffer.size()) return fs::path(buffer.substr(0, length));
-    buffer.resize(buffer.size() * 2);
-  }
 }
 
 }  // namespace kiv::app

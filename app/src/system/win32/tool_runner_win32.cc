@@ -9,6 +9,7 @@
 
 #include "app/src/shell/win32/wide.h"
 #include "app/src/system/system_tools.h"
+#include "dictation/src/command_line.h"
 
 namespace kiv::app {
 
@@ -16,35 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void append_quoted(std::wstring& line, const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    line += arg;
-    return;
-  }
-  line += L'"';
-  size_t slashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++slashes;
-      continue;
-    }
-    if (c == L'"') line.append(slashes * 2 + 1, L'\\');
-    else line.append(slashes, L'\\');
-    slashes = 0;
-    line += c;
-  }
-  line.append(slashes * 2, L'\\');
-  line += L'"';
-}
-
 std::wstring command_line(const fs::path& program, const std::vector<std::string>& args) {
-  std::wstring line;
-  append_quoted(line, program.wstring());
-  for (const std::string& arg : args) {
-    line += L' ';
-    append_quoted(line, utf8_to_wide(arg));
-  }
-  return line;
+  return utf8_to_wide(dictation::windows_command_line(wide_to_utf8(program.wstring()), args));
 }
 
 class WindowsToolRunner final : public ToolRunner {
