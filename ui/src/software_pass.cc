@@ -306,21 +306,25 @@ void shadow_whole_surface(SoftwareSurface& soft, const PixelView& px, std::int32
   ShadowCache& cache = soft.shadow;
   const bool same_key = cache.valid && cache.width == px.width && cache.height == px.height &&
                         cache.radius == radius;
-  // One pass fills the plane, compares the alpha bytes with those the kept
-  // blur was made from and keeps the new ones.
+  // Row by row: compare the alpha bytes with those the kept blur was made
+  // from, keep the new ones where they differ, fill the plane. Only reads
+  // are added where nothing changed.
   cache.source.resize(count);
-  const std::uint8_t* pixels = px.data;
-  std::uint8_t* kept = cache.source.data();
-  float* plane = soft.alpha.data();
-  unsigned differ = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const std::uint8_t a = pixels[4 * i + 3];
-    differ |= unsigned(a ^ kept[i]);
-    kept[i] = a;
-    plane[i] = a / 255.0f;
+  bool differ = false;
+  for (std::int32_t y = 0; y < px.height; ++y) {
+    const std::uint8_t* pixels = px.row(y);
+    std::uint8_t* kept = cache.source.data() + size_t(y) * px.width;
+    float* plane = soft.alpha.data() + size_t(y) * px.width;
+    unsigned row_differs = 0;
+    for (std::int32_t x = 0; x < px.width; ++x) row_differs |= unsigned(pixels[4 * x + 3] ^ kept[x]);
+    if (row_differs != 0) {
+      differ = true;
+      for (std::int32_t x = 0; x < px.width; ++x) kept[x] = pixels[4 * x + 3];
+    }
+    for (std::int32_t x = 0; x < px.width; ++x) plane[x] = pixels[4 * x + 3] / 255.0f;
   }
-  if (!same_key || differ != 0) {
-    blur_region(plane, px.width, all, radius, soft.scratch_a, soft.scratch_b);
+  if (!same_key || differ) {
+    blur_region(soft.alpha.data(), px.width, all, radius, soft.scratch_a, soft.scratch_b);
     // The fresh blur becomes the kept one; the old one's buffer is scratch.
     std::swap(cache.blurred, soft.scratch_a);
     cache.width = px.width;
