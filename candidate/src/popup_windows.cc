@@ -192,7 +192,10 @@ void PopupWindows::hide_window_now(CandidateWindow& w) {
     config_.windows.release_module();
   }
   // A picture that failed may be there at the next show.
-  if (w.canvas) w.canvas->forget_failed_glyphs();
+  if (w.canvas) {
+    w.canvas->forget_failed_glyphs();
+    w.canvas->forget_shadow();
+  }
 }
 
 bool PopupWindows::candidate_window_shown() {

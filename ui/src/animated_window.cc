@@ -357,14 +357,8 @@ PaintOutcome paint_window(AnimatedWindow& w, Canvas& canvas, Presenter& presente
   PaintOutcome outcome = PaintOutcome::kFailed;
   const PixelView frame = canvas.renderer().pixels();
   if (drawn && !frame.empty()) {
-    soft.alpha.resize(size_t(frame.width) * frame.height);
-    const size_t count = soft.alpha.size();
-    for (size_t i = 0; i < count; ++i) soft.alpha[i] = frame.data[4 * i + 3] / 255.0f;
-    soft.alpha_width = frame.width;
-    soft.alpha_height = frame.height;
-    soft.alpha_valid = true;
-    drop_shadow(frame, 5.0f * w.scale, shadow_offset(w.scale), palette.shadow_strength,
-                soft.scratch_a, soft.scratch_b);
+    shadow_whole_surface(soft, frame, shadow_radius(w.scale), shadow_offset(w.scale),
+                         palette.shadow_strength);
     presenter.present(frame, position, alpha);
     outcome = PaintOutcome::kFull;
   }

@@ -54,12 +54,26 @@ struct MascotResources {
   std::uint32_t target_tinted_width = 0;  // the mask width target_tinted was made for
 };
 
+// The blur of the last whole-surface shadow and what it was made from: the
+// alpha bytes of the content, the surface's size and the blur radius. The
+// offset and the opacity are applied when it is laid under, so they are not
+// part of it. Frames that only move content inside an unchanged outline
+// leave the alpha bytes alone and lay this blur under again.
+struct ShadowCache {
+  std::vector<std::uint8_t> source;
+  std::vector<float> blurred;
+  std::int32_t width = 0, height = 0, radius = 0;
+  bool valid = false;
+  std::uint64_t blurs = 0;  // whole-surface blurs made, for tests
+};
+
 struct SoftwareSurface {
   std::optional<ImageFrame> idle_frame;  // the surface as the static pass left it
   std::vector<float> alpha;              // alpha / 255 of the last full frame
   std::int32_t alpha_width = 0, alpha_height = 0;
   bool alpha_valid = false;
   std::vector<float> scratch_a, scratch_b;  // of the blur
+  ShadowCache shadow;
 };
 
 class Canvas {
@@ -94,6 +108,9 @@ class Canvas {
   // file cannot make the window render and repaint in a loop.
   const BitmapEntry* glyph_bitmap(std::string_view key, std::uint32_t size);
   void forget_failed_glyphs() { failed_.clear(); }
+  // Called when the window hides: its next show blurs its shadow anew. The
+  // buffers are kept for it.
+  void forget_shadow() { software_.shadow.valid = false; }
   size_t bitmap_cache_cost() const { return bitmap_cost_; }
   size_t bitmap_cache_count() const { return bitmaps_.size(); }
 

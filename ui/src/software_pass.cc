@@ -290,6 +290,52 @@ void drop_shadow(const PixelView& px, float radius, std::int32_t offset, float o
   apply_shadow(px, scratch_a, all, all, offset, opacity);
 }
 
+void shadow_whole_surface(SoftwareSurface& soft, const PixelView& px, std::int32_t radius,
+                          std::int32_t offset, float opacity) {
+  if (px.empty()) return;
+  const PixelRect all{0, 0, px.width, px.height};
+  const size_t count = size_t(px.width) * px.height;
+  soft.alpha.resize(count);
+  soft.alpha_width = px.width;
+  soft.alpha_height = px.height;
+  soft.alpha_valid = true;
+  if (!(opacity > 0)) {
+    fill_alpha_plane(px, all, soft.alpha);
+    return;
+  }
+  ShadowCache& cache = soft.shadow;
+  const bool same_key = cache.valid && cache.width == px.width && cache.height == px.height &&
+                        cache.radius == radius;
+  // Row by row: compare the alpha bytes with those the kept blur was made
+  // from, keep the new ones where they differ, fill the plane. Only reads
+  // are added where nothing changed.
+  cache.source.resize(count);
+  bool differ = false;
+  for (std::int32_t y = 0; y < px.height; ++y) {
+    const std::uint8_t* pixels = px.row(y);
+    std::uint8_t* kept = cache.source.data() + size_t(y) * px.width;
+    float* plane = soft.alpha.data() + size_t(y) * px.width;
+    unsigned row_differs = 0;
+    for (std::int32_t x = 0; x < px.width; ++x) row_differs |= unsigned(pixels[4 * x + 3] ^ kept[x]);
+    if (row_differs != 0) {
+      differ = true;
+      for (std::int32_t x = 0; x < px.width; ++x) kept[x] = pixels[4 * x + 3];
+    }
+    for (std::int32_t x = 0; x < px.width; ++x) plane[x] = pixels[4 * x + 3] / 255.0f;
+  }
+  if (!same_key || differ) {
+    blur_region(soft.alpha.data(), px.width, all, radius, soft.scratch_a, soft.scratch_b);
+    // The fresh blur becomes the kept one; the old one's buffer is scratch.
+    std::swap(cache.blurred, soft.scratch_a);
+    cache.width = px.width;
+    cache.height = px.height;
+    cache.radius = radius;
+    cache.valid = true;
+    ++cache.blurs;
+  }
+  apply_shadow(px, cache.blurred, all, all, offset, opacity);
+}
+
 void draw_scene(Canvas& canvas, std::span<const AnimatedEntry> entries,
                 const std::optional<std::vector<PixelRect>>& damage, float shadow_opacity) {
   SoftwareSurface& soft = canvas.software();
@@ -327,13 +373,7 @@ void draw_scene(Canvas& canvas, std::span<const AnimatedEntry> entries,
   const float scale = canvas.dpi_scale();
   const std::int32_t radius = shadow_radius(scale), offset = shadow_offset(scale);
   if (!partial) {
-    soft.alpha.resize(size_t(px.width) * px.height);
-    fill_alpha_plane(px, all, soft.alpha);
-    soft.alpha_width = px.width;
-    soft.alpha_height = px.height;
-    soft.alpha_valid = true;
-    blur_region(soft.alpha.data(), px.width, all, radius, soft.scratch_a, soft.scratch_b);
-    apply_shadow(px, soft.scratch_a, all, all, offset, shadow_opacity);
+    shadow_whole_surface(soft, px, radius, offset, shadow_opacity);
     return;
   }
   const std::int32_t margin = 3 * radius + 1;

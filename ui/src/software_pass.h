@@ -64,6 +64,13 @@ void draw_scene(Canvas& canvas, std::span<const AnimatedEntry> entries,
 void drop_shadow(const PixelView& pixels, float radius, std::int32_t offset, float opacity,
                  std::vector<float>& scratch_a, std::vector<float>& scratch_b);
 
+// drop_shadow with `radius` in pixels, which also fills the surface's alpha
+// plane from the pixels. The blur is the one kept in the surface's shadow
+// cache when the pixels' alpha bytes, the size and the radius are those it
+// was made from; otherwise it is made anew and kept.
+void shadow_whole_surface(SoftwareSurface& soft, const PixelView& pixels, std::int32_t radius,
+                          std::int32_t offset, float opacity);
+
 // One running-sum box blur of radius r along rows or columns; values outside
 // count as 0.
 void box_blur(const float* source, float* target, std::int32_t width, std::int32_t height,

@@ -60,6 +60,67 @@ TEST(DropShadow, ALineCastsAShadowThreeRadiiEachSideMovedDown) {
   EXPECT_EQ(untouched, line_surface(w, h, row));
 }
 
+// A window of w x h: an opaque card with a half-covered rim inside
+// `card`, and a selection band of another colour across `band` rows.
+std::vector<std::uint8_t> card_surface(std::int32_t w, std::int32_t h, const PixelRect& card,
+                                       std::int32_t band_top, std::int32_t band_bottom) {
+  std::vector<std::uint8_t> px(size_t(w) * h * 4, 0);
+  for (std::int32_t y = card.top; y < card.bottom; ++y) {
+    for (std::int32_t x = card.left; x < card.right; ++x) {
+      const bool rim = y == card.top || x == card.left || y == card.bottom - 1 || x == card.right - 1;
+      const std::uint8_t a = rim ? 128 : 255;
+      const bool band = y >= band_top && y < band_bottom;
+      std::uint8_t* p = &px[(size_t(y) * w + x) * 4];
+      p[0] = band ? a : a / 2, p[1] = band ? 0 : a / 3, p[2] = 0, p[3] = a;
+    }
+  }
+  return px;
+}
+
+TEST(ShadowWholeSurface, ReusesTheBlurOnlyWhileTheAlphaSizeAndRadiusStay) {
+  const std::int32_t w = 70, h = 50;
+  struct Step {
+    const char* what;
+    std::int32_t width;  // of the surface
+    PixelRect card;
+    std::int32_t band, radius, offset;
+    float opacity;
+    bool forget;
+    std::uint64_t blurs;  // made so far
+  };
+  const Step steps[] = {
+      {"first frame", w, {8, 6, 60, 40}, 10, 3, 2, 0.45f, false, 1},
+      {"selection moves", w, {8, 6, 60, 40}, 20, 3, 2, 0.45f, false, 1},
+      {"offset and opacity", w, {8, 6, 60, 40}, 20, 3, 4, 0.14f, false, 1},
+      {"outline narrows", w, {8, 6, 52, 40}, 20, 3, 4, 0.14f, false, 2},
+      {"one rim pixel", w, {8, 6, 52, 41}, 20, 3, 4, 0.14f, false, 3},
+      {"radius", w, {8, 6, 52, 41}, 20, 5, 4, 0.14f, false, 4},
+      {"wider surface, same card", w + 1, {8, 6, 52, 41}, 20, 5, 4, 0.14f, false, 5},
+      {"hidden and shown", w + 1, {8, 6, 52, 41}, 20, 5, 4, 0.14f, true, 6},
+  };
+  SoftwareSurface soft;
+  std::vector<float> a, b;
+  for (const Step& s : steps) {
+    if (s.forget) soft.shadow.valid = false;
+    std::vector<std::uint8_t> cached = card_surface(s.width, h, s.card, s.band, s.band + 8);
+    std::vector<std::uint8_t> fresh = cached;
+    shadow_whole_surface(soft, {cached.data(), s.width, h}, s.radius, s.offset, s.opacity);
+    drop_shadow({fresh.data(), s.width, h}, float(s.radius), s.offset, s.opacity, a, b);
+    EXPECT_EQ(cached, fresh) << s.what;
+    EXPECT_EQ(soft.shadow.blurs, s.blurs) << s.what;
+  }
+  // Without a shadow the plane is still filled and the kept blur stays.
+  std::vector<std::uint8_t> plain = card_surface(w, h, {0, 0, 10, 10}, 0, 0);
+  const std::vector<std::uint8_t> before = plain;
+  shadow_whole_surface(soft, {plain.data(), w, h}, 5, 4, 0);
+  EXPECT_EQ(plain, before);
+  EXPECT_EQ(soft.alpha[0], 128 / 255.0f);
+  EXPECT_EQ(soft.alpha[size_t(w) * 5 + 5], 1.0f);
+  std::vector<std::uint8_t> again = card_surface(w + 1, h, {8, 6, 52, 41}, 30, 38);
+  shadow_whole_surface(soft, {again.data(), w + 1, h}, 5, 4, 0.14f);
+  EXPECT_EQ(soft.shadow.blurs, 6u);
+}
+
 struct SoftwarePass : ::testing::Test {
   SoftwarePass() : canvas(std::unique_ptr<Renderer>(renderer), text, glyphs) {}
   // A surface of w x h whose saved idle frame is `idle`.

@@ -1,0 +1,85 @@
+// Painting a window on the cairo renderer: a frame laid over the shadow kept
+// from an earlier frame must be the frame a new window draws from scratch.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "ui/src/animated_window.h"
+#include "ui/src/cairo/cairo_renderer.h"
+#include "ui/src/presenter.h"
+#include "ui/src/test_support.h"
+#include "ui/src/text_engine.h"
+
+namespace kiv::ui {
+namespace {
+
+SceneItem shape(std::string key, RectF rect, Color fill, std::uint8_t layer) {
+  SceneItem i = testing::item(std::move(key), rect, layer);
+  i.content = ShapeContent{{fill, std::nullopt, 0, std::nullopt}, {ShapeOutline::kRounded, false, 8, 0, 0}};
+  return i;
+}
+
+// A card with two rows, the highlight under `selected`.
+Scene card_scene(float card_height, const char* selected) {
+  Scene scene;
+  scene.items = {shape("card", {0, 0, 200, card_height}, {1, 1, 1, 1}, 0),
+                 shape("row:a", {8, 8, 184, 24}, {0.9f, 0.9f, 0.95f, 1}, 1),
+                 shape("row:b", {8, 40, 184, 24}, {0.9f, 0.9f, 0.95f, 1}, 1)};
+  for (SceneItem& item : scene.items) item.selected = item.key == selected;
+  scene.highlight = Highlight{selected, {Color{0.1f, 0.4f, 0.9f, 1}, std::nullopt, 0, std::nullopt},
+                              {ShapeOutline::kRounded, false, 6, 0, 0}, std::nullopt};
+  return scene;
+}
+
+struct Painter {
+  PaintOutcome paint(AnimatedWindow& w, double now) {
+    return paint_window(w, canvas, presenter, clock, now);
+  }
+  const std::vector<std::uint8_t>& pixels() const { return presenter.frame().pixels; }
+  std::uint64_t blurs() { return canvas.software().shadow.blurs; }
+  FakeTextEngine text;
+  testing::TableGlyphSource glyphs;
+  Canvas canvas{std::make_unique<CairoRenderer>(), text, glyphs};
+  LastFramePresenter presenter;
+  ManualClock clock;
+};
+
+TEST(CachedShadow, FramesOverAKeptShadowMatchFreshPaints) {
+  AnimatedWindow w;
+  w.scale = 2;
+  w.work_area = {0, 0, 2000, 1600};
+  w.anchor = {300, 300, 302, 340};
+  Painter kept;
+  update_scene(w, card_scene(72, "row:a"), 200, 80, 0, true, false);
+  ASSERT_EQ(kept.paint(w, 1), PaintOutcome::kIdleFrame);
+  ASSERT_EQ(kept.blurs(), 1u);
+
+  struct Step {
+    const char* what;
+    float card_height;
+    const char* selected;
+    std::uint64_t blurs[2];  // by the kept window so far, mid-glide and idle
+  };
+  const Step steps[] = {
+      {"the selection moves", 72, "row:b", {1, 1}},
+      // Each frame of the card's glide has a new outline.
+      {"the card grows inside the same surface", 80, "row:b", {2, 3}},
+  };
+  double now = 1;
+  for (const Step& s : steps) {
+    update_scene(w, card_scene(s.card_height, s.selected), 200, 80, now += 1, false, false);
+    for (const int idle : {0, 1}) {
+      const double later = idle ? 1.0 : 0.05;
+      AnimatedWindow copy = w;
+      Painter fresh;
+      const PaintOutcome outcome = kept.paint(w, now + later);
+      ASSERT_EQ(fresh.paint(copy, now + later), outcome) << s.what;
+      EXPECT_EQ(kept.pixels(), fresh.pixels()) << s.what << (idle ? ", idle" : ", mid-glide");
+      EXPECT_EQ(kept.blurs(), s.blurs[idle]) << s.what << (idle ? ", idle" : ", mid-glide");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kiv::ui
