@@ -20,6 +20,10 @@ namespace {
 // Parameterized interfaces (IAsyncOperation, IVectorView) are called
 // through the pointer a method hands out, never asked for by IID.
 
+// A COM interface has no virtual destructor: its objects end with Release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 // Windows.ApplicationModel.DataTransfer.IClipboardStatics2.
 constexpr IID kIidClipboardStatics2 = {0xD2AC1B6A, 0xD29F, 0x554B, {0xB3, 0x03, 0xF0, 0x45, 0x23, 0x45, 0xFE, 0x02}};
 
@@ -66,6 +70,8 @@ struct IDataPackageView : IInspectable {
   virtual HRESULT STDMETHODCALLTYPE GetDataAsync(HSTRING format, IInspectable** operation) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetTextAsync(IInspectable** operation) = 0;
 };
+
+#pragma GCC diagnostic pop
 
 // Releases an interface pointer when it goes.
 template <typename T>
