@@ -2,6 +2,8 @@
 // status, the correction panel and its buttons, Change all's cursor, the
 // skip switches, added words, Paste, Clear and Copy text.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
 import { answersInTurn } from './harness.mjs';
 import { clickAndSeeLabel, openScreen, shoot, wholeRecord } from './seed.mjs';
@@ -89,7 +91,7 @@ test('emoji before a mistake keep its underline exact; Change all on the second 
 });
 
 test('the text outlives a page switch; Add to dictionary and Remove; Paste, Clear and Copy text; a skip switch saves', async (t) => {
-  const { page, saves } = await openScreen(t, 'spell', {
+  const { page, saves, host } = await openScreen(t, 'spell', {
     beforeOpen: (c) => answersInTurn(c, 'read_clipboard', [{ ok: '' }, { ok: 'ঝটপটঝ আছে' }]),
   });
   assert.deepEqual(await page.$$eval('.word-chip.removable', (c) => c.map((n) => n.textContent)), await page.evaluate(() => kiv.api.spellWords()));
@@ -122,7 +124,15 @@ test('the text outlives a page switch; Add to dictionary and Remove; Paste, Clea
   assert.equal(await page.isDisabled('.pill:has-text("Copy text")'), true);
   assert.equal(await page.textContent('.spell-status'), '');
 
+  // Words with numbers are skipped until the user says otherwise, so the
+  // switch starts on and the click stores off. The wait is for the click's
+  // own value: one the record already held would pass before the save lands.
+  const numbers = page.locator('.setting-row:has-text("Words with numbers") input[type=checkbox]');
+  assert.equal(await numbers.isChecked(), true);
   await page.click('.setting-row:has-text("Words with numbers") .switch');
-  await page.waitForFunction(() => kiv.app.settings.spellIgnoreNumbers === true);
+  await page.waitForFunction(() => kiv.app.settings.spellIgnoreNumbers === false);
+  assert.equal(saves.at(-1).spellIgnoreNumbers, false);
+  assert.equal(JSON.parse(readFileSync(join(host.folder, 'settings.json'), 'utf8')).spellIgnoreNumbers, false);
+  assert.equal(await numbers.isChecked(), false);
   assert.ok(wholeRecord(saves));
 });
