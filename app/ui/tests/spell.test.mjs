@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { answersInTurn } from './harness.mjs';
+import { answersInTurn, holdCommand } from './harness.mjs';
 import { clickAndSeeLabel, openScreen, shoot, wholeRecord } from './seed.mjs';
 
 const text = '😀😀 আমি ভাত খাই। কখগঘ পাখী কখগঘ ঝটপটঝ কখগঘ।';
@@ -135,4 +135,21 @@ test('the text outlives a page switch; Add to dictionary and Remove; Paste, Clea
   assert.equal(JSON.parse(readFileSync(join(host.folder, 'settings.json'), 'utf8')).spellIgnoreNumbers, false);
   assert.equal(await numbers.isChecked(), false);
   assert.ok(wholeRecord(saves));
+});
+
+test('a switch whose save fails shows what is stored again', async (t) => {
+  let held;
+  const { page } = await openScreen(t, 'spell', {
+    beforeOpen: async (c) => { held = await holdCommand(c, 'save_settings'); },
+  });
+  const single = page.locator('.setting-row:has-text("Words with one letter") input[type=checkbox]');
+  const before = await single.isChecked();
+  await page.click('.setting-row:has-text("Words with one letter") .switch');
+  assert.equal(await single.isChecked(), !before);
+  (await held.next()).answer({ error: 'Couldn’t save your settings.' });
+  // The page is drawn again from the stored record.
+  await page.waitForFunction((stored) => [...document.querySelectorAll('.setting-row')]
+    .find((row) => row.textContent.includes('Words with one letter'))
+    ?.querySelector('input[type=checkbox]').checked === stored, before);
+  assert.equal(await page.evaluate(() => kiv.app.settings.spellIgnoreSingle), before);
 });

@@ -81,7 +81,14 @@ function rerender() {
 
 function save(patch) {
   const run = saving.then(async () => {
-    const stored = await api.saveSettings({ ...app.settings, ...patch });
+    let stored;
+    try {
+      stored = await api.saveSettings({ ...app.settings, ...patch });
+    } catch (error) {
+      // The control the user moved shows what is stored again, not what failed.
+      rerender();
+      throw error;
+    }
     app.settings = stored;
     if (typeof patch.appTheme === 'string' && patch.appTheme) applyTheme(stored.appTheme);
     rerender();
