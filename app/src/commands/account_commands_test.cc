@@ -1,3 +1,4 @@
+#include "app/src/commands/commands_testing.h"
 #include "app/src/commands/account_commands.h"
 
 #include <gmock/gmock.h>
@@ -45,10 +46,7 @@ class AccountCommandsTest : public ::testing::Test {
   }
 
   Answer call(const std::string& name, std::string_view args = "{}") {
-    int id = 0;
-    CommandCall c = shell_.call(name, args, &id);
-    EXPECT_TRUE(dispatcher_.dispatch(c));
-    return shell_.answer(id).value_or(Answer::failure("no answer"));
+    return testing::dispatch_call(shell_, dispatcher_, name, args);
   }
 
   fs::path dir_ = core::testing::scratch_folder();

@@ -19,6 +19,16 @@
 
 namespace kiv::app::testing {
 
+// One call as the page makes it, answered through the dispatcher; the name
+// is told when the dispatcher knows no such command.
+inline Answer dispatch_call(RecordingShell& shell, Dispatcher& dispatcher, const std::string& name,
+                            std::string_view args = "{}") {
+  int id = 0;
+  CommandCall c = shell.call(name, args, &id);
+  EXPECT_TRUE(dispatcher.dispatch(c)) << name;
+  return shell.answer(id).value_or(Answer::failure("no answer"));
+}
+
 // 2023-11-14 22:13:20.5 UTC.
 inline constexpr int64_t kNowMillis = 1'700'000'000'500;
 
@@ -40,10 +50,7 @@ class CommandsTest : public core::testing::ScratchFolder {
   AppState& state() { return *app_.state(); }
 
   Answer call(const std::string& name, std::string_view args = "{}") {
-    int id = 0;
-    CommandCall c = shell_.call(name, args, &id);
-    EXPECT_TRUE(dispatcher_.dispatch(c)) << name;
-    return shell_.answer(id).value_or(Answer::failure("no answer"));
+    return dispatch_call(shell_, dispatcher_, name, args);
   }
   Answer raw_call(const std::string& name, RawBody body) {
     int id = 0;

@@ -1,3 +1,4 @@
+#include "app/src/commands/commands_testing.h"
 #include "app/src/commands/settings_commands.h"
 
 #include <gmock/gmock.h>
@@ -41,10 +42,7 @@ class SettingsCommandsTest : public ::testing::Test {
   }
 
   Answer call(const std::string& name, std::string_view args = "{}") {
-    int id = 0;
-    CommandCall c = shell_.call(name, args, &id);
-    EXPECT_TRUE(dispatcher_.dispatch(c));
-    return shell_.answer(id).value_or(Answer::failure("no answer"));
+    return testing::dispatch_call(shell_, dispatcher_, name, args);
   }
 
   Answer save(std::string_view settings_json) {

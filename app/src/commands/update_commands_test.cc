@@ -1,3 +1,4 @@
+#include "app/src/commands/commands_testing.h"
 #include "app/src/commands/update_commands.h"
 
 #include <gmock/gmock.h>
@@ -39,10 +40,7 @@ class UpdateCommandsTest : public testing::FakeSiteTest {
   }
 
   Answer call(const std::string& name, std::string_view args = "{}") {
-    int id = 0;
-    CommandCall c = shell_.call(name, args, &id);
-    EXPECT_TRUE(dispatcher_.dispatch(c));
-    return shell_.answer(id).value_or(Answer::failure("no answer"));
+    return testing::dispatch_call(shell_, dispatcher_, name, args);
   }
   void use(const std::string& variant) { base_ = site().https_base() + "/update/" + variant; }
   // Waits for every download thread the checks started.
