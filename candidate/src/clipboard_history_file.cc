@@ -69,7 +69,7 @@ std::string write_history(const HistoryFile& file) {
 // The file as it is, or a fresh one: a file that does not read is set
 // aside first, so that nothing it held is lost.
 core::Result<HistoryFile> load_for_change(const std::filesystem::path& path) {
-  auto text = core::read_text_file(path);
+  auto text = core::read_text_file(path, core::kMaxUserFileBytes);
   if (!text.ok()) {
     if (text.error().code == core::ErrorCode::Missing) return HistoryFile{};
     return core::Error::io(core::describe_file_error(text.error()));
@@ -86,7 +86,7 @@ class FileSource final : public ClipboardHistorySource {
   explicit FileSource(std::filesystem::path path) : path_(std::move(path)) {}
 
   Open open() override {
-    auto text = core::read_text_file(path_);
+    auto text = core::read_text_file(path_, core::kMaxUserFileBytes);
     if (!text.ok()) return text.error().code == core::ErrorCode::Missing ? Open::kOpen : Open::kFailed;
     auto file = parse_history(*text);
     if (!file.ok()) return Open::kFailed;

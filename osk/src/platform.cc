@@ -14,7 +14,7 @@ std::optional<std::string> OskPlatform::environment(std::string_view name) {
 }
 
 core::Result<std::string> OskPlatform::read_file(const std::filesystem::path& path) {
-  return core::read_text_file(path);
+  return core::read_text_file(path, core::kMaxUserFileBytes);
 }
 
 core::Status OskPlatform::replace_file(const std::filesystem::path& path, std::string_view content) {

@@ -15,7 +15,7 @@ namespace kiv::app {
 namespace fs = std::filesystem;
 
 std::optional<std::string> read_account_token(const fs::path& folder) {
-  core::Result<std::string> text = core::read_text_file(folder / kAccountTokenFile);
+  core::Result<std::string> text = core::read_text_file(folder / kAccountTokenFile, core::kMaxUserFileBytes);
   if (!text) return std::nullopt;
   const std::string_view token = core::trim(*text);
   if (token.empty()) return std::nullopt;
@@ -29,7 +29,7 @@ void save_account(const fs::path& folder, const std::optional<std::string>& toke
 
 std::optional<Profile> load_profile(const fs::path& folder) {
   if (!read_account_token(folder)) return std::nullopt;
-  core::Result<std::string> text = core::read_text_file(folder / kAccountFile);
+  core::Result<std::string> text = core::read_text_file(folder / kAccountFile, core::kMaxUserFileBytes);
   if (!text) return std::nullopt;
   core::Result<Profile> profile = core::json::read_text<Profile>(*text);
   if (!profile) return std::nullopt;
@@ -56,7 +56,7 @@ std::string new_uuid_v4(RandomSource& random) {
 }
 
 std::string install_id(const fs::path& folder, RandomSource& random) {
-  if (core::Result<std::string> text = core::read_text_file(folder / kInstallIdFile)) {
+  if (core::Result<std::string> text = core::read_text_file(folder / kInstallIdFile, core::kMaxUserFileBytes)) {
     const std::string_view id = core::trim(*text);
     if (is_uuid(id)) return std::string(id);
   }

@@ -59,7 +59,7 @@ void write_pending(const fs::path& folder, const Pending& pending) {
 }
 
 std::optional<Pending> read_pending(const fs::path& folder) {
-  core::Result<std::string> text = core::read_text_file(folder / kPendingFile);
+  core::Result<std::string> text = core::read_text_file(folder / kPendingFile, core::kMaxUserFileBytes);
   if (!text) return std::nullopt;
   core::Result<Pending> pending = core::json::read_text<Pending>(*text);
   if (!pending) return std::nullopt;

@@ -53,7 +53,7 @@ std::string usage_ping_body(const core::Stats& stats, std::string_view cutoff, s
 void send_usage_ping(WebClient& web, const Clock& clock, const Timeouts& timeouts, const core::EnvLookup& env,
                      RandomSource& random, const std::filesystem::path& folder) {
   core::Stats stats;
-  if (core::Result<std::string> text = core::read_text_file(folder / "stats.json")) {
+  if (core::Result<std::string> text = core::read_text_file(folder / "stats.json", core::kMaxUserFileBytes)) {
     if (core::Result<core::Stats> read = core::read_stats_text(*text)) stats = std::move(read).value();
   }
   const std::string cutoff = ping_cutoff(clock.wall_now());

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 fs::path broadcasts_path(const fs::path& data_folder) { return data_folder / "broadcasts.json"; }
 
 BroadcastState load_broadcast_state(const fs::path& data_folder) {
-  core::Result<std::string> text = core::read_text_file(broadcasts_path(data_folder));
+  core::Result<std::string> text = core::read_text_file(broadcasts_path(data_folder), core::kMaxUserFileBytes);
   if (!text) return {};
   core::Result<BroadcastState> state = core::json::read_text<BroadcastState>(*text);
   if (!state) return {};

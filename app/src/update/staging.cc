@@ -58,7 +58,7 @@ std::string ready_json(const Ready& ready) { return core::json::write_text(ready
 core::Result<Ready> read_ready(std::string_view text) { return core::json::read_text<Ready>(text); }
 
 std::optional<Ready> staged_update(const fs::path& folder) {
-  core::Result<std::string> text = core::read_text_file(folder / kReadyFile);
+  core::Result<std::string> text = core::read_text_file(folder / kReadyFile, core::kMaxUserFileBytes);
   if (!text) return std::nullopt;
   core::Result<Ready> ready = read_ready(*text);
   if (!ready || !is_valid_version(ready->version) || !is_newer_version(ready->version)) {

@@ -16,7 +16,7 @@ std::string kind_word(bool ready) { return ready ? "ready" : "available"; }
 
 // A marker's whole content; a missing or unreadable one holds nothing.
 std::string read_marker(const fs::path& folder, std::string_view name) {
-  core::Result<std::string> text = core::read_text_file(folder / name);
+  core::Result<std::string> text = core::read_text_file(folder / name, core::kMaxUserFileBytes);
   return text ? std::move(text).value() : std::string();
 }
 
