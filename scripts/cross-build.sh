@@ -39,6 +39,13 @@ run_tests() {
   export WINEPREFIX="$root/$dir/wineprefix"
   # The wine server that the tests leave running ends with this script.
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  # Make the prefix once before the tests start together: wine processes
+  # that find no prefix all set one up at once and can lose the race for
+  # its server.
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+  fi
   # The 32-bit library is checked, not run.
   (cd build/mingw-i686 && ctest --output-on-failure -R '^kiv_tsf_exports$')
   (cd "$dir" && xvfb-run -a ctest --output-on-failure -j "$jobs")
