@@ -73,6 +73,16 @@ export function weekStarts(date, n, pagesBack = 0) {
   return Array.from({ length: n }, (_, i) => addDays(last, -7 * (n - 1 - i)));
 }
 
+export const weekdays = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
+
+export const shortMonth = (date) => date.toLocaleDateString(undefined, { month: 'short' });
+
+// The calendars' colours of heat levels 0..3, lightest first.
+export const heatColors = ['#C9E8FA', '#7EC5EE', '#2C93D6', '#0B5D91'];
+
+// The largest of a day-key → count record; 0 for none.
+export const maxCount = (daily) => Object.values(daily ?? {}).reduce((m, v) => Math.max(m, Number(v) || 0), 0);
+
 // -1 for nothing to show, else 0..3.
 export function heatLevel(value, maximum) {
   if (value <= 0 || maximum <= 0) return -1;

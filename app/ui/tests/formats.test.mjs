@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  addDays, compactCount, dayKey, formatNumber, groupByDay, heatLevel, percentOf, showChar, startOfDay, weekStarts,
+  addDays, compactCount, dayKey, formatNumber, groupByDay, heatLevel, maxCount, percentOf, showChar, startOfDay, weekStarts,
 } from '../src/formats.js';
 
 test('compactCount keeps small counts whole and shortens the rest', () => {
@@ -15,9 +15,12 @@ test('formatNumber groups thousands, whatever the locale', () => {
   if (new Intl.NumberFormat().resolvedOptions().locale.startsWith('en')) assert.equal(formatNumber(12345), '12,345');
 });
 
-test('heatLevel and percentOf', () => {
+test('heatLevel, maxCount and percentOf', () => {
   const levels = [[0, 10, -1], [5, 0, -1], [-1, 10, -1], [10, 10, 3], [2.5, 10, 1], [2.4, 10, 0], [7.5, 10, 3], [7.4, 10, 2], [30, 10, 3]];
   for (const [value, max, level] of levels) assert.equal(heatLevel(value, max), level, `${value}/${max}`);
+  // A count that is not a number counts as none.
+  assert.equal(maxCount({ '2026-03-08': 3, '2026-03-09': '7', '2026-03-10': 'x' }), 7);
+  assert.equal(maxCount(undefined), 0);
   assert.equal(percentOf(1, 3), 33);
   assert.equal(percentOf(5, 0), 500);
   assert.equal(percentOf(0, 0), 0);

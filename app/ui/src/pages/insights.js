@@ -4,7 +4,9 @@
 // shares, bar sizes and calendar levels.
 import { api } from '../bridge/api.js';
 import { element, icon, replaceContent } from '../blocks.js';
-import { dayKey, formatNumber, heatLevel, hourLabel, percentOf, startOfDay, weekStarts } from '../formats.js';
+import {
+  dayKey, formatNumber, heatColors, heatLevel, hourLabel, maxCount, percentOf, shortMonth, startOfDay, weekStarts, weekdays,
+} from '../formats.js';
 import { monthLabelShown, openShareSheet } from './share.js';
 import './insights.css';
 
@@ -16,15 +18,10 @@ const svg = (tag, attributes, ...children) => {
   return node;
 };
 
-export const heatColors = ['#C9E8FA', '#7EC5EE', '#2C93D6', '#0B5D91'];
-export const weekdays = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
 const categoryIcons = {
   ai: 'sparkles', personal: 'message-circle', work: 'message-square-text', email: 'mail',
   documents: 'file-text', web: 'globe', other: 'infinity',
 };
-
-export const maxCount = (daily) => Object.values(daily ?? {}).reduce((m, v) => Math.max(m, Number(v) || 0), 0);
-export const shortMonth = (date) => date.toLocaleDateString(undefined, { month: 'short' });
 
 function arcPath(g) {
   const angle = Math.PI * (1 - g);

@@ -5,7 +5,9 @@
 import { api } from '../bridge/api.js';
 import { element, icon, openSheet, replaceContent } from '../blocks.js';
 import { openExternal, pickSavePath } from '../dialogs.js';
-import { dayKey, formatNumber, heatLevel, startOfDay, weekStarts } from '../formats.js';
+import {
+  dayKey, formatNumber, heatColors, heatLevel, maxCount, shortMonth, startOfDay, weekStarts, weekdays,
+} from '../formats.js';
 import { siteBase } from '../site.js';
 import './share.css';
 
@@ -37,8 +39,6 @@ const display = '"Tiro Bangla", Georgia, serif';
 const banglaFamily = '"Hind Siliguri", "Noto Sans Bengali", sans-serif';
 const ink = '#1A1A1A';
 const grey = '#71716E';
-const palette = ['#C9E8FA', '#7EC5EE', '#2C93D6', '#0B5D91'];
-const weekdays = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
 
 // Column c of the calendar gets its month's name when it starts a month
 // (first column, or a new month) within that month's first week, and is
@@ -141,20 +141,20 @@ function bigGauge(ctx, x, y, wpm, level) {
 function heatMap(ctx, x, y, daily) {
   const today = startOfDay(new Date());
   const columns = weekStarts(today, 16, 0);
-  const max = Object.values(daily ?? {}).reduce((m, v) => Math.max(m, Number(v) || 0), 0);
+  const max = maxCount(daily);
   const top = y + 28;
   weekdays.forEach((name, row) => drawText(ctx, name, x, top + row * 34 + 8, 11, { color: grey }));
   columns.forEach((sunday, c) => {
     const cx = x + 34 + 34 * c;
-    if (monthLabelShown(columns, c)) drawText(ctx, sunday.toLocaleDateString(undefined, { month: 'short' }), cx, y + 9, 11, { color: grey });
+    if (monthLabelShown(columns, c)) drawText(ctx, shortMonth(sunday), cx, y + 9, 11, { color: grey });
     for (let row = 0; row < 7; row++) {
       const date = new Date(sunday.getFullYear(), sunday.getMonth(), sunday.getDate() + row);
       const level = heatLevel(Number(daily?.[dayKey(date)] ?? 0) || 0, max);
-      box(ctx, cx, top + 34 * row, 30, 30, 3, date > today ? '#EDEAE3' : level < 0 ? '#D8D3C8' : palette[level]);
+      box(ctx, cx, top + 34 * row, 30, 30, 3, date > today ? '#EDEAE3' : level < 0 ? '#D8D3C8' : heatColors[level]);
     }
   });
   let at = x + drawText(ctx, 'More', x, y + 282, 12, { color: grey }) + 8;
-  for (const color of [...palette].reverse()) {
+  for (const color of [...heatColors].reverse()) {
     box(ctx, at, y + 280, 18, 18, 3, color);
     at += 26;
   }
