@@ -62,21 +62,21 @@ export function replaceContent(node, ...children) {
 
 const svgNs = 'http://www.w3.org/2000/svg';
 
+// An SVG node: every attribute set as given, children appended.
+export function svgElement(tag, attributes, ...children) {
+  const node = document.createElementNS(svgNs, tag);
+  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, String(value));
+  node.append(...children);
+  return node;
+}
+
 // An outline icon by its name, `size` pixels square, in the text colour.
 export function icon(name, size = 16, extraClasses = '') {
-  const svg = document.createElementNS(svgNs, 'svg');
-  const attributes = {
+  return svgElement('svg', {
     xmlns: svgNs, width: size, height: size, viewBox: '0 0 24 24', fill: 'none', stroke: 'currentColor',
     'stroke-width': '1.75', 'stroke-linecap': 'round', 'stroke-linejoin': 'round', 'aria-hidden': 'true',
-  };
-  for (const [key, value] of Object.entries(attributes)) svg.setAttribute(key, String(value));
-  svg.setAttribute('class', ['icon', ...String(extraClasses).split(/\s+/).filter(Boolean)].join(' '));
-  for (const [tag, shape] of icons[name] ?? []) {
-    const part = document.createElementNS(svgNs, tag);
-    for (const [key, value] of Object.entries(shape)) part.setAttribute(key, String(value));
-    svg.append(part);
-  }
-  return svg;
+    class: ['icon', ...String(extraClasses).split(/\s+/).filter(Boolean)].join(' '),
+  }, ...(icons[name] ?? []).map(([tag, shape]) => svgElement(tag, shape)));
 }
 
 export const eyebrow = (text) => element('div.eyebrow', text);

@@ -2,7 +2,7 @@
 // installed for the user, Install and Remove, the other Bangla fonts on
 // the computer, and where to find more.
 import { api } from '../bridge/api.js';
-import { element, icon, pageFrame, pill, replaceContent, rowGroup, section, settingRow } from '../blocks.js';
+import { element, icon, pageFrame, pill, replaceContent, rowGroup, section, settingRow, svgElement } from '../blocks.js';
 import { openExternal } from '../dialogs.js';
 import './fonts.css';
 
@@ -11,15 +11,9 @@ const googleFonts = 'https://fonts.google.com/?subset=bengali';
 
 function statusIcon(status) {
   if (status === 'installedByKiv') {
-    const svgNs = 'http://www.w3.org/2000/svg';
-    const svg = document.createElementNS(svgNs, 'svg');
-    for (const [k, v] of Object.entries({ width: 14, height: 14, viewBox: '0 0 24 24', 'aria-hidden': 'true', class: 'icon' })) svg.setAttribute(k, String(v));
-    const circle = document.createElementNS(svgNs, 'circle');
-    for (const [k, v] of Object.entries({ cx: 12, cy: 12, r: 10, fill: 'currentColor' })) circle.setAttribute(k, String(v));
-    const tick = document.createElementNS(svgNs, 'path');
-    for (const [k, v] of Object.entries({ d: 'm8 12 3 3 5-6', fill: 'none', stroke: 'var(--card)', 'stroke-width': 2, 'stroke-linecap': 'round', 'stroke-linejoin': 'round' })) tick.setAttribute(k, String(v));
-    svg.append(circle, tick);
-    return svg;
+    return svgElement('svg', { width: 14, height: 14, viewBox: '0 0 24 24', 'aria-hidden': 'true', class: 'icon' },
+      svgElement('circle', { cx: 12, cy: 12, r: 10, fill: 'currentColor' }),
+      svgElement('path', { d: 'm8 12 3 3 5-6', fill: 'none', stroke: 'var(--card)', 'stroke-width': 2, 'stroke-linecap': 'round', 'stroke-linejoin': 'round' }));
   }
   return icon(status === 'alreadyInstalled' ? 'circle' : 'circle-dashed', 14);
 }

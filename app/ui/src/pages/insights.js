@@ -3,20 +3,12 @@
 // share badge that opens the share sheet. Nothing is computed here beyond
 // shares, bar sizes and calendar levels.
 import { api } from '../bridge/api.js';
-import { element, icon, replaceContent } from '../blocks.js';
+import { element, icon, replaceContent, svgElement as svg } from '../blocks.js';
 import {
   dayKey, formatNumber, heatColors, heatLevel, hourLabel, maxCount, percentOf, shortMonth, startOfDay, weekStarts, weekdays,
 } from '../formats.js';
 import { monthLabelShown, openShareSheet } from './share.js';
 import './insights.css';
-
-const svgNs = 'http://www.w3.org/2000/svg';
-const svg = (tag, attributes, ...children) => {
-  const node = document.createElementNS(svgNs, tag);
-  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, String(value));
-  node.append(...children);
-  return node;
-};
 
 const categoryIcons = {
   ai: 'sparkles', personal: 'message-circle', work: 'message-square-text', email: 'mail',
