@@ -107,10 +107,8 @@ function excludedApps(app, known) {
 }
 
 export async function historyPage(app) {
-  let count = await api.historyCount();
   let query = '';
-  const first = await api.history(query, 150);
-  const known = await api.historyApps();
+  let [count, first, known] = await Promise.all([api.historyCount(), api.history(query, 150), api.historyApps()]);
   const machine = app.machine;
   const results = element('div.history-results');
   const countText = element('div.setting-detail', countLine(count));
