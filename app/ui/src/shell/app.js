@@ -10,7 +10,7 @@ import { applyAccountEvent, installAccountClosing, renderAccountCorner, signIn, 
 import { watchAnnouncements } from './announcements.js';
 import { openShareSheet, routes } from './routes.js';
 import { renderSidebar } from './sidebar.js';
-import { notifyNewVersion, renderUpdateCorner, runUpdateAction } from './updates.js';
+import { notifyNewVersion, redrawUpdateState, renderUpdateCorner, runUpdateAction } from './updates.js';
 
 // The state every page builder receives; null until start-up has read it.
 export let app = null;
@@ -122,9 +122,7 @@ let updateEvents = 0;
 function takeUpdate(status) {
   updateEvents += 1;
   app.update = status ?? null;
-  renderUpdateCorner();
-  redrawSidebar();
-  if (currentPage === 'home') showPage(true);
+  redrawUpdateState();
 }
 
 async function automaticCheck() {
@@ -139,10 +137,8 @@ async function automaticCheck() {
   // own answer ("downloading") arrives: the event is the newer news.
   if (updateEvents !== eventsBefore) return;
   app.update = status ?? null;
-  renderUpdateCorner();
-  redrawSidebar();
+  redrawUpdateState();
   notifyNewVersion(app);
-  if (currentPage === 'home') showPage(true);
 }
 
 function onFocus() {

@@ -87,6 +87,12 @@ export async function runUpdateAction() {
   }
   busy = false;
   restarting = false;
+  redrawUpdateState();
+}
+
+// Redraws every place that shows `app.update`: the corner, the sidebar's
+// restart pill and, when Home is shown, its card.
+export function redrawUpdateState() {
   renderUpdateCorner();
   redrawSidebar();
   if (shownPage() === 'home') showPage(true);
