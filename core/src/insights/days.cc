@@ -28,8 +28,6 @@ std::optional<int> digits(std::string_view text, size_t& pos, size_t min, size_t
   return value;
 }
 
-}  // namespace
-
 // The days with a count that is not 0, read by parse_day, sorted, each once:
 // both streaks count the same days, however their keys are written
 // ("2024-5-1" and "2024-05-01" are one day).
@@ -43,6 +41,8 @@ std::vector<sys_days> active_days(const DailyWords& daily) {
   dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
   return dates;
 }
+
+}  // namespace
 
 std::optional<year_month_day> parse_day(std::string_view text) {
   size_t pos = 0;

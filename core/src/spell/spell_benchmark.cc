@@ -27,6 +27,7 @@
 #include "core/src/spell/spell_builtin.h"
 #include "core/src/spell/spell_checker.h"
 #include "core/src/testing/fixture_data.h"
+#include "core/src/text/lines.h"
 
 namespace fs = std::filesystem;
 using namespace kiv::core;
@@ -55,13 +56,9 @@ std::vector<std::string> corpus_sentences(const fs::path& path) {
   const Result<std::string> text = read_text_file(path);
   if (!text.ok()) return {};
   std::set<std::string> lines;
-  for (size_t start = 0; start < text->size();) {
-    size_t end = text->find('\n', start);
-    if (end == std::string::npos) end = text->size();
-    const std::string_view line = std::string_view(*text).substr(start, end - start);
+  for_each_line(*text, [&](std::string_view line) {
     if (has_bangla(line)) lines.emplace(line);
-    start = end + 1;
-  }
+  });
   return {lines.begin(), lines.end()};
 }
 

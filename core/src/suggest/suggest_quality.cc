@@ -9,10 +9,9 @@
 // Usage: kiv_suggest_quality [QUALITY_WORDS_TSV [AUTOCORRECT_WORDS_TSV]]
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
+#include "core/src/base/file_io.h"
 #include "core/src/records/settings.h"
 #include "core/src/records/words.h"
 #include "core/src/text/lines.h"
@@ -22,14 +21,12 @@
 namespace {
 
 bool read_whole(const std::string& path, const char* what, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::cerr << "Cannot read the " << what << " " << path << ".\n";
+  kiv::core::Result<std::string> text = kiv::core::read_text_file(kiv::core::path_from_utf8(path));
+  if (!text.ok()) {
+    std::cerr << "Cannot read the " << what << " " << kiv::core::describe_file_error(text.error()) << ".\n";
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  out = text.str();
+  out = std::move(text).value();
   return true;
 }
 

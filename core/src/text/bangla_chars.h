@@ -27,9 +27,8 @@ constexpr bool is_vowel_sign(char32_t c) {
 // the nukta, ঁ ং ঃ, the au length mark and the vocalic l signs. No word
 // begins with one.
 constexpr bool is_bangla_sign(char32_t c) {
-  return (c >= 0x0981 && c <= 0x0983) || c == kNukta || (c >= 0x09BE && c <= 0x09C4) ||
-         c == 0x09C7 || c == 0x09C8 || (c >= 0x09CB && c <= 0x09CD) || c == 0x09D7 ||
-         c == 0x09E2 || c == 0x09E3;
+  return is_vowel_sign(c) || c == kHasanta || c == kNukta || (c >= 0x0981 && c <= 0x0983) ||
+         c == 0x09D7 || c == 0x09E2 || c == 0x09E3;
 }
 
 }  // namespace kiv::core
