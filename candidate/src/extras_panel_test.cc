@@ -4,6 +4,7 @@
 
 #include "candidate/src/headless_window_system.h"
 #include "candidate/src/test_support.h"
+#include "core/src/base/file_io.h"
 
 namespace kiv::candidate {
 namespace {
@@ -212,6 +213,17 @@ TEST_F(PanelLayoutTest, ClipboardTabMessagesAndTexts) {
   EXPECT_EQ(run.width, 59 * 7);  // 58 characters and the ellipsis at 14
   // A cell past the list is highlighted as the last.
   EXPECT_EQ(layout.scene.highlight->key, "c:4:1");
+}
+
+TEST_F(PanelLayoutTest, StickerCellsShowTheirFilesInTheArtFolderAsUtf8) {
+  content_.extras.stickers = {"love"};
+  content_.tab = 1;
+  const std::filesystem::path install = core::path_from_utf8("/opt/কিভ");
+  const auto layout = layout_extras_panel(
+      fake_.canvas, {false, &content_, &recent_, &clipboard_, kPanelGridLimit, &install}, scroll_);
+  ASSERT_TRUE(layout);
+  const ui::SceneItem& cell = item_of(layout->scene.items, "c:1:0");
+  EXPECT_EQ(std::get<ui::ImageContent>(cell.content).path, "/opt/কিভ/art/sticker-love.png");
 }
 
 TEST_F(PanelLayoutTest, ASmallLimitScrollsWithinA60DipGrid) {
