@@ -362,7 +362,7 @@ void show_extras_panel(PopupWindows& popups, const PanelContent& content, const 
     panel.scroll = PanelScroll{};
     if (history) {
       const WindowId handle = panel.handle;
-      history->start_read([&ws, handle] { ws.post(handle, AppMessage::kClipboardReady, 0); });
+      history->start_read([post = popups.poster(), handle] { post(handle, AppMessage::kClipboardReady, 0); });
     }
   }
   panel.on_click = std::move(on_click);
