@@ -2,19 +2,21 @@
 
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/src/base/file_io.h"
-#include "core/src/base/json.h"
+#include "core/src/base/json_fields.h"
 
 namespace kiv::candidate {
-
 namespace {
 
+// An item holds a text or, for anything else the history keeps, the name
+// of an image.
 struct HistoryItem {
-  bool text = true;
-  std::string value;  // the text, or the image's name
+  std::optional<std::string> text;
+  std::optional<std::string> image;
 };
 
 struct HistoryFile {
@@ -22,48 +24,57 @@ struct HistoryFile {
   std::vector<HistoryItem> items;
 };
 
-core::Result<HistoryFile> parse_history(std::string_view text) {
-  auto value = core::json::parse(text);
-  if (!value.ok()) return value.take_error();
-  if (!value->is_object()) return core::Error::invalid("the clipboard history is not an object");
-  HistoryFile file;
-  if (const core::json::Value* enabled = value->find("enabled")) {
-    if (enabled->type != core::json::Type::Bool) return core::Error::invalid("\"enabled\" is not true or false");
-    file.enabled = enabled->boolean;
+}  // namespace
+}  // namespace kiv::candidate
+
+namespace kiv::core::json {
+
+template <>
+struct RecordTable<candidate::HistoryItem> {
+  static constexpr std::string_view kName = "HistoryItem";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<candidate::HistoryItem>> fields() {
+    static const FieldDef<candidate::HistoryItem> k[] = {
+        field<&candidate::HistoryItem::text>("text", kOptional,
+                                             [](const candidate::HistoryItem& i) { return !i.text; }),
+        field<&candidate::HistoryItem::image>("image", kOptional,
+                                              [](const candidate::HistoryItem& i) { return !i.image; }),
+    };
+    return k;
   }
-  if (const core::json::Value* items = value->find("items")) {
-    if (!items->is_array()) return core::Error::invalid("\"items\" is not a list");
-    for (const core::json::Value& item : items->items) {
-      const core::json::Value* t = item.is_object() ? item.find("text") : nullptr;
-      const core::json::Value* image = item.is_object() ? item.find("image") : nullptr;
-      if (t && t->is_string()) {
-        file.items.push_back({true, t->string});
-      } else if (image && image->is_string()) {
-        file.items.push_back({false, image->string});
-      } else {
-        return core::Error::invalid("an item of the clipboard history has no text and no image");
-      }
+};
+
+template <>
+struct RecordTable<candidate::HistoryFile> {
+  static constexpr std::string_view kName = "HistoryFile";
+  static constexpr bool kStrictArray = false;
+  static std::span<const FieldDef<candidate::HistoryFile>> fields() {
+    static const FieldDef<candidate::HistoryFile> k[] = {
+        field<&candidate::HistoryFile::enabled>("enabled"),
+        field<&candidate::HistoryFile::items>("items"),
+    };
+    return k;
+  }
+};
+
+}  // namespace kiv::core::json
+
+namespace kiv::candidate {
+namespace {
+
+core::Result<HistoryFile> parse_history(std::string_view text) {
+  auto file = core::json::read_text<HistoryFile>(text);
+  if (!file.ok()) return file.take_error();
+  for (const HistoryItem& item : file->items) {
+    if (!item.text && !item.image) {
+      return core::Error::invalid("an item of the clipboard history has no text and no image");
     }
   }
   return file;
 }
 
 std::string write_history(const HistoryFile& file) {
-  core::json::Writer w(core::json::Form::Pretty);
-  w.begin_object();
-  w.key("enabled");
-  w.boolean(file.enabled);
-  w.key("items");
-  w.begin_array();
-  for (const HistoryItem& item : file.items) {
-    w.begin_object();
-    w.key(item.text ? "text" : "image");
-    w.string(item.value);
-    w.end_object();
-  }
-  w.end_array();
-  w.end_object();
-  return w.take();
+  return core::json::write_text(file, core::json::Form::Pretty);
 }
 
 // The file as it is, or a fresh one: a file that does not read is set
@@ -97,7 +108,7 @@ class FileSource final : public ClipboardHistorySource {
   Item item(size_t index) override {
     if (index >= file_.items.size()) return {Item::Kind::kFailed, {}};
     const HistoryItem& item = file_.items[index];
-    return item.text ? Item{Item::Kind::kText, item.value} : Item{Item::Kind::kOther, {}};
+    return item.text ? Item{Item::Kind::kText, *item.text} : Item{Item::Kind::kOther, {}};
   }
 
  private:
@@ -116,9 +127,9 @@ core::Status add_clipboard_history_text(const std::filesystem::path& folder, std
   auto file = load_for_change(path);
   if (!file.ok()) return file.take_error();
   std::vector<HistoryItem> items;
-  items.push_back({true, std::string(text)});
+  items.push_back({std::string(text), std::nullopt});
   for (HistoryItem& item : file->items) {
-    if (items.size() < kClipboardHistoryItems && !(item.text && item.value == text)) {
+    if (items.size() < kClipboardHistoryItems && item.text != text) {
       items.push_back(std::move(item));
     }
   }

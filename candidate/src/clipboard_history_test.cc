@@ -172,8 +172,10 @@ TEST_F(ClipboardFileTest, WhatTheSimulatedApplicationCopies) {
 
   // A file that does not read is no history, and is set aside, not lost,
   // when the next copy replaces it.
-  ASSERT_TRUE(core::replace_file(dir_ / kClipboardHistoryFile, "{\"items\": 3}").ok());
-  EXPECT_FALSE(read());
+  for (const char* bad : {"{\"items\": [{\"text\": \"a\"}, {\"other\": 1}]}", "{\"items\": 3}"}) {
+    ASSERT_TRUE(core::replace_file(dir_ / kClipboardHistoryFile, bad).ok());
+    EXPECT_FALSE(read()) << bad;
+  }
   ASSERT_TRUE(add_clipboard_history_text(dir_, "new").ok());
   EXPECT_EQ(read(), std::vector<std::string>{"new"});
   int aside = 0;

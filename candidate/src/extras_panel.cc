@@ -8,6 +8,7 @@
 #include "candidate/src/placement.h"
 #include "candidate/src/strip.h"
 #include "candidate/src/style.h"
+#include "core/src/base/file_io.h"
 #include "core/src/base/utf.h"
 #include "core/src/extras/extras.h"
 #include "ui/src/image.h"
@@ -35,11 +36,6 @@ constexpr float kGridWidth = 440;
 
 ui::Font latin(std::int32_t weight, float size) { return {ui::kLatinFamily, weight, size}; }
 
-ui::Color with_alpha(ui::Color c, float factor) {
-  c.a *= factor;
-  return c;
-}
-
 ShapeOutline rounded(float radius) { return {ShapeOutline::kRounded, false, radius, 0, 0}; }
 ShapeOutline pill() { return {ShapeOutline::kPill, false, 0, 0, 0}; }
 
@@ -54,9 +50,7 @@ SceneItem text_item(std::string key, const ui::LaidOutText& t, ui::RectF rect, u
 }
 
 std::string upper_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  }
+  for (char& c : text) c = core::ascii_upper(c);
   return text;
 }
 
@@ -165,7 +159,8 @@ std::optional<PanelLayout> layout_extras_panel(ui::Canvas& canvas, const PanelLa
         cx = kLeft;
       }
       items.push_back(shape_item("t:mb:" + std::to_string(i), {cx, cy, cw, 22},
-                                 {with_alpha(s.color(4), 0.5f), std::nullopt, 0, std::nullopt}, pill(), 1));
+                                 {ui::with_alpha_times(s.color(4), 0.5f), std::nullopt, 0, std::nullopt},
+                                 pill(), 1));
       SceneItem chip = text_item("t:m:" + std::to_string(i), label, {cx, cy, cw, 22}, s.color(5), s.color(5),
                                  8, (22 - label.height) / 2);
       chip.action = {ClickAction::kJumpToSection, 0, i};
@@ -267,15 +262,14 @@ std::optional<PanelLayout> layout_extras_panel(ui::Canvas& canvas, const PanelLa
         case core::ExtrasKind::Gif: {
           const std::string file =
               item.kind == core::ExtrasKind::Sticker ? sticker_file(item.text) : gif_file(item.text);
-          const std::u8string path =
-              ui::art_path(in.install_dir ? *in.install_dir : std::filesystem::path(), file).u8string();
-          c.content = ui::ImageContent{std::string(path.begin(), path.end())};
+          c.content = ui::ImageContent{core::path_to_utf8(
+              ui::art_path(in.install_dir ? *in.install_dir : std::filesystem::path(), file))};
           c.rect = {rect.x + 4, rect.y + 4, rect.w - 8, rect.h - 8};
           break;
         }
         case core::ExtrasKind::Kaomoji: {
           items.push_back(shape_item(prefix + "b" + std::to_string(j), rect,
-                                     {with_alpha(s.color(4), 0.35f), std::nullopt, 0, std::nullopt},
+                                     {ui::with_alpha_times(s.color(4), 0.35f), std::nullopt, 0, std::nullopt},
                                      rounded(10), 1));
           items.back().clip = grid;
           ui::LaidOutText k = s.lay_out(item.text, latin(400, 14));
@@ -368,7 +362,7 @@ void show_extras_panel(PopupWindows& popups, const PanelContent& content, const 
     panel.scroll = PanelScroll{};
     if (history) {
       const WindowId handle = panel.handle;
-      history->start_read([&ws, handle] { ws.post(handle, AppMessage::kClipboardReady, 0); });
+      history->start_read([post = popups.poster(), handle] { post(handle, AppMessage::kClipboardReady, 0); });
     }
   }
   panel.on_click = std::move(on_click);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "candidate/src/clipboard_history_file.h"
 #include "candidate/src/headless_window_system.h"
 #include "candidate/src/test_support.h"
+#include "core/src/base/file_io.h"
 
 namespace kiv::candidate {
 namespace {
@@ -212,6 +214,54 @@ TEST_F(PanelLayoutTest, ClipboardTabMessagesAndTexts) {
   EXPECT_EQ(run.width, 59 * 7);  // 58 characters and the ellipsis at 14
   // A cell past the list is highlighted as the last.
   EXPECT_EQ(layout.scene.highlight->key, "c:4:1");
+}
+
+TEST_F(PanelLayoutTest, StickerCellsShowTheirFilesInTheArtFolderAsUtf8) {
+  content_.extras.stickers = {"love"};
+  content_.tab = 1;
+  const std::filesystem::path install = core::path_from_utf8("/opt/কিভ");
+  const auto layout = layout_extras_panel(
+      fake_.canvas, {false, &content_, &recent_, &clipboard_, kPanelGridLimit, &install}, scroll_);
+  ASSERT_TRUE(layout);
+  const ui::SceneItem& cell = item_of(layout->scene.items, "c:1:0");
+  EXPECT_EQ(std::get<ui::ImageContent>(cell.content).path, "/opt/কিভ/art/sticker-love.png");
+}
+
+// Opening the panel starts a read of the clipboard history whose end is
+// posted to the panel: never to a window system that went with its thread.
+TEST(ExtrasPanelTest, AClipboardReadThatEndsAfterTheWindowsPostsNothing) {
+  ui::ManualClock clock, stopwatch;
+  HeadlessWindowSystem ws(clock);
+  ui::FakeTextEngine text;
+  ui::testing::TableGlyphSource glyphs;
+  std::vector<std::function<void()>> readers;
+  auto history = std::make_shared<ClipboardHistory>(
+      [] { return file_clipboard_history("/nonexistent"); },
+      [&](std::function<void()> body) {
+        readers.push_back(std::move(body));
+        return true;
+      });
+  auto popups = std::make_unique<PopupWindows>(
+      PopupConfig{ws, text, glyphs, [] { return std::make_unique<ui::RecordingRenderer>(); }, clock, stopwatch,
+                  "/nonexistent", [] { return false; }, extras_panel_layouter(history, "/nonexistent"), {}});
+  PanelContent content;
+  const core::Recent recent;
+  const auto open = [&](double t) {
+    popups->show_candidates(testing::list("ami", {"আমি"}), &content, {100, 200, 102, 220}, 18, "light", "guided",
+                            "", nullptr);
+    clock.set(t + 1);
+    show_extras_panel(*popups, content, recent, false, nullptr, history);
+  };
+  open(0);
+  ASSERT_EQ(readers.size(), 1u);
+  readers[0]();
+  EXPECT_EQ(ws.deliver_posts(), 1);
+  popups->hide_all_now();
+  open(10);
+  ASSERT_EQ(readers.size(), 2u);
+  popups.reset();
+  readers[1]();
+  EXPECT_EQ(ws.deliver_posts(), 0);
 }
 
 TEST_F(PanelLayoutTest, ASmallLimitScrollsWithinA60DipGrid) {

@@ -38,7 +38,23 @@ std::string window_title(const std::vector<std::string>& texts) {
   return title;
 }
 
-PopupWindows::PopupWindows(PopupConfig config) : config_(std::move(config)), art_(config_.install_dir) {}
+PopupWindows::PopupWindows(PopupConfig config) : config_(std::move(config)), art_(config_.install_dir) {
+  relay_->windows = &config_.windows;
+}
+
+PopupWindows::~PopupWindows() {
+  hide_all_now();
+  std::lock_guard lock(relay_->mutex);
+  relay_->windows = nullptr;
+}
+
+PopupWindows::Poster PopupWindows::poster() const {
+  return [relay = relay_](WindowId window, AppMessage message, std::uint64_t wparam) {
+    // Held while posting, so the window system cannot go meanwhile.
+    std::lock_guard lock(relay->mutex);
+    if (relay->windows) relay->windows->post(window, message, wparam);
+  };
+}
 
 void PopupWindows::create_window(Popup popup) {
   Slot<CandidateWindow>& s = slot(popup);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "candidate/src/candidate_window.h"
@@ -49,7 +50,7 @@ class PopupWindows final : public WindowEvents {
   explicit PopupWindows(PopupConfig config);
   // Hides both windows at once and gives back their module units. The
   // window system goes next, before its thread handles another message.
-  ~PopupWindows() override { hide_all_now(); }
+  ~PopupWindows() override;
   PopupWindows(const PopupWindows&) = delete;
   PopupWindows& operator=(const PopupWindows&) = delete;
 
@@ -85,6 +86,11 @@ class PopupWindows final : public WindowEvents {
   void hide_window_now(CandidateWindow& w);
   void refresh_extras_panel(CandidateWindow& panel, double now, bool force_placement);
   double now() { return config_.clock.now(); }
+  // Posts to a window of this thread from any thread while these windows
+  // live, and does nothing once they are gone: for background work that
+  // may end after the thread's pop-ups were dropped.
+  using Poster = std::function<void(WindowId, AppMessage, std::uint64_t)>;
+  Poster poster() const;
   WindowSystem& windows() { return config_.windows; }
   ArtShelf& art() { return art_; }
 
@@ -95,7 +101,14 @@ class PopupWindows final : public WindowEvents {
   void pin_module(CandidateWindow& w);
   void run_timer_at(CandidateWindow& w, std::uint32_t ms);
 
+  // The window system while the windows live; cleared as they go.
+  struct PostRelay {
+    std::mutex mutex;
+    WindowSystem* windows = nullptr;
+  };
+
   PopupConfig config_;
+  std::shared_ptr<PostRelay> relay_ = std::make_shared<PostRelay>();
   ArtShelf art_;
   Slot<CandidateWindow> candidates_, panel_;
   bool warmed_up_ = false;

@@ -4,13 +4,9 @@
 // a key move in the open panel (the selected cell one on, laid out and
 // painted again); and the renderer's time per emoji at 24 and 48 pixels.
 // Prints the median, the 99th percentile and the worst.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "candidate/src/extras_panel.h"
 #include "candidate/src/headless_window_system.h"
@@ -27,7 +23,6 @@ namespace {
 using namespace kiv;
 using namespace kiv::candidate;
 namespace fs = std::filesystem;
-
 
 void line(const char* what, float scale, const Figures& f) {
   std::printf("%-34s %5.0f %6.3f ms %6.3f ms %6.3f ms\n", what, double(scale), f.median, f.p99, f.worst);

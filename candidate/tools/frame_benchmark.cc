@@ -5,14 +5,10 @@
 // selection, both with warm layout and bitmap caches; and beside them the
 // first show of a new window (every text laid out, every emoji and the
 // sticker rendered). Prints the median, the 99th percentile and the worst.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "candidate/src/headless_window_system.h"
 #include "candidate/tools/bench_figures.h"
