@@ -70,10 +70,6 @@ std::vector<ClipboardBlock> image_clipboard_blocks(const std::filesystem::path& 
   return blocks;
 }
 
-void set_clipboard_bytes(Clipboard& clipboard, uint32_t format, std::string_view bytes) {
-  clipboard.set_bytes(format, bytes);
-}
-
 void insert_text(const Service& service, std::optional<std::string> text, bool synchronous) {
   ComRef<DocumentContext> document;
   {
@@ -116,7 +112,7 @@ void paste_image(const Service& service, const core::ExtrasItem& item, bool sync
   (void)clipboard.empty();
   for (const ClipboardBlock& block : blocks) {
     const uint32_t format = block.name.empty() ? block.format : clipboard.register_format(block.name);
-    if (format != 0) set_clipboard_bytes(clipboard, format, block.bytes);
+    if (format != 0) clipboard.set_bytes(format, block.bytes);
   }
   clipboard.close();
   const std::array<KeyInput, 4> keys = {KeyInput{vk::kControl, 0}, KeyInput{'V', 0}, KeyInput{'V', kKeyEventKeyUp},
