@@ -77,9 +77,21 @@ inline std::optional<int> reap_within(pid_t pid, std::chrono::milliseconds limit
   }
 }
 
-// True when this process has no child left, running or unreaped.
-inline bool no_children() {
-  return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
+// True when this process has no child left: the ended ones are reaped, and
+// those still ending get at most `limit`. A killed group can leave a process
+// a moment behind its leader (the sanitizers' exit-time helper of a worker
+// that was ending when the kill came), and as a subreaper this process
+// inherits it.
+inline bool no_children(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+    if (pid < 0 && errno == EINTR) continue;
+    if (pid < 0) return errno == ECHILD;
+    if (pid > 0) continue;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace kiv::dictation::testing
