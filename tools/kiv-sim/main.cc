@@ -5,6 +5,7 @@
 // application with a text window, in a terminal or from a script.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -205,8 +206,11 @@ core::Result<TypingOptions> typing_options(const std::vector<std::string>& args)
       }
       options.app = value;
     } else if (arg == "--dpi") {
-      const unsigned long dpi = std::strtoul(value.c_str(), nullptr, 10);
-      if (dpi < 48 || dpi > 480) return core::Error::invalid("a DPI from 48 to 480: " + value);
+      unsigned dpi = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), dpi);
+      if (error != std::errc() || end != value.data() + value.size() || dpi < 48 || dpi > 480) {
+        return core::Error::invalid("a DPI from 48 to 480: " + value);
+      }
       options.window_dpi = std::to_string(dpi);
     } else if (arg == "--keys") {
       options.keys = value;

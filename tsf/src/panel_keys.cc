@@ -210,7 +210,7 @@ bool handle_panel_key(const Service& service, KeyCode code, Modifiers modifiers,
   bool tab_open = false;
   {
     auto fields = service.write();
-    const std::string key_text = fields->panel.key_text;
+    const std::string& key_text = fields->panel.key_text;
     tab_open = fields->panel.tab != kPanelClosed;
     core::Session* session = engine_session(*service.module, *fields);
     const bool composing = session && is_composing(*fields);

@@ -10,14 +10,12 @@
 #include "tsf/src/edit_session.h"
 #include "tsf/src/send_key.h"
 #include "tsf/src/text_service.h"
+#include "tsf/src/virtual_keys.h"
 #include "ui/src/dib.h"
 
 namespace kiv::tsf {
 
 namespace {
-
-constexpr uint16_t kVkControl = 0x11;
-constexpr uint16_t kVkV = 0x56;
 
 bool is_gif(const std::filesystem::path& path) {
   std::string ext = path.extension().string();
@@ -72,10 +70,6 @@ std::vector<ClipboardBlock> image_clipboard_blocks(const std::filesystem::path& 
   return blocks;
 }
 
-void set_clipboard_bytes(Clipboard& clipboard, uint32_t format, std::string_view bytes) {
-  clipboard.set_bytes(format, bytes);
-}
-
 void insert_text(const Service& service, std::optional<std::string> text, bool synchronous) {
   ComRef<DocumentContext> document;
   {
@@ -118,11 +112,11 @@ void paste_image(const Service& service, const core::ExtrasItem& item, bool sync
   (void)clipboard.empty();
   for (const ClipboardBlock& block : blocks) {
     const uint32_t format = block.name.empty() ? block.format : clipboard.register_format(block.name);
-    if (format != 0) set_clipboard_bytes(clipboard, format, block.bytes);
+    if (format != 0) clipboard.set_bytes(format, block.bytes);
   }
   clipboard.close();
-  const std::array<KeyInput, 4> keys = {KeyInput{kVkControl, 0}, KeyInput{kVkV, 0},
-                                        KeyInput{kVkV, kKeyEventKeyUp}, KeyInput{kVkControl, kKeyEventKeyUp}};
+  const std::array<KeyInput, 4> keys = {KeyInput{vk::kControl, 0}, KeyInput{'V', 0}, KeyInput{'V', kKeyEventKeyUp},
+                                        KeyInput{vk::kControl, kKeyEventKeyUp}};
   (void)platform.input->send(keys);
 }
 

@@ -46,6 +46,5 @@ void insert_text(const Service& service, std::optional<std::string> text, bool s
 // sends Ctrl+V. A missing file, or a clipboard that cannot be opened,
 // pastes nothing; an undecodable picture goes without its bitmap.
 void paste_image(const Service& service, const core::ExtrasItem& item, bool synchronous);
-void set_clipboard_bytes(Clipboard& clipboard, uint32_t format, std::string_view bytes);
 
 }  // namespace kiv::tsf

@@ -125,9 +125,9 @@ TEST(SimClipboardPaste, PicturesShowByNameAndSize) {
   (void)clipboard.empty();
   const ui::ImageFrame frame{3, 2, std::vector<uint8_t>(24, 255)};
   for (const ClipboardBlock& b : image_clipboard_blocks("/art/sticker-ok.png", "P", nullptr)) {
-    set_clipboard_bytes(clipboard, b.name.empty() ? b.format : clipboard.register_format(b.name), b.bytes);
+    clipboard.set_bytes(b.name.empty() ? b.format : clipboard.register_format(b.name), b.bytes);
   }
-  set_clipboard_bytes(clipboard, kCfDibV5, *dibv5_of_frame(frame));
+  clipboard.set_bytes(kCfDibV5, *dibv5_of_frame(frame));
   clipboard.close();
   EXPECT_EQ(clipboard.paste_text(), "<sticker-ok.png 3×2>");
   EXPECT_GE(clipboard.find("PNG")->format, 0xC000u);

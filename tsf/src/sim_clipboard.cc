@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/src/base/file_io.h"
+#include "core/src/base/le_bytes.h"
 #include "core/src/base/utf.h"
 #include "ui/src/dib.h"
 
@@ -10,22 +11,26 @@ namespace kiv::tsf {
 
 namespace {
 
-uint32_t u32_le(const std::string& b, size_t at) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < 4; ++i) v |= uint32_t(uint8_t(b[at + i])) << (8 * i);
-  return v;
+// The caller checks that `bytes` holds 4 bytes at `at`.
+uint32_t u32_le(const std::string& bytes, size_t at) {
+  return core::load_u32_le(core::as_bytes(bytes).data() + at);
+}
+
+// The UTF-16LE text from `at` up to its NUL (or the end), as UTF-8.
+std::string utf16le_text(const std::string& bytes, size_t at) {
+  std::u16string units;
+  for (size_t i = at; i + 1 < bytes.size(); i += 2) {
+    const char16_t unit = char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
+    if (unit == 0) break;
+    units.push_back(unit);
+  }
+  return core::utf16_to_utf8(units);
 }
 
 // The first name of a CF_HDROP list.
 std::string dropped_file(const std::string& bytes) {
   if (bytes.size() < 20) return {};
-  std::u16string units;
-  for (size_t i = u32_le(bytes, 0); i + 1 < bytes.size(); i += 2) {
-    const char16_t unit = char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
-    if (unit == 0) break;
-    units.push_back(unit);
-  }
-  return std::filesystem::path(core::utf16_to_utf8(units)).filename().string();
+  return std::filesystem::path(utf16le_text(bytes, u32_le(bytes, 0))).filename().string();
 }
 
 }  // namespace
@@ -87,15 +92,7 @@ const SimClipboard::Block* SimClipboard::find(std::string_view name) const {
 }
 
 std::optional<std::string> SimClipboard::paste_text() const {
-  if (const Block* text = find(kCfUnicodeText)) {
-    std::u16string units;
-    for (size_t i = 0; i + 1 < text->bytes.size(); i += 2) {
-      const char16_t unit = char16_t(uint8_t(text->bytes[i]) | uint8_t(text->bytes[i + 1]) << 8);
-      if (unit == 0) break;
-      units.push_back(unit);
-    }
-    return core::utf16_to_utf8(units);
-  }
+  if (const Block* text = find(kCfUnicodeText)) return utf16le_text(text->bytes, 0);
   const Block* files = find(kCfHdrop);
   const Block* dib = find(kCfDibV5);
   if (!files && !dib) return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tsf/src/virtual_keys.h"
+
 namespace kiv::tsf {
 
 namespace {
@@ -85,15 +87,14 @@ uint32_t SimThreadManager::send_input(const KeyInput* inputs, uint32_t count) {
   if (!document_ || inputs == nullptr) return 0;
   // A Ctrl+V among the inputs is the application's paste; the rest go to
   // the document as keys.
-  constexpr uint16_t kControl = 0x11, kV = 0x56;
   bool control = false;
   std::vector<KeyInput> keys;
   for (uint32_t i = 0; i < count; ++i) {
     const KeyInput& input = inputs[i];
     const bool up = (input.flags & kKeyEventKeyUp) != 0;
-    if (input.vk == kControl) {
+    if (input.vk == vk::kControl) {
       control = !up;
-    } else if (input.vk == kV && control) {
+    } else if (input.vk == 'V' && control) {
       if (!up && paste_) paste_();
     } else {
       keys.push_back(input);

@@ -16,7 +16,7 @@ candidate::PopupWindows* WindowPopups::mine(bool create) {
   std::unique_ptr<ThreadPopups> made = make_ ? make_() : nullptr;
   std::lock_guard lock(mutex_);
   if (!made) {
-    failed_[me] = true;
+    failed_.insert(me);
     return nullptr;
   }
   return &threads_.emplace(me, std::move(made)).first->second->windows();

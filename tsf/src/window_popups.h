@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "candidate/src/clipboard_history.h"
@@ -55,7 +56,7 @@ class WindowPopups final : public PopupHost {
   std::mutex mutex_;
   std::map<std::thread::id, std::unique_ptr<ThreadPopups>> threads_;
   // Threads whose pop-ups could not be made: not tried again.
-  std::map<std::thread::id, bool> failed_;
+  std::set<std::thread::id> failed_;
 };
 
 }  // namespace kiv::tsf

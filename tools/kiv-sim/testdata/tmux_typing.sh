@@ -51,6 +51,10 @@ if "$sim" --keys "a {click:row}" 2>"$scratch/err"; then fail "a click without an
 grep -qF "no index to click in {click:row}" "$scratch/err" || fail "bad click: $(cat "$scratch/err")"
 if "$sim" --policy sometimes --keys a 2>"$scratch/err"; then fail "a bad policy ran"; fi
 grep -qF "no such lock policy: sometimes" "$scratch/err" || fail "bad policy: $(cat "$scratch/err")"
+for dpi in 96x 40 -1; do
+  if "$sim" --window --dpi "$dpi" --keys a 2>"$scratch/err"; then fail "DPI $dpi accepted"; fi
+  grep -qF "a DPI from 48 to 480: $dpi" "$scratch/err" || fail "bad DPI: $(cat "$scratch/err")"
+done
 if "$sim" </dev/null 2>"$scratch/err"; then fail "ran without a terminal"; fi
 grep -qF "the input is no terminal" "$scratch/err" || fail "no terminal: $(cat "$scratch/err")"
 tmux_ new-session -d -s sim -x 120 -y 40 "'$sim' --folder '$scratch/appdata'; sleep 30"
