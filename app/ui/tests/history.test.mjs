@@ -132,3 +132,74 @@ test('Privacy: paused notice, retention, exclusions by any letter case, delete a
   await page.waitForSelector('.notice-title:text-is("Nothing here yet")');
   assert.equal(await countText(page), '0 entries saved.');
 });
+
+test('the exclusion menu opens over the page, inside the window, and its field scrolls nothing', async (t) => {
+  const { page } = await openScreen(t, 'history', { ready: '.history-row' });
+  // Where the menu lies, whether anything covers or clips it, and how far
+  // the Privacy box has scrolled.
+  const opened = async () => {
+    await page.click('.pill:has-text("Add app…")');
+    await page.waitForSelector('.menu');
+    const seen = await page.evaluate(() => {
+      const menu = document.querySelector('.menu');
+      const box = menu.getBoundingClientRect();
+      const button = document.querySelector('.menu-holder > .pill').getBoundingClientRect();
+      const field = document.querySelector('.menu-add input');
+      const f = field.getBoundingClientRect();
+      // Points just inside the menu's corners and the field's middle: each is
+      // the menu's own when nothing clips or covers it.
+      const inset = 3;
+      const corners = [[box.left + inset, box.top + inset], [box.right - inset, box.top + inset],
+        [box.left + inset, box.bottom - inset], [box.right - inset, box.bottom - inset]];
+      return {
+        box: [box.left, box.top, box.right, box.bottom],
+        below: box.top >= button.bottom,
+        above: box.bottom <= button.top,
+        rightAligned: Math.abs(box.right - button.right) < 1,
+        privacyScroll: menu.closest('.row-group').scrollTop,
+        cornersOwn: corners.every(([x, y]) => menu.contains(document.elementFromPoint(x, y))),
+        fieldShown: document.elementFromPoint(f.left + f.width / 2, f.top + f.height / 2) === field,
+        focused: document.activeElement === field,
+      };
+    });
+    await page.click('.pill:has-text("Add app…")');
+    await page.waitForSelector('.menu', { state: 'detached' });
+    return seen;
+  };
+
+  // At the end of the long list the menu has no room below its button; on
+  // a tall window over a short page (a search without matches) it has.
+  for (const [where, height, side] of [['the end of the list', 720, 'above'], ['a short page', 1000, 'below']]) {
+    await page.setViewportSize({ width: 1080, height });
+    if (side === 'below') {
+      await page.fill('.search input', 'zzz');
+      await page.waitForSelector('.notice-title:text-is("No matches for “zzz”")');
+    }
+    await page.evaluate(() => { const scroll = document.querySelector('.scroll'); scroll.scrollTop = scroll.scrollHeight; });
+    const seen = await opened();
+    const [left, top, right, bottom] = seen.box;
+    assert.ok(left >= 0 && top >= 0 && right <= 1080 && bottom <= height, `${where}: the menu lies at ${seen.box}`);
+    assert.equal(seen[side], true, `${where}: the menu opens ${side} its button`);
+    assert.equal(seen.rightAligned, true, where);
+    assert.equal(seen.privacyScroll, 0, `${where}: the Privacy box keeps its rows in place`);
+    assert.equal(seen.cornersOwn, true, `${where}: nothing clips or covers the menu`);
+    assert.equal(seen.fieldShown, true, `${where}: the field shows`);
+    assert.equal(seen.focused, true, where);
+  }
+
+  // The menu follows its button while the page scrolls, and closes once the
+  // button has scrolled out of sight.
+  await page.setViewportSize({ width: 1080, height: 720 });
+  await page.fill('.search input', '');
+  await page.waitForSelector('.history-row');
+  await page.evaluate(() => { const scroll = document.querySelector('.scroll'); scroll.scrollTop = scroll.scrollHeight; });
+  await page.click('.pill:has-text("Add app…")');
+  const gap = () => page.evaluate(() => document.querySelector('.menu').getBoundingClientRect().top
+    - document.querySelector('.menu-holder').getBoundingClientRect().top);
+  const before = await gap();
+  await page.evaluate(() => { document.querySelector('.scroll').scrollTop -= 40; });
+  await page.waitForFunction((g) => Math.abs(document.querySelector('.menu').getBoundingClientRect().top
+    - document.querySelector('.menu-holder').getBoundingClientRect().top - g) < 1, before);
+  await page.evaluate(() => { document.querySelector('.scroll').scrollTop = 0; });
+  await page.waitForSelector('.menu', { state: 'detached' });
+});

@@ -43,6 +43,34 @@ function historyList(entries, onDelete) {
     rowGroup(rows.map((e) => historyRow(e, onDelete))))));
 }
 
+// The exclusion menu lies over the page rather than in the Privacy box,
+// which clips what overflows it: at the holder's right edge, 38 below its
+// top, or above the holder when the page's visible area has no room below;
+// never past that area's edges. Answers false when the holder is out of
+// sight.
+const menuMargin = 8;
+function placeMenu(menu, holder) {
+  const anchor = holder.getBoundingClientRect();
+  const area = holder.closest('.scroll')?.getBoundingClientRect()
+    ?? { top: 0, left: 0, bottom: window.innerHeight, right: window.innerWidth };
+  if (anchor.bottom <= area.top || anchor.top >= area.bottom) return false;
+  menu.style.maxHeight = '';
+  const height = menu.offsetHeight;
+  const below = area.bottom - menuMargin - (anchor.top + 38);
+  const above = anchor.top - 4 - (area.top + menuMargin);
+  let top;
+  if (height <= below || below >= above) {
+    top = anchor.top + 38;
+    if (height > below) menu.style.maxHeight = `${Math.max(0, below)}px`;
+  } else {
+    top = anchor.top - 4 - Math.min(height, above);
+    if (height > above) menu.style.maxHeight = `${above}px`;
+  }
+  menu.style.top = `${top}px`;
+  menu.style.left = `${Math.max(area.left + menuMargin, anchor.right - menu.offsetWidth)}px`;
+  return true;
+}
+
 function excludedApps(app, known) {
   const excluded = Array.isArray(app.settings.excludedApps) ? app.settings.excludedApps : [];
   const nameOf = (id) => known.find((k) => String(k.id).toLowerCase() === id.toLowerCase())?.name ?? id;
@@ -50,12 +78,19 @@ function excludedApps(app, known) {
   let menu = null;
   let outside = null;
 
+  // Kept in place while the page scrolls under it; closed once its button
+  // has scrolled out of sight.
+  const follow = (e) => {
+    if (menu && !menu.contains(e.target) && !placeMenu(menu, holder)) close();
+  };
   const close = () => {
     if (!menu) return;
     menu.remove();
     menu = null;
     if (outside) document.removeEventListener('mousedown', outside);
     outside = null;
+    document.removeEventListener('scroll', follow, true);
+    window.removeEventListener('resize', follow);
   };
   const add = (candidate) => {
     close();
@@ -84,7 +119,11 @@ function excludedApps(app, known) {
           else close();
         }, 'plain') : null));
     holder.append(menu);
-    field.focus();
+    placeMenu(menu, holder);
+    document.addEventListener('scroll', follow, true);
+    window.addEventListener('resize', follow);
+    // The menu is placed already: focusing must scroll nothing under it.
+    field.focus({ preventScroll: true });
     // Attached on the next turn, so the press that opened the menu does not close it.
     setTimeout(() => {
       if (!menu) return;
