@@ -102,6 +102,43 @@ test('an unknown style draws guided, an unknown colour navy; the selected row st
   assert.deepEqual(drawn.two, { classes: 'kiv-view kiv-spotlight', on: ['আড'], best: 'আড', chipRow: true });
 });
 
+test('spotlight and whisper keep on their stages the rows they draw on their own, on Home and Appearance', async (t) => {
+  const { page } = await openWith(t);
+  for (const screen of ['home', 'appearance']) {
+    if (screen === 'appearance') {
+      await page.evaluate(() => kiv.app.go('appearance'));
+      await page.waitForSelector('body[data-page=appearance] .style-card');
+    }
+    const drawn = await page.evaluate(async () => {
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      // The same window with all the width it wants, for comparison.
+      const free = document.createElement('div');
+      free.style.cssText = 'position:fixed;left:0;top:0;width:3000px;visibility:hidden';
+      document.body.append(free);
+      const chips = (view) => [...view.querySelectorAll('.kiv-chip, .kiv-spot-chip')].map((c) => [c.offsetLeft, c.offsetTop]);
+      const result = {};
+      for (const style of ['spotlight', 'whisper']) {
+        const view = document.querySelector(`.style-card[data-style=${style}] .kiv-view`);
+        const copy = view.cloneNode(true);
+        copy.style.position = 'absolute';
+        free.append(copy);
+        result[style] = { staged: chips(view), alone: chips(copy), row: view.querySelector('.kiv-spot-row')?.offsetWidth };
+      }
+      free.remove();
+      return result;
+    });
+    for (const [style, { staged, alone }] of Object.entries(drawn)) {
+      assert.deepEqual(staged, alone, `${screen}: ${style}'s chips lie as the window draws them`);
+    }
+    // Spotlight's row is as wide as it may be (15 × 18), which holds four
+    // chips as the suggestion window's rows do; whisper's four share one.
+    const tops = (list) => list.map(([, top]) => top);
+    assert.equal(drawn.spotlight.row, 270, screen);
+    assert.equal(new Set(tops(drawn.spotlight.staged.slice(0, 4))).size, 1, `${screen}: ${drawn.spotlight.staged}`);
+    assert.equal(new Set(tops(drawn.whisper.staged)).size, 1, screen);
+  }
+});
+
 test('a window is shrunk to its stage with 6 to spare, never enlarged; the crown moves in its layers', async (t) => {
   const { page } = await openWith(t);
   const fitted = await page.evaluate(async () => {
