@@ -179,6 +179,21 @@ test('a window is shrunk to its stage with 6 to spare, never enlarged; the crown
   });
   assert.match(await page.$eval('.home .kiv-ink', (n) => getComputedStyle(n).maskImage || getComputedStyle(n).webkitMaskImage),
     /\/bundled\/KivCrown\.png/);
+
+  // Each redraw of Home draws a new grid; the stages it replaced let their
+  // resize watchers go, leaving one for each stage shown.
+  const watching = await page.evaluate(async () => {
+    let live = 0;
+    window.ResizeObserver = class extends ResizeObserver {
+      constructor(callback) { super(callback); live += 1; }
+      disconnect() { if (!this.gone) live -= 1; this.gone = true; super.disconnect(); }
+    };
+    for (let i = 0; i < 5; i++) await kiv.app.rerender();
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const spotlight = document.querySelector('.style-card[data-style=spotlight] .kiv-view');
+    return { live, stages: document.querySelectorAll('.style-stage').length, fitted: new DOMMatrix(getComputedStyle(spotlight).transform).a < 1 };
+  });
+  assert.deepEqual(watching, { live: 5, stages: 5, fitted: true });
 });
 
 test('the five styles in both looks, drawn from the engine\'s answer', async (t) => {

@@ -86,5 +86,18 @@ export function fitPreview(stage, view) {
     view.style.transform = `translate(-50%, -50%) scale(${scale})`;
   };
   requestAnimationFrame(fit);
-  new ResizeObserver(fit).observe(stage);
+  // Released with the stage: a redraw that replaces the grid takes the stage
+  // out of the page, which the watcher hears as one last change of size.
+  // A stage is watched before its page is shown, so only one that has been
+  // in the page can have left it.
+  let shown = false;
+  const watcher = new ResizeObserver(() => {
+    if (stage.isConnected) {
+      shown = true;
+      fit();
+    } else if (shown) {
+      watcher.disconnect();
+    }
+  });
+  watcher.observe(stage);
 }
