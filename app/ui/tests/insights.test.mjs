@@ -80,6 +80,46 @@ test('a replaced record: no arc at 0, full at 90, a 3 % bar 46 px wide, "1 day",
   assert.equal(await page.textContent('.insight-card .secondary'), 'Type with Kiv and your favourite words will appear here.');
 });
 
+test('at the window\'s width the cards hold their contents: the language bar, the gauge\'s texts off the arc, one-line labels', async (t) => {
+  const { page, context } = await openScreen(t, 'insights', { ready: '.calendar-cell' });
+  const real = await page.evaluate(() => kiv.api.insights());
+  // The texts that overlap the gauge's arcs, sampled every pixel over their
+  // line boxes; each card's labels that take more than one line; and how far
+  // the language bar's segments reach past the card's inner edge.
+  const measure = () => page.evaluate(() => {
+    const svg = document.querySelector('.gauge-arcs');
+    const toSvg = svg.getScreenCTM().inverse();
+    const overArc = [];
+    for (const text of document.querySelectorAll('.gauge-label, .gauge-level')) {
+      const range = document.createRange();
+      range.selectNodeContents(text);
+      for (const r of range.getClientRects()) {
+        for (let x = r.left; x <= r.right; x++) {
+          for (let y = r.top; y <= r.bottom; y++) {
+            const at = new DOMPoint(x, y).matrixTransform(toSvg);
+            if ([...svg.querySelectorAll('path')].some((p) => p.isPointInStroke(at))) overArc.push(text.textContent);
+          }
+        }
+      }
+    }
+    const card = document.querySelector('.language-bar').closest('.insight-card');
+    const inner = card.getBoundingClientRect().right - parseFloat(getComputedStyle(card).paddingRight) - 1;
+    return {
+      overArc: [...new Set(overArc)],
+      wrapped: [...document.querySelectorAll('.big-label')].filter((l) => l.getBoundingClientRect().height > 24).map((l) => l.textContent),
+      pastCard: [...document.querySelectorAll('.language-bar, .language-bar > div')].map((n) => Math.max(0, Math.round(n.getBoundingClientRect().right - inner))),
+    };
+  });
+  for (const [wpm, speedLevel] of [[0, 'Not enough typing yet'], [8, 'Getting started'], [45, 'Lightning fast']]) {
+    await answerAt(context, 'insights', { ok: { ...real, wpm, speedLevel, bangla: 500, english: 0 } });
+    await page.evaluate(() => { document.querySelector('.insights').dataset.old = '1'; kiv.app.rerender(); });
+    await page.waitForSelector('.insights:not([data-old])');
+    assert.deepEqual(await measure(), { overArc: [], wrapped: [], pastCard: [0, 0, 0] }, speedLevel);
+  }
+  await page.click('.tab:has-text("Your words")');
+  assert.deepEqual(await page.$$eval('.big-label', (labels) => labels.filter((l) => l.getBoundingClientRect().height > 24).map((l) => l.textContent)), []);
+});
+
 test('the share sheet: six slides with wrapping arrows and keys, Copy image, Download, posting, the toast', async (t) => {
   const { page, context, host } = await openScreen(t, 'insights', {
     ready: '.calendar-cell',
