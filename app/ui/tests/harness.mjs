@@ -246,10 +246,12 @@ export async function serveStatic(t, root = process.env.KIV_PAGE_DIST) {
   return { origin: `http://127.0.0.1:${server.address().port}` };
 }
 
-// The pixel at (x, y) of a PNG screenshot as [r, g, b, a] (8-bit RGBA or
-// RGB, any filter): enough to check a colour without a picture library.
-export function pngPixel(png, x, y) {
+// The pixels of a PNG screenshot (8-bit RGBA or RGB, any filter), decoded
+// once: `at(x, y)` answers [r, g, b, a]. Enough to check colours without a
+// picture library.
+export function pngPixels(png) {
   const width = png.readUInt32BE(16);
+  const height = png.readUInt32BE(20);
   const colourType = png[25];
   const channels = colourType === 6 ? 4 : colourType === 2 ? 3 : 0;
   if (png[24] !== 8 || !channels) throw new Error('only 8-bit RGB and RGBA screenshots are read');
@@ -263,7 +265,7 @@ export function pngPixel(png, x, y) {
   const stride = width * channels;
   const rows = [];
   let previous = Buffer.alloc(stride);
-  for (let row = 0; row <= y; row++) {
+  for (let row = 0; row < height; row++) {
     const filter = data[row * (stride + 1)];
     const line = Buffer.from(data.subarray(row * (stride + 1) + 1, (row + 1) * (stride + 1)));
     for (let i = 0; i < stride; i++) {
@@ -281,8 +283,29 @@ export function pngPixel(png, x, y) {
     rows.push(line);
     previous = line;
   }
-  const px = rows[y].subarray(x * channels, x * channels + channels);
-  return [px[0], px[1], px[2], channels === 4 ? px[3] : 255];
+  const at = (x, y) => {
+    const px = rows[y].subarray(x * channels, x * channels + channels);
+    return [px[0], px[1], px[2], channels === 4 ? px[3] : 255];
+  };
+  return { width, height, at };
+}
+
+// The pixel at (x, y) of a PNG screenshot as [r, g, b, a].
+export const pngPixel = (png, x, y) => pngPixels(png).at(x, y);
+
+// The largest difference of one colour channel between two screenshots of
+// the same size.
+export function pngDifference(a, b) {
+  const [p, q] = [pngPixels(a), pngPixels(b)];
+  if (p.width !== q.width || p.height !== q.height) throw new Error('screenshots of different sizes');
+  let most = 0;
+  for (let y = 0; y < p.height; y++) {
+    for (let x = 0; x < p.width; x++) {
+      const [u, v] = [p.at(x, y), q.at(x, y)];
+      for (let c = 0; c < 4; c++) most = Math.max(most, Math.abs(u[c] - v[c]));
+    }
+  }
+  return most;
 }
 
 // Where screenshots go for a person to look at.

@@ -5,7 +5,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  answerAt, commandLog, exposeModule, holdCommand, openWindow, startPageHost,
+  answerAt, commandLog, exposeModule, holdCommand, openWindow, screenshotThemes, startPageHost,
 } from './harness.mjs';
 import { openScreen, shoot } from './seed.mjs';
 
@@ -50,6 +50,36 @@ test('the window opens on Home, with the sidebar; Dictation and unknown pages', 
   await page.waitForSelector('body[data-page=home]');
   assert.equal(await page.evaluate(() => kiv.app.tab), 0, 'an empty tab leaves it');
   assert.deepEqual(errors, []);
+});
+
+test('"About Kiv" shows without scrolling the sidebar: at 720 high, with the restart pill, at the smallest 620', async (t) => {
+  const host = await startPageHost(t);
+  const { page } = await openWindow(t, host);
+  await exposeModule(page);
+  await page.waitForSelector('body[data-page=home] .stat-value');
+  // Whether the whole entry is in sight and nothing covers it, and whether
+  // anything in the sidebar is left to scroll to.
+  const seen = () => page.evaluate(() => {
+    const sidebar = document.querySelector('.sidebar');
+    const about = [...sidebar.querySelectorAll('.nav-item')].find((n) => n.textContent === 'About Kiv');
+    const r = about.getBoundingClientRect();
+    const own = (y) => document.elementFromPoint(r.left + r.width / 2, y)?.closest('.nav-item') === about;
+    return {
+      scrolled: sidebar.scrollTop,
+      about: r.bottom <= sidebar.getBoundingClientRect().bottom && own(r.top + 2) && own(r.bottom - 2),
+      more: sidebar.scrollHeight > sidebar.clientHeight,
+    };
+  });
+  assert.deepEqual(await seen(), { scrolled: 0, about: true, more: false }, 'at 720 the whole sidebar fits');
+  await page.evaluate(() => {
+    kiv.app.update = { version: '0.2.0', download: null, notes: '', ready: true, downloading: false };
+    return kiv.app.rerender();
+  });
+  await page.waitForSelector('.sidebar > .pill-accent');
+  assert.deepEqual(await seen(), { scrolled: 0, about: true, more: true }, 'with the restart pill');
+  await page.setViewportSize({ width: 900, height: 620 });
+  assert.deepEqual(await seen(), { scrolled: 0, about: true, more: true }, 'at 620');
+  await screenshotThemes(page, 'sidebar-620');
 });
 
 test('a failed start-up read leaves the empty root', async (t) => {

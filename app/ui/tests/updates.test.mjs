@@ -5,9 +5,10 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  answerAt, answersInTurn, commandLog, exposeModule, holdCommand, openWindow, quietSite, scratch, screenshotThemes,
+  answerAt, answersInTurn, commandLog, exposeModule, holdCommand, openWindow, pngDifference, quietSite, scratch, screenshotThemes,
   startFakeSite, startPageHost,
 } from './harness.mjs';
+import { openScreen } from './seed.mjs';
 
 const status = (changes = {}) => ({ version: '0.2.0', download: 'https://kiv.quorlen.example/download', notes: 'Faster suggestions.', ready: false, downloading: false, ...changes });
 const corner = (page) => page.evaluate(() => {
@@ -251,4 +252,41 @@ test('the overlay shows remote text as text; Update now dismisses, then checks',
   await page.waitForSelector('.update-feedback');
   assert.equal(await page.$('.broadcast-overlay'), null);
   assert.equal(await page.textContent('.update-feedback'), 'Kiv 0.1.9 is up to date.');
+});
+
+test('over a scrolled page the corner\'s button keeps its backdrop; its feedback line covers no header control', async (t) => {
+  const { page, context } = await openScreen(t, 'history', { ready: '.history-row' });
+  const checks = await holdCommand(context, 'check_update');
+  await page.click('.update-corner .pill');
+  const check = await checks.next();
+  // The busy button, faded, over two different stretches of the list: what
+  // lies under it shows neither through it nor at its rounded corners.
+  const clip = await page.$eval('.update-corner .pill:disabled', (n) => {
+    const r = n.getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height };
+  });
+  const shots = [];
+  for (const top of [300, 1000]) {
+    await page.evaluate((y) => { document.querySelector('.scroll').scrollTop = y; }, top);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    shots.push(await page.screenshot({ clip, animations: 'disabled' }));
+  }
+  // (The ring's edge against the button's lets a level or two through.)
+  assert.ok(pngDifference(shots[0], shots[1]) <= 4, 'the list shows under the corner\'s button');
+
+  // A long failure: its feedback line stays clear of the header's controls
+  // on every page (History's search, the Insights share badge).
+  await check.answer({ error: 'Couldn\'t check for updates: the maker\'s site didn\'t answer. Check your connection and try again.' });
+  await page.waitForSelector('.update-feedback');
+  const overlaps = (control) => page.evaluate((selector) => {
+    document.querySelector('.scroll').scrollTop = 0;
+    const a = document.querySelector('.update-feedback').getBoundingClientRect();
+    const b = document.querySelector(selector).getBoundingClientRect();
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  }, control);
+  assert.equal(await overlaps('.page-accessory'), false, 'History\'s search');
+  await page.evaluate(() => kiv.app.go('insights'));
+  await page.waitForSelector('body[data-page=insights] .share-badge');
+  assert.equal(await overlaps('.share-badge'), false, 'the share badge');
+  await screenshotThemes(page, 'update-feedback-insights');
 });

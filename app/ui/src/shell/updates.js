@@ -52,6 +52,9 @@ export function renderUpdateCorner() {
     feedback ? element('div.update-feedback', { role: 'status' }, feedback) : null);
   if (corner?.isConnected) corner.replaceWith(next);
   corner = next;
+  // The corner grows with its feedback line: the page's header keeps its
+  // controls below it (--update-corner in the styles).
+  next.parentElement?.style.setProperty('--update-corner', `${next.offsetHeight}px`);
   return next;
 }
 
