@@ -10,6 +10,9 @@ import {
 
 const rahim = { name: 'Rahim Uddin', email: 'rahim@example.com', image: null, avatar: null };
 const signedIn = (profile) => ({ 'account-token': 'known-token', 'account.json': JSON.stringify(profile) });
+// The start's own profile refresh, held: answered late (a loaded machine),
+// it would put the stored account back over what the test has done since.
+const holdRefresh = (context) => context.route(/\/ipc\/account_refresh$/, () => {});
 // The card's lines, one for each of its children.
 const menuText = (page) => page.evaluate(() => [...document.querySelector('.account-card').children].map((n) => n.textContent));
 
@@ -26,7 +29,7 @@ async function completeInBrowser(host) {
 test('signing in through the browser: spinner, round trip, the menu opens with the name; a refusal shows its text', async (t) => {
   const site = await quietSite(await startFakeSite(t));
   const host = await startPageHost(t, { site });
-  const { page, errors } = await openWindow(t, host, { site });
+  const { page, errors } = await openWindow(t, host, { site, beforeOpen: holdRefresh });
   await exposeModule(page);
   assert.equal(await page.getAttribute('.account-button', 'title'), 'Sign in with Quorlen');
   await page.click('.account-button');
@@ -49,9 +52,12 @@ test('signing in through the browser: spinner, round trip, the menu opens with t
   await screenshotThemes(page, 'account-signed-in');
 
   // Sign out, then a sign-in the site refuses: the text shows under the
-  // buttons of the opened menu.
+  // buttons of the opened menu. The page does not wait for the program to
+  // forget the account; the test does, before it looks at the files.
+  const signedOut = page.waitForResponse((r) => r.url().endsWith('/ipc/sign_out'));
   await page.click('.account-signout');
   assert.equal(await page.$('.account-card'), null, 'signing out closes the menu');
+  await signedOut;
   assert.equal(existsSync(join(host.folder, 'account.json')), false);
   await site.modes({ token: '403' });
   await page.click('.account-button');
@@ -73,7 +79,10 @@ test('the avatar: a picture, the site\'s frame or the initial; a redraw keeps th
   const host = await startPageHost(t);
   const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
   const { page } = await openWindow(t, host, {
-    beforeOpen: (context) => context.route('https://images.example/**', (r) => r.fulfill({ body: png, contentType: 'image/png' })),
+    beforeOpen: async (context) => {
+      await holdRefresh(context);
+      await context.route('https://images.example/**', (r) => r.fulfill({ body: png, contentType: 'image/png' }));
+    },
   });
   await exposeModule(page);
   const fragment = (value) => '#c=' + Buffer.from(JSON.stringify(value)).toString('base64url');
@@ -112,7 +121,7 @@ test('the avatar: a picture, the site\'s frame or the initial; a redraw keeps th
 
 test('the menu closes on Escape and outside presses; Open and Sign out close it themselves', async (t) => {
   const host = await startPageHost(t, { seed: signedIn(rahim) });
-  const { page } = await openWindow(t, host);
+  const { page } = await openWindow(t, host, { beforeOpen: holdRefresh });
   await exposeModule(page);
   await page.click('.account-button');
   await page.waitForSelector('.account-name');
@@ -171,14 +180,20 @@ test('a sign-in that ends while the window is still starting is shown once it ha
   // the event: only the event opens the menu.
   const host = await startPageHost(t, { seed: signedIn(rahim) });
   let reads;
+  let listening;
   const { page, errors } = await openWindow(t, host, {
     waitUntil: 'commit',
-    beforeOpen: async (context) => { reads = await holdCommand(context, 'get_settings'); },
+    beforeOpen: async (context) => {
+      // Awaited from before the page opens: the stream may open before the
+      // held read reaches the test.
+      listening = context.waitForEvent('response', (r) => r.url().endsWith('/events'));
+      reads = await holdCommand(context, 'get_settings');
+    },
   });
   const held = await reads.next();
   // The page listens before its first reads have answered: the event comes
   // (and takes its stored outcome away) while they are still held.
-  await page.waitForResponse((r) => r.url().endsWith('/events'));
+  await listening;
   const heard = page.waitForRequest((r) => r.url().endsWith('/ipc/account_event'));
   host.send({ emit: 'account', payload: { profile: rahim, error: null } });
   await heard;
