@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/src/base/result.h"
-#include "tsf/src/sim_app.h"
+#include "tsf/src/sim/sim_app.h"
 
 namespace kiv::sim {
 

@@ -18,14 +18,14 @@
 #include "core/src/records/settings.h"
 #include "tools/kiv-sim/interactive.h"
 #include "tools/kiv-sim/loaded_library.h"
-#include "tsf/src/file_registration.h"
 #include "tsf/src/interfaces.h"
 #include "tsf/src/key_mapping.h"
+#include "tsf/src/linux/file_registration.h"
+#include "tsf/src/linux/sim_window_popups.h"
 #include "tsf/src/registration.h"
-#include "tsf/src/sim_app.h"
-#include "tsf/src/sim_window_popups.h"
-#include "tsf/src/sim_keys.h"
-#include "tsf/src/sim_thread_manager.h"
+#include "tsf/src/sim/sim_app.h"
+#include "tsf/src/sim/sim_keys.h"
+#include "tsf/src/sim/sim_thread_manager.h"
 
 namespace kiv::sim {
 namespace {

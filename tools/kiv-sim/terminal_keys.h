@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "tsf/src/sim_keys.h"
+#include "tsf/src/sim/sim_keys.h"
 
 namespace kiv::sim {
 

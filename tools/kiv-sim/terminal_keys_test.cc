@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tsf/src/sim_app.h"
+#include "tsf/src/sim/sim_app.h"
 
 namespace kiv::sim {
 namespace {

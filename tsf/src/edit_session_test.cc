@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tsf/src/app_identity.h"
-#include "tsf/src/fake_platform.h"
+#include "tsf/src/testing/fake_platform.h"
 
 namespace kiv::tsf {
 namespace {

@@ -32,10 +32,10 @@
 
 #include "core/src/testing/scratch_folder.h"
 #include "core/src/testing/script_files.h"
-#include "tsf/src/fake_platform.h"
-#include "tsf/src/sim_app.h"
-#include "tsf/src/sim_popups.h"
-#include "tsf/src/test_apartment.h"
+#include "tsf/src/sim/sim_app.h"
+#include "tsf/src/sim/sim_popups.h"
+#include "tsf/src/testing/fake_platform.h"
+#include "tsf/src/testing/test_apartment.h"
 
 namespace kiv::tsf {
 namespace {

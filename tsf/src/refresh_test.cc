@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/src/testing/scratch_folder.h"
-#include "tsf/src/fake_platform.h"
 #include "tsf/src/key_down.h"
+#include "tsf/src/testing/fake_platform.h"
 #include "tsf/src/virtual_keys.h"
 
 namespace kiv::tsf {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "tsf/src/edit_session.h"
-#include "tsf/src/fake_platform.h"
+#include "tsf/src/testing/fake_platform.h"
 
 namespace kiv::tsf {
 namespace {

@@ -1,4 +1,4 @@
-#include "tsf/src/posix_platform.h"
+#include "tsf/src/linux/posix_platform.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -1,4 +1,4 @@
-#include "tsf/src/sim_timers.h"
+#include "tsf/src/sim/sim_timers.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "tsf/src/posix_platform.h"
+#include "tsf/src/linux/posix_platform.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -10,12 +10,12 @@
 #include <thread>
 
 #include "candidate/src/clipboard_history_file.h"
-#include "core/src/platform/user_folder.h"
-#include "tsf/src/file_registration.h"
-#include "tsf/src/module.h"
 #include "core/src/platform/file_registry.h"
-#include "tsf/src/sim_host.h"
-#include "tsf/src/sim_window_popups.h"
+#include "core/src/platform/user_folder.h"
+#include "tsf/src/linux/file_registration.h"
+#include "tsf/src/linux/sim_host.h"
+#include "tsf/src/linux/sim_window_popups.h"
+#include "tsf/src/module.h"
 #include "tsf/src/typing_hooks.h"
 
 namespace kiv::tsf {

@@ -17,11 +17,11 @@
 #include "tsf/src/com.h"
 #include "tsf/src/framework.h"
 #include "tsf/src/interfaces.h"
-#include "tsf/src/sim_clipboard.h"
-#include "tsf/src/sim_document.h"
-#include "tsf/src/sim_host.h"
-#include "tsf/src/sim_popups.h"
-#include "tsf/src/sim_timers.h"
+#include "tsf/src/linux/sim_host.h"
+#include "tsf/src/sim/sim_clipboard.h"
+#include "tsf/src/sim/sim_document.h"
+#include "tsf/src/sim/sim_popups.h"
+#include "tsf/src/sim/sim_timers.h"
 
 namespace kiv::tsf {
 

@@ -8,8 +8,8 @@
 #include "candidate/src/extras_panel.h"
 #include "core/src/extras/extras.h"
 #include "tsf/src/com_object.h"
+#include "tsf/src/linux/sim_host.h"
 #include "tsf/src/platform.h"
-#include "tsf/src/sim_host.h"
 
 namespace kiv::tsf {
 

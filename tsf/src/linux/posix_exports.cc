@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "tsf/src/entry_points.h"
-#include "tsf/src/posix_platform.h"
+#include "tsf/src/linux/posix_platform.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tsf/src/sim_popups.h"
+#include "tsf/src/sim/sim_popups.h"
 
 #include <array>
 #include <string_view>

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "tsf/src/com.h"
-#include "tsf/src/sim_host.h"
+#include "tsf/src/linux/sim_host.h"
 
 namespace kiv::tsf {
 

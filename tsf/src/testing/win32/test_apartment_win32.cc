@@ -1,6 +1,6 @@
 #include "tsf/src/win32/windows_header.h"
 
-#include "tsf/src/test_apartment.h"
+#include "tsf/src/testing/test_apartment.h"
 
 namespace kiv::tsf::testing {
 

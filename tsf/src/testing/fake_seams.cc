@@ -1,4 +1,4 @@
-#include "tsf/src/fake_seams.h"
+#include "tsf/src/testing/fake_seams.h"
 
 namespace kiv::tsf::testing {
 

@@ -1,4 +1,4 @@
-#include "tsf/src/sim_keys.h"
+#include "tsf/src/sim/sim_keys.h"
 
 #include "core/src/base/utf.h"
 #include "core/src/keys/key_table.h"

@@ -1,4 +1,4 @@
-#include "tsf/src/sim_clipboard.h"
+#include "tsf/src/sim/sim_clipboard.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "tsf/src/sim_keys.h"
+#include "tsf/src/sim/sim_keys.h"
 
 #include <gtest/gtest.h>
 

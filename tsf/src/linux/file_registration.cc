@@ -1,4 +1,4 @@
-#include "tsf/src/file_registration.h"
+#include "tsf/src/linux/file_registration.h"
 
 #include <algorithm>
 #include <cerrno>

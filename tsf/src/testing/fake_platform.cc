@@ -1,4 +1,4 @@
-#include "tsf/src/fake_platform.h"
+#include "tsf/src/testing/fake_platform.h"
 
 #include "candidate/src/clipboard_history_file.h"
 

@@ -1,4 +1,4 @@
-#include "tsf/src/sim_app.h"
+#include "tsf/src/sim/sim_app.h"
 
 #include <array>
 #include <chrono>

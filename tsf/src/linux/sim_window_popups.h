@@ -16,8 +16,8 @@
 
 #include "candidate/src/clipboard_history.h"
 #include "core/src/platform/registry_mirror.h"
+#include "tsf/src/linux/sim_host.h"
 #include "tsf/src/popup_host.h"
-#include "tsf/src/sim_host.h"
 
 namespace kiv::tsf {
 

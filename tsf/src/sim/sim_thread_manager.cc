@@ -1,4 +1,4 @@
-#include "tsf/src/sim_thread_manager.h"
+#include "tsf/src/sim/sim_thread_manager.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "tsf/src/sim_document.h"
+#include "tsf/src/sim/sim_document.h"
 
 #include <gtest/gtest.h>
 

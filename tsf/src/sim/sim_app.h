@@ -23,8 +23,8 @@
 
 #include "tsf/src/com.h"
 #include "tsf/src/interfaces.h"
-#include "tsf/src/sim_keys.h"
-#include "tsf/src/sim_thread_manager.h"
+#include "tsf/src/sim/sim_keys.h"
+#include "tsf/src/sim/sim_thread_manager.h"
 
 namespace kiv::tsf {
 

@@ -1,4 +1,4 @@
-#include "tsf/src/sim_host.h"
+#include "tsf/src/linux/sim_host.h"
 
 #include <utility>
 

@@ -14,7 +14,7 @@
 
 #include "core/src/extras/extras.h"
 #include "tsf/src/com.h"
-#include "tsf/src/sim_host.h"
+#include "tsf/src/linux/sim_host.h"
 #include "ui/src/scene.h"
 
 namespace kiv::tsf {

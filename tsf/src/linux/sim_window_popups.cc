@@ -1,4 +1,4 @@
-#include "tsf/src/sim_window_popups.h"
+#include "tsf/src/linux/sim_window_popups.h"
 
 #include <cmath>
 

@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "core/src/testing/fake_registry.h"
-#include "tsf/src/fake_seams.h"
+#include "tsf/src/linux/sim_host.h"
 #include "tsf/src/module.h"
-#include "tsf/src/recording_popups.h"
 #include "tsf/src/service_hooks.h"
-#include "tsf/src/sim_host.h"
-#include "tsf/src/sim_clipboard.h"
-#include "tsf/src/sim_document.h"
-#include "tsf/src/sim_thread_manager.h"
+#include "tsf/src/sim/sim_clipboard.h"
+#include "tsf/src/sim/sim_document.h"
+#include "tsf/src/sim/sim_thread_manager.h"
+#include "tsf/src/testing/fake_seams.h"
+#include "tsf/src/testing/recording_popups.h"
 #include "tsf/src/text_service.h"
 
 namespace kiv::tsf::testing {

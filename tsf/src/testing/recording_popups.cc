@@ -1,4 +1,4 @@
-#include "tsf/src/recording_popups.h"
+#include "tsf/src/testing/recording_popups.h"
 
 namespace kiv::tsf {
 
