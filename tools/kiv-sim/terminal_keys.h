@@ -17,7 +17,7 @@ namespace kiv::sim {
 // Ctrl+]: the next byte is a command to kiv-sim.
 struct CommandPrefix {};
 
-using TerminalEvent = std::variant<tsf::SimKey, CommandPrefix>;
+using TerminalEvent = std::variant<tsf::sim::SimKey, CommandPrefix>;
 
 // One read's bytes; an escape sequence arrives within one read.
 std::vector<TerminalEvent> decode_terminal(std::string_view bytes);

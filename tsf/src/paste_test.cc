@@ -119,7 +119,7 @@ TEST_F(StickerBitmap, ReadsBackAsTheSticker) {
 }
 
 TEST(SimClipboardPaste, PicturesShowByNameAndSize) {
-  SimClipboard clipboard;
+  sim::SimClipboard clipboard;
   EXPECT_EQ(clipboard.paste_text(), std::nullopt);
   ASSERT_TRUE(clipboard.open());
   (void)clipboard.empty();

@@ -124,7 +124,7 @@ TEST_F(RefreshTest, ThePanelsThemeIsTheSettingOrElseTheSystems) {
 
 TEST_F(RefreshTest, AKeyWhoseSessionFailsReturnsTheFailureUnwritten) {
   warm();
-  manager_->document()->set_policy(LockPolicy::kRefuseAll);
+  manager_->document()->set_policy(sim::LockPolicy::kRefuseAll);
   fakes_.keyboard->keys = KeyboardSnapshot{};
   fakes_.keyboard->keys.press('A');
   Bool eaten = 7;

@@ -14,7 +14,7 @@
 #include "core/src/keys/key_table.h"
 #include "tsf/src/virtual_keys.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 
 namespace {
 
@@ -274,4 +274,4 @@ std::vector<std::string> SimApp::lines() const {
   return out;
 }
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

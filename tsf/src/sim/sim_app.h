@@ -26,7 +26,7 @@
 #include "tsf/src/sim/sim_keys.h"
 #include "tsf/src/sim/sim_thread_manager.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 
 // Another window, for {front:other}.
 inline constexpr uint64_t kOtherWindow = 0x2000;
@@ -99,4 +99,4 @@ class SimApp {
 // A key's name as a script writes it: "Ctrl+S", "Enter", "Shift+Tab".
 std::string key_name(uint16_t vk, const KeyboardSnapshot& keyboard);
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

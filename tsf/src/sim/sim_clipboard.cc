@@ -7,7 +7,7 @@
 #include "core/src/base/utf.h"
 #include "ui/src/dib.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 
 namespace {
 
@@ -119,4 +119,4 @@ core::Status SimClipboard::save(const std::filesystem::path& dir) const {
   return {};
 }
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

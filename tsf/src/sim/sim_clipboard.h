@@ -17,7 +17,7 @@
 #include "core/src/base/result.h"
 #include "tsf/src/clipboard.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 
 class SimClipboard final : public Clipboard {
  public:
@@ -54,4 +54,4 @@ class SimClipboard final : public Clipboard {
   std::vector<Block> blocks_;
 };
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

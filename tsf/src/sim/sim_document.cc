@@ -6,7 +6,7 @@
 #include "tsf/src/com_object.h"
 #include "tsf/src/virtual_keys.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 
 namespace {
 
@@ -368,4 +368,4 @@ Rect SimDocument::grid_rect(Span span) const {
               kOriginX + last_column * kCellWidth, kOriginY + (line + 1) * kCellHeight};
 }
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

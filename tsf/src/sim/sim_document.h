@@ -20,7 +20,7 @@
 #include "tsf/src/document_context.h"
 #include "tsf/src/send_key.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 
 enum class LockPolicy {
   kGranted,     // every session runs at once
@@ -142,4 +142,4 @@ class SimDocument final : public DocumentContext {
   std::vector<uint16_t> resent_keys_;
 };
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

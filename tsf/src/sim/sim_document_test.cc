@@ -6,7 +6,7 @@
 #include "tsf/src/send_key.h"
 #include "tsf/src/virtual_keys.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 namespace {
 
 // An edit session that runs a test's lambda under the cookie it is given.
@@ -99,4 +99,4 @@ TEST_F(SimDocumentTest, ResentKeysAreAppliedAsAnApplicationWould) {
 }
 
 }  // namespace
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

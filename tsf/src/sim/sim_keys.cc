@@ -4,7 +4,7 @@
 #include "core/src/keys/key_table.h"
 #include "tsf/src/virtual_keys.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 
 namespace {
 
@@ -192,4 +192,4 @@ core::Result<std::vector<SimKey>> parse_sim_keys(std::string_view text) {
   return keys;
 }
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

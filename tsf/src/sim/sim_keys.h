@@ -24,7 +24,7 @@
 #include "tsf/src/key_mapping.h"
 #include "ui/src/scene.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 
 struct SimKey {
   std::string token;  // as written
@@ -51,4 +51,4 @@ core::Result<SimAction> parse_sim_action(std::string_view text);
 // Keys and actions.
 core::Result<std::vector<SimStep>> parse_sim_steps(std::string_view text);
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

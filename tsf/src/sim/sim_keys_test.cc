@@ -4,7 +4,7 @@
 
 #include "tsf/src/virtual_keys.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 namespace {
 
 
@@ -42,4 +42,4 @@ TEST(SimKeysTest, TokensThatDoNotReadAreNamed) {
 }
 
 }  // namespace
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 
 namespace {
 
@@ -140,4 +140,4 @@ std::vector<std::string> SimPopups::lines() const {
   return out;
 }
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

@@ -17,7 +17,7 @@
 #include "tsf/src/linux/sim_host.h"
 #include "ui/src/scene.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 
 class SimPopups {
  public:
@@ -73,4 +73,4 @@ class SimPopups {
 // "[আমি]": a shown row, the selected one in brackets.
 std::string shown_rows(const SimPopups::Candidates& shown);
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

@@ -4,7 +4,7 @@
 
 #include "tsf/src/virtual_keys.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 
 namespace {
 
@@ -150,4 +150,4 @@ HResult SimThreadManager::move_focus(SimDocument* document) {
   return thread_sink_->OnSetFocus(document_.get(), previous.get());
 }
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

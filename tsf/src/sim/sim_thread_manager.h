@@ -23,7 +23,7 @@
 #include "tsf/src/sim/sim_popups.h"
 #include "tsf/src/sim/sim_timers.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 
 class SimThreadManager final : public ThreadManager, public SimHost {
  public:
@@ -113,4 +113,4 @@ class SimThreadManager final : public ThreadManager, public SimHost {
   std::vector<std::string> started_;
 };
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

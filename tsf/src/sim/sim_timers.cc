@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 
 SimTimers::SimTimers(Clock clock) : clock_(std::move(clock)) {}
 
@@ -53,4 +53,4 @@ std::optional<std::chrono::steady_clock::time_point> SimTimers::next_due() const
   return next;
 }
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

@@ -16,7 +16,7 @@
 #include "tsf/src/com.h"
 #include "tsf/src/linux/sim_host.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::sim {
 
 class SimTimers {
  public:
@@ -45,4 +45,4 @@ class SimTimers {
   uint64_t next_id_ = 1;
 };
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::sim

@@ -169,7 +169,7 @@ TestModule::TestModule(std::filesystem::path folder, Hooks hooks_kind,
   dictation->models = folder / "dictation" / "models";
   platform.dictation = std::move(owned_dictation);
   platform.registry = registry;
-  auto owned_clipboard = std::make_unique<SimClipboard>();
+  auto owned_clipboard = std::make_unique<sim::SimClipboard>();
   clipboard = owned_clipboard.get();
   platform.clipboard = std::move(owned_clipboard);
   // The clipboard history of the user folder, read at once on the test's
@@ -211,7 +211,7 @@ ServiceFixture::ServiceFixture(Hooks hooks)
     : dir_(core::testing::scratch_folder()),
       fakes_(dir_, hooks),
       service_(ComRef<TextService>::adopt(TextService::create(*fakes_.module))),
-      manager_(ComRef<SimThreadManager>::adopt(SimThreadManager::create())) {}
+      manager_(ComRef<sim::SimThreadManager>::adopt(sim::SimThreadManager::create())) {}
 
 ServiceFixture::~ServiceFixture() {
   // Breaks the reference the state holds to the service's own sink.

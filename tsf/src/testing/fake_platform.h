@@ -143,7 +143,7 @@ struct TestModule {
   FakeTimers* timers = nullptr;
   RecordingLauncher* launcher = nullptr;
   FakeDictationClient* dictation = nullptr;
-  SimClipboard* clipboard = nullptr;  // none with a link: the host's
+  sim::SimClipboard* clipboard = nullptr;  // none with a link: the host's
   std::shared_ptr<core::FakeRegistryMirror> registry = std::make_shared<core::FakeRegistryMirror>();
   std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
@@ -176,7 +176,7 @@ class ServiceFixture : public ::testing::Test {
   std::filesystem::path dir_;
   TestModule fakes_;
   ComRef<TextService> service_;
-  ComRef<SimThreadManager> manager_;
+  ComRef<sim::SimThreadManager> manager_;
 };
 
 // The interface `iid` of an object, or null.

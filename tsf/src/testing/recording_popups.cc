@@ -1,6 +1,6 @@
 #include "tsf/src/testing/recording_popups.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::testing {
 
 namespace {
 
@@ -55,4 +55,4 @@ void RecordingPopups::click(const ui::ClickAction& action) { call(candidate_clic
 
 void RecordingPopups::click_panel(const ui::ClickAction& action) { call(panel_click, action); }
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::testing

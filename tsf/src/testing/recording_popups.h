@@ -10,7 +10,7 @@
 
 #include "tsf/src/popup_host.h"
 
-namespace kiv::tsf {
+namespace kiv::tsf::testing {
 
 class RecordingPopups final : public PopupHost {
  public:
@@ -38,4 +38,4 @@ class RecordingPopups final : public PopupHost {
   std::vector<std::string> calls;
 };
 
-}  // namespace kiv::tsf
+}  // namespace kiv::tsf::testing
