@@ -116,6 +116,7 @@ class RecordingHooks final : public ServiceHooks {
   void hide_windows_now(const Service&) override { calls.push_back("hide_windows_now"); }
   void dismiss_suggestions(const Service&) override { calls.push_back("dismiss_suggestions"); }
   HResult key_down(const Service&, ComUnknown*, uint16_t, Bool* eaten) override;
+  void click(const Service&, const ui::ClickAction&) override { calls.push_back("click"); }
 
   std::vector<std::string> calls;
 };
