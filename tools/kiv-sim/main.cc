@@ -21,7 +21,7 @@
 #include "tsf/src/interfaces.h"
 #include "tsf/src/key_mapping.h"
 #include "tsf/src/linux/file_registration.h"
-#include "tsf/src/linux/sim_window_popups.h"
+#include "tsf/src/linux/sim_host.h"
 #include "tsf/src/registration.h"
 #include "tsf/src/sim/sim_app.h"
 #include "tsf/src/sim/sim_keys.h"

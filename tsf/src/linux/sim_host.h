@@ -1,10 +1,11 @@
 // The simulated host on Linux: the keyboard, the input queue, the
 // foreground window, the executable, the pop-ups, the thread's timers and
 // the starting of programs belong to the program that plays the framework
-// and the system (kiv-sim, the tests). Its thread manager answers
-// QueryInterface for SimHost as well, and HostLink keeps the SimHost of the
-// thread manager the service was last activated with, so the library's
-// seams reach the host even from inside the loaded library. Without a host
+// and the system (kiv-sim, the tests). Its thread manager
+// (sim/sim_thread_manager.h) answers QueryInterface for SimHost as well,
+// and HostLink keeps the SimHost of the thread manager the service was
+// last activated with, so the library's seams reach the host even from
+// inside the loaded library. Without a host
 // they see no key down, send nothing, have no foreground window and the
 // process's own executable, show nothing, make no timer and start nothing.
 //
@@ -145,6 +146,11 @@ class SimHost : public ComUnknown {
 
 inline constexpr Guid kIidSimHost = {0x20DD0310, 0x40E1, 0x42F3,
                                      {0xA8, 0x39, 0x0D, 0x48, 0x64, 0xF4, 0xD7, 0xE8}};
+
+// The environment variable by which the host asks the library for its real
+// windows on the X display (sim_window_popups.h): its value is the DPI they
+// report ("1" or empty for 96).
+inline constexpr const char* kSimWindowVariable = "KIV_SIM_WINDOW";
 
 class HostLink {
  public:

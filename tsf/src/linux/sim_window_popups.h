@@ -21,10 +21,6 @@
 
 namespace kiv::tsf {
 
-// The environment variable that asks for windows: its value is the DPI
-// they report ("1" or empty for 96).
-inline constexpr const char* kSimWindowVariable = "KIV_SIM_WINDOW";
-
 std::unique_ptr<PopupHost> sim_window_popups(std::shared_ptr<HostLink> link, std::uint32_t dpi,
                                              std::filesystem::path install_dir,
                                              std::shared_ptr<const core::RegistryMirror> registry,
