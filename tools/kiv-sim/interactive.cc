@@ -54,7 +54,7 @@ void write_all(const std::string& text) {
 
 class Screen {
  public:
-  Screen(tsf::SimApp& app, std::string title) : app_(app), title_(std::move(title)) {}
+  Screen(tsf::sim::SimApp& app, std::string title) : app_(app), title_(std::move(title)) {}
 
   void draw() {
     std::string out = "\x1b[H\x1b[2J" + title_ + "\r\n\r\n";
@@ -83,7 +83,7 @@ class Screen {
       const std::string_view keys = bytes.substr(i, prefix == std::string_view::npos ? bytes.size() - i
                                                                                     : prefix - i);
       for (const TerminalEvent& event : decode_terminal(keys)) {
-        const tsf::SimApp::Outcome outcome = app_.step(std::get<tsf::SimKey>(event));
+        const tsf::sim::SimApp::Outcome outcome = app_.step(std::get<tsf::sim::SimKey>(event));
         note_ = tsf::failed(outcome.hr) ? "the service failed the key" : outcome.note;
       }
       if (prefix == std::string_view::npos) break;
@@ -95,7 +95,7 @@ class Screen {
 
  private:
   void act(const std::string& action) {
-    auto parsed = tsf::parse_sim_action(action);
+    auto parsed = tsf::sim::parse_sim_action(action);
     if (!parsed.ok()) {
       note_ = parsed.error().detail;
       return;
@@ -148,7 +148,7 @@ class Screen {
     return i;
   }
 
-  tsf::SimApp& app_;
+  tsf::sim::SimApp& app_;
   std::string title_;
   std::string note_;
   std::optional<std::string> command_;
@@ -158,7 +158,7 @@ class Screen {
 
 }  // namespace
 
-core::Status run_interactive(tsf::SimApp& app, const std::string& title) {
+core::Status run_interactive(tsf::sim::SimApp& app, const std::string& title) {
   if (!isatty(STDIN_FILENO)) {
     return core::Error::invalid("the input is no terminal: give the keys with --keys or --script");
   }
@@ -167,7 +167,7 @@ core::Status run_interactive(tsf::SimApp& app, const std::string& title) {
   write_all("\x1b[?1049h");  // a screen of its own, given back at the end
   Screen screen(app, title);
   screen.draw();
-  tsf::SimTimers& timers = app.manager().timers();
+  tsf::sim::SimTimers& timers = app.manager().timers();
   for (;;) {
     int timeout = -1;
     if (const auto next = timers.next_due()) {

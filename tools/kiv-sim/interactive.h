@@ -9,12 +9,12 @@
 #include <string>
 
 #include "core/src/base/result.h"
-#include "tsf/src/sim_app.h"
+#include "tsf/src/sim/sim_app.h"
 
 namespace kiv::sim {
 
 // "Kiv Keyboard in Notepad": the first line of the screen.
-core::Status run_interactive(tsf::SimApp& app, const std::string& title);
+core::Status run_interactive(tsf::sim::SimApp& app, const std::string& title);
 
 // The help line under the screen.
 inline constexpr const char* kCommandHelp =

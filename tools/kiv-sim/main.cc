@@ -18,14 +18,14 @@
 #include "core/src/records/settings.h"
 #include "tools/kiv-sim/interactive.h"
 #include "tools/kiv-sim/loaded_library.h"
-#include "tsf/src/file_registration.h"
 #include "tsf/src/interfaces.h"
 #include "tsf/src/key_mapping.h"
+#include "tsf/src/linux/file_registration.h"
+#include "tsf/src/linux/sim_host.h"
 #include "tsf/src/registration.h"
-#include "tsf/src/sim_app.h"
-#include "tsf/src/sim_window_popups.h"
-#include "tsf/src/sim_keys.h"
-#include "tsf/src/sim_thread_manager.h"
+#include "tsf/src/sim/sim_app.h"
+#include "tsf/src/sim/sim_keys.h"
+#include "tsf/src/sim/sim_thread_manager.h"
 
 namespace kiv::sim {
 namespace {
@@ -144,19 +144,19 @@ core::Result<ComRef<tsf::ComTextInputProcessorEx>> load_service(bool announce) {
 int keytest_command(const std::vector<std::string>& args) {
   std::string text;
   for (size_t i = 1; i < args.size(); ++i) text += args[i] + " ";
-  auto keys = tsf::parse_sim_keys(text);
+  auto keys = tsf::sim::parse_sim_keys(text);
   if (!keys.ok()) return fail(keys.error().detail);
   if (keys->empty()) return fail(std::string("no keys\n") + kUsage);
 
   auto service = load_service(true);
   if (!service.ok()) return fail(service.error().detail);
-  auto manager = ComRef<tsf::SimThreadManager>::adopt(tsf::SimThreadManager::create());
+  auto manager = ComRef<tsf::sim::SimThreadManager>::adopt(tsf::sim::SimThreadManager::create());
   constexpr tsf::ClientId kClientId = 1;
   HResult hr = (*service)->ActivateEx(static_cast<tsf::ThreadManager*>(manager.get()), kClientId, 0);
   if (tsf::failed(hr)) return fail("ActivateEx failed with " + hresult_text(hr));
 
   std::printf("%-16s %-6s %-9s %-5s %s\n", "key", "vk", "code", "mods", "answer");
-  for (const tsf::SimKey& key : *keys) {
+  for (const tsf::sim::SimKey& key : *keys) {
     manager->set_keyboard(key.keyboard);
     bool eaten = false;
     hr = manager->test_key_down(key.vk, &eaten);
@@ -176,7 +176,7 @@ struct TypingOptions {
   std::optional<std::string> folder;
   std::optional<std::string> style;
   std::optional<std::string> theme;
-  tsf::LockPolicy policy = tsf::LockPolicy::kGranted;
+  tsf::sim::LockPolicy policy = tsf::sim::LockPolicy::kGranted;
   std::string app = "notepad";
   std::optional<std::string> keys;
   std::optional<std::string> script;
@@ -218,13 +218,13 @@ core::Result<TypingOptions> typing_options(const std::vector<std::string>& args)
       options.script = value;
     } else if (arg == "--policy") {
       if (value == "granted") {
-        options.policy = tsf::LockPolicy::kGranted;
+        options.policy = tsf::sim::LockPolicy::kGranted;
       } else if (value == "refuse-sync") {
-        options.policy = tsf::LockPolicy::kRefuseSync;
+        options.policy = tsf::sim::LockPolicy::kRefuseSync;
       } else if (value == "queued") {
-        options.policy = tsf::LockPolicy::kQueued;
+        options.policy = tsf::sim::LockPolicy::kQueued;
       } else if (value == "refuse-all") {
-        options.policy = tsf::LockPolicy::kRefuseAll;
+        options.policy = tsf::sim::LockPolicy::kRefuseAll;
       } else {
         return core::Error::invalid("no such lock policy: " + value +
                                     " (granted, refuse-sync, queued, refuse-all)");
@@ -261,18 +261,18 @@ core::Status write_settings_options(const TypingOptions& options) {
 }
 
 // Plays the steps, printing the state after each.
-int play(tsf::SimApp& app, const std::string& steps_text) {
-  auto steps = tsf::parse_sim_steps(steps_text);
+int play(tsf::sim::SimApp& app, const std::string& steps_text) {
+  auto steps = tsf::sim::parse_sim_steps(steps_text);
   if (!steps.ok()) return fail(steps.error().detail);
-  for (const tsf::SimStep& step : *steps) {
-    const std::string token = std::holds_alternative<tsf::SimKey>(step)
-                                  ? std::get<tsf::SimKey>(step).token
-                                  : std::get<tsf::SimAction>(step).token;
-    const tsf::SimApp::Outcome outcome = app.step(step);
+  for (const tsf::sim::SimStep& step : *steps) {
+    const std::string token = std::holds_alternative<tsf::sim::SimKey>(step)
+                                  ? std::get<tsf::sim::SimKey>(step).token
+                                  : std::get<tsf::sim::SimAction>(step).token;
+    const tsf::sim::SimApp::Outcome outcome = app.step(step);
     std::string answer;
     if (tsf::failed(outcome.hr)) {
       answer = "failed " + hresult_text(outcome.hr);
-    } else if (std::holds_alternative<tsf::SimKey>(step)) {
+    } else if (std::holds_alternative<tsf::sim::SimKey>(step)) {
       answer = outcome.eaten ? "eaten" : "not eaten";
     }
     if (!outcome.note.empty()) answer += (answer.empty() ? "" : ", ") + outcome.note;
@@ -321,7 +321,7 @@ int typing_command(const std::vector<std::string>& args) {
   if (options->window_dpi) ::setenv(tsf::kSimWindowVariable, options->window_dpi->c_str(), 1);
   auto service = load_service(false);
   if (!service.ok()) return fail(service.error().detail);
-  tsf::SimApp app(std::move(service).value());
+  tsf::sim::SimApp app(std::move(service).value());
   app.set_application(options->app);
   app.document().set_policy(options->policy);
   const HResult hr = app.activate();

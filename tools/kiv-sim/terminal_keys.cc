@@ -10,9 +10,9 @@ constexpr char kEsc = '\x1b';
 constexpr char kCommandByte = '\x1d';  // Ctrl+]
 
 void add_token(std::vector<TerminalEvent>& out, const std::string& token) {
-  auto keys = tsf::parse_sim_keys(token);
+  auto keys = tsf::sim::parse_sim_keys(token);
   if (!keys.ok()) return;
-  for (tsf::SimKey& key : *keys) out.emplace_back(std::move(key));
+  for (tsf::sim::SimKey& key : *keys) out.emplace_back(std::move(key));
 }
 
 // The key of a printable ASCII character, braced where the key reader

@@ -10,14 +10,14 @@
 #include <variant>
 #include <vector>
 
-#include "tsf/src/sim_keys.h"
+#include "tsf/src/sim/sim_keys.h"
 
 namespace kiv::sim {
 
 // Ctrl+]: the next byte is a command to kiv-sim.
 struct CommandPrefix {};
 
-using TerminalEvent = std::variant<tsf::SimKey, CommandPrefix>;
+using TerminalEvent = std::variant<tsf::sim::SimKey, CommandPrefix>;
 
 // One read's bytes; an escape sequence arrives within one read.
 std::vector<TerminalEvent> decode_terminal(std::string_view bytes);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tsf/src/sim_app.h"
+#include "tsf/src/sim/sim_app.h"
 
 namespace kiv::sim {
 namespace {
@@ -12,8 +12,8 @@ std::vector<std::string> tokens(std::string_view bytes) {
   for (const TerminalEvent& event : decode_terminal(bytes)) {
     out.push_back(std::holds_alternative<CommandPrefix>(event)
                       ? "prefix"
-                      : tsf::key_name(std::get<tsf::SimKey>(event).vk,
-                                      std::get<tsf::SimKey>(event).keyboard));
+                      : tsf::sim::key_name(std::get<tsf::sim::SimKey>(event).vk,
+                                           std::get<tsf::sim::SimKey>(event).keyboard));
   }
   return out;
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/testing/scratch_folder.h"
-#include "tsf/src/fake_platform.h"
+#include "tsf/src/testing/fake_platform.h"
 #include "tsf/src/text_service.h"
 
 namespace kiv::tsf {

@@ -1,8 +1,8 @@
 // Dictation inside the text service: the microphone click starts the
 // worker program (or, when dictation is not set up, opens the companion
 // program on its dictation page), a 100 ms thread timer collects the
-// worker's events, the candidate window turns into the dictation card, and
-// the result is inserted where the user was typing: by itself when nothing
+// worker's events, the candidate window turns into the dictation card
+// (dictation_card.h), and the result is inserted where the user was typing: by itself when nothing
 // was typed and the same window is in front, otherwise by a click on the
 // card.
 //
@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "tsf/src/module.h"
@@ -24,12 +23,6 @@
 namespace kiv::tsf {
 
 inline constexpr std::chrono::milliseconds kDictationTick{100};
-inline constexpr std::string_view kDictationTitle = "Local dictation \u00b7 click mic to stop";
-inline constexpr std::string_view kInsertRow = "Insert: ";
-inline constexpr std::string_view kOriginalRow = "Original: ";
-inline constexpr std::string_view kNewDictationRow = "Start new dictation";
-// Characters (Unicode scalar values) of a result shown on its row.
-inline constexpr size_t kCardTextLength = 60;
 
 // The dictation timers of one UI thread.
 class TimerTable {
@@ -62,12 +55,8 @@ void register_dictation_timer(TimerId id, const Service& service);
 // The 100 ms timer's procedure. An internal failure stops the dictation
 // instead of leaving the callback.
 void dictation_timer_proc(TimerId id);
-void show_dictation_card(const Service& service);
 // The result (`original`: the raw transcript) at the captured target, or at
 // the selection when `capture` asks for it first.
 void insert_dictation_result(const Service& service, bool original, bool capture);
-
-// The first `count` Unicode scalar values of a UTF-8 text.
-std::string_view first_scalars(std::string_view text, size_t count);
 
 }  // namespace kiv::tsf

@@ -7,8 +7,9 @@
 #include "core/src/testing/scratch_folder.h"
 #include "dictation/src/dictation_state.h"
 #include "dictation/src/start_plan.h"
-#include "tsf/src/fake_platform.h"
+#include "tsf/src/dictation_card.h"
 #include "tsf/src/refresh.h"
+#include "tsf/src/testing/fake_platform.h"
 #include "tsf/src/virtual_keys.h"
 
 namespace kiv::tsf {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tsf/src/app_identity.h"
-#include "tsf/src/fake_platform.h"
+#include "tsf/src/testing/fake_platform.h"
 
 namespace kiv::tsf {
 namespace {
@@ -27,15 +27,15 @@ class EditSessionTest : public testing::ServiceFixture {
     return fields()->text_before;
   }
 
-  SimDocument* document_ = nullptr;
+  sim::SimDocument* document_ = nullptr;
 };
 
 TEST_F(EditSessionTest, TheFirstMarkedTextOpensACompositionAtTheCaret) {
   document_->set_text("ab");
   ASSERT_EQ(update("ক"), kSOk);
   EXPECT_EQ(document_->text(), "abক");
-  EXPECT_EQ(document_->composition(), (Span{2, 3}));
-  EXPECT_EQ(document_->selection_span(), (Span{3, 3}));
+  EXPECT_EQ(document_->composition(), (sim::Span{2, 3}));
+  EXPECT_EQ(document_->selection_span(), (sim::Span{3, 3}));
   EXPECT_EQ(fields()->caret_rect, (Rect{116, 200, 124, 216}));
   EXPECT_TRUE(fields()->composition);
 
@@ -52,7 +52,7 @@ TEST_F(EditSessionTest, ACommitEndsTheCompositionAndTheTailFollowsIt) {
   EXPECT_EQ(document_->text(), "কো ");
   EXPECT_FALSE(document_->composition());
   EXPECT_FALSE(fields()->composition);
-  EXPECT_EQ(document_->selection_span(), (Span{3, 3}));
+  EXPECT_EQ(document_->selection_span(), (sim::Span{3, 3}));
 
   // Without a composition the commit replaces the selection.
   document_->set_text("one two");
@@ -86,7 +86,7 @@ TEST_F(EditSessionTest, TheFirstFailingStepEndsTheSessionAndIsReported) {
   EXPECT_EQ(request(UpdateAction{"ক", std::nullopt, std::nullopt}, kEditSyncRead), kTfENoLock);
   EXPECT_EQ(document_->requests(), std::vector<uint32_t>{3});
   EXPECT_EQ(document_->text(), "");
-  document_->set_policy(LockPolicy::kRefuseAll);
+  document_->set_policy(sim::LockPolicy::kRefuseAll);
   EXPECT_EQ(update("ক"), kEFail);
 }
 
@@ -102,7 +102,7 @@ TEST_F(EditSessionTest, ReadBeforeTakesAtMost200UnitsBeforeTheSelection) {
 }
 
 TEST_F(EditSessionTest, ARefusedSynchronousLockRunsTheActionLaterWithoutIt) {
-  document_->set_policy(LockPolicy::kRefuseSync);
+  document_->set_policy(sim::LockPolicy::kRefuseSync);
   EXPECT_EQ(update("ক"), kTfSAsync);
   EXPECT_EQ(document_->requests(), (std::vector<uint32_t>{7, 6}));
   EXPECT_EQ(document_->text(), "");
@@ -110,7 +110,7 @@ TEST_F(EditSessionTest, ARefusedSynchronousLockRunsTheActionLaterWithoutIt) {
   EXPECT_EQ(document_->text(), "ক");
 
   // Queued: asynchronous requests wait, synchronous ones run at once.
-  document_->set_policy(LockPolicy::kQueued);
+  document_->set_policy(sim::LockPolicy::kQueued);
   ASSERT_EQ(update("", "ক"), kSOk);
   EXPECT_EQ(request(UpdateAction{"", "কা", std::nullopt}, kEditReadWrite), kTfSAsync);
   EXPECT_EQ(update("", std::nullopt, "!"), kSOk);
@@ -124,7 +124,7 @@ TEST_F(EditSessionTest, ASecondDoEditSessionDoesNothing) {
   ComRef<EditSession> session = ComRef<EditSession>::adopt(EditSession::create(
       *fakes_.module, service_->state(), ComRef<DocumentContext>::share(document_),
       UpdateAction{"", std::nullopt, "x"}));
-  document_->set_policy(LockPolicy::kQueued);
+  document_->set_policy(sim::LockPolicy::kQueued);
   HResult result = kSOk;
   ASSERT_EQ(document_->request_edit_session(7, session.get(), kEditReadWrite, &result), kSOk);
   ASSERT_EQ(document_->request_edit_session(7, session.get(), kEditReadWrite, &result), kSOk);
@@ -141,8 +141,8 @@ class InsertAtTargetTest : public EditSessionTest {
     auto state = fields();
     state->target_armed = true;
     state->generation = 5;
-    state->dictation_window = SimDocument::kOwnWindow;
-    fakes_.desktop->foreground = SimDocument::kOwnWindow;
+    state->dictation_window = sim::SimDocument::kOwnWindow;
+    fakes_.desktop->foreground = sim::SimDocument::kOwnWindow;
   }
   HResult insert() { return request(InsertAtTargetAction{"world", 5}, kEditReadWrite); }
 };
@@ -159,7 +159,7 @@ TEST_F(InsertAtTargetTest, RefusesAfterAKeyAnotherWindowOrAMovedSelection) {
   fields()->generation = 5;
   fakes_.desktop->foreground = 0x2000;
   EXPECT_EQ(insert(), kSOk);
-  fakes_.desktop->foreground = SimDocument::kOwnWindow;
+  fakes_.desktop->foreground = sim::SimDocument::kOwnWindow;
   document_->set_selection({0, 5});
   EXPECT_EQ(insert(), kSOk);
   fields()->target_armed = false;

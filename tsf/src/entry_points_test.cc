@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/src/testing/scratch_folder.h"
-#include "tsf/src/fake_platform.h"
 #include "tsf/src/registration.h"
+#include "tsf/src/testing/fake_platform.h"
 
 namespace kiv::tsf {
 namespace {

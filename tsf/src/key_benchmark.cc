@@ -21,15 +21,15 @@
 
 #include "core/src/base/builtin.h"
 #include "core/src/base/utf.h"
-#include "tsf/src/edit_session.h"
 #include "core/src/platform/file_registry.h"
 #include "core/src/suggest/engine_data.h"
-#include "tsf/src/file_registration.h"
+#include "tsf/src/edit_session.h"
+#include "tsf/src/linux/file_registration.h"
 #include "tsf/src/module.h"
-#include "tsf/src/recording_popups.h"
 #include "tsf/src/refresh.h"
-#include "tsf/src/sim_keys.h"
-#include "tsf/src/sim_thread_manager.h"
+#include "tsf/src/sim/sim_keys.h"
+#include "tsf/src/sim/sim_thread_manager.h"
+#include "tsf/src/testing/recording_popups.h"
 #include "tsf/src/text_service.h"
 #include "tsf/src/typing_hooks.h"
 
@@ -74,12 +74,12 @@ std::vector<std::string> corpus_lines() {
 
 // The keys of a roman text: each character a key (space as Space); a
 // character no US key types is left out.
-std::vector<tsf::SimKey> keys_of(const std::string& text) {
-  std::vector<tsf::SimKey> keys;
+std::vector<tsf::sim::SimKey> keys_of(const std::string& text) {
+  std::vector<tsf::sim::SimKey> keys;
   for (char c : text) {
     const std::string token = c == ' ' ? "{Space}" : (c == '{' || c == '}') ? "" : std::string(1, c);
     if (token.empty()) continue;
-    auto parsed = tsf::parse_sim_keys(token);
+    auto parsed = tsf::sim::parse_sim_keys(token);
     if (parsed.ok()) keys.insert(keys.end(), parsed->begin(), parsed->end());
   }
   return keys;
@@ -116,7 +116,7 @@ class Notepad final : public tsf::ProcessInfo {
 
 class OwnWindow final : public tsf::Desktop {
  public:
-  tsf::WindowHandle foreground_window() override { return tsf::SimDocument::kOwnWindow; }
+  tsf::WindowHandle foreground_window() override { return tsf::sim::SimDocument::kOwnWindow; }
 };
 
 // The warm-up runs at once, on the calling thread.
@@ -167,7 +167,7 @@ tsf::Platform bench_platform(const fs::path& folder, SnapshotKeyboard*& keyboard
   platform.threads = std::make_unique<InlineThreads>();
   platform.file = std::make_unique<NoFile>();
   platform.hooks = std::make_unique<tsf::TypingHooks>();
-  platform.popups = std::make_unique<tsf::RecordingPopups>();
+  platform.popups = std::make_unique<tsf::testing::RecordingPopups>();
   platform.timers = std::make_unique<NoTimers>();
   platform.launcher = std::make_unique<NoLauncher>();
   platform.dictation = tsf::system_dictation_client();
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   const fs::path folder = parent / ("kiv-tsf-bench-" + std::to_string(::getpid()));
   fs::remove_all(folder);
 
-  std::vector<tsf::SimKey> keys;
+  std::vector<tsf::sim::SimKey> keys;
   size_t words = 0;
   const std::vector<std::string> lines = corpus_lines();
   if (lines.empty()) {
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
   }
   while (words < kMinWords) {
     for (const std::string& line : lines) {
-      for (tsf::SimKey& key : keys_of(line + " ")) keys.push_back(std::move(key));
+      for (tsf::sim::SimKey& key : keys_of(line + " ")) keys.push_back(std::move(key));
       words += word_count(line);
     }
   }
@@ -203,17 +203,18 @@ int main(int argc, char** argv) {
   SnapshotKeyboard* keyboard = nullptr;
   tsf::Module module(bench_platform(folder / "service", keyboard));
   auto service = tsf::ComRef<tsf::TextService>::adopt(tsf::TextService::create(module));
-  auto manager = tsf::ComRef<tsf::SimThreadManager>::adopt(tsf::SimThreadManager::create());
+  auto manager =
+      tsf::ComRef<tsf::sim::SimThreadManager>::adopt(tsf::sim::SimThreadManager::create());
   if (tsf::failed(service->ActivateEx(static_cast<tsf::ThreadManager*>(manager.get()), 1, 0))) {
     std::fprintf(stderr, "activation failed\n");
     return 1;
   }
-  tsf::SimDocument& document = *manager->document();
+  tsf::sim::SimDocument& document = *manager->document();
   std::vector<double> whole(keys.size());
   std::vector<bool> eaten(keys.size());
   std::vector<std::optional<std::string>> before(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
-    const tsf::SimKey& key = keys[i];
+    const tsf::sim::SimKey& key = keys[i];
     if (!tsf::is_composing(*service->state()->read())) {
       // A new page now and then: the simulated document finds the caret's
       // line by counting, which a long text would make the cost of a key.
@@ -255,7 +256,7 @@ int main(int argc, char** argv) {
   std::vector<double> lists(keys.size(), 0.0);
   for (size_t i = 0; i < keys.size(); ++i) {
     if (!eaten[i]) continue;
-    const tsf::SimKey& key = keys[i];
+    const tsf::sim::SimKey& key = keys[i];
     if (!session.composer().composing() && before[i]) session.composer().set_text_before(*before[i]);
     const tsf::KeyCode code = tsf::key_from_virtual_key(key.vk, key.keyboard);
     const tsf::Modifiers modifiers = tsf::modifier_state(key.keyboard);

@@ -5,12 +5,13 @@
 #include <utility>
 
 #include "core/src/base/utf.h"
+#include "tsf/src/clicks.h"
 #include "tsf/src/dictation_service.h"
 #include "tsf/src/edit_session.h"
 #include "tsf/src/key_test.h"
 #include "tsf/src/panel_keys.h"
 #include "tsf/src/refresh.h"
-#include "tsf/src/text_service.h"
+#include "tsf/src/service.h"
 #include "tsf/src/virtual_keys.h"
 
 namespace kiv::tsf {

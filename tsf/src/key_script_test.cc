@@ -32,10 +32,10 @@
 
 #include "core/src/testing/scratch_folder.h"
 #include "core/src/testing/script_files.h"
-#include "tsf/src/fake_platform.h"
-#include "tsf/src/sim_app.h"
-#include "tsf/src/sim_popups.h"
-#include "tsf/src/test_apartment.h"
+#include "tsf/src/sim/sim_app.h"
+#include "tsf/src/sim/sim_popups.h"
+#include "tsf/src/testing/fake_platform.h"
+#include "tsf/src/testing/test_apartment.h"
 
 namespace kiv::tsf {
 namespace {
@@ -81,10 +81,10 @@ class ScriptRunner {
     } else if (command == "app") {
       app_.set_application(rest);
     } else if (command == "policy") {
-      const LockPolicy policy = rest == "refuse-sync" ? LockPolicy::kRefuseSync
-                                : rest == "queued"    ? LockPolicy::kQueued
-                                : rest == "refuse-all" ? LockPolicy::kRefuseAll
-                                                       : LockPolicy::kGranted;
+      const sim::LockPolicy policy = rest == "refuse-sync"  ? sim::LockPolicy::kRefuseSync
+                                     : rest == "queued"     ? sim::LockPolicy::kQueued
+                                     : rest == "refuse-all" ? sim::LockPolicy::kRefuseAll
+                                                            : sim::LockPolicy::kGranted;
       app_.document().set_policy(policy);
     } else if (command == "art") {
       fakes_.file->library = fs::path(KIV_ART_PARENT) / "kiv_tsf.so";
@@ -94,10 +94,10 @@ class ScriptRunner {
       app_.document().set_text(rest);
     } else if (command == "keys") {
       start();
-      auto steps = parse_sim_steps(rest);
+      auto steps = sim::parse_sim_steps(rest);
       ASSERT_TRUE(steps.ok()) << steps.error().detail;
-      for (const SimStep& s : *steps) {
-        const SimDocument* document = &app_.document();
+      for (const sim::SimStep& s : *steps) {
+        const sim::SimDocument* document = &app_.document();
         const size_t before = document->requests().size();
         last_ = app_.step(s);
         ASSERT_TRUE(succeeded(last_.hr)) << "failed with " << last_.hr;
@@ -124,7 +124,7 @@ class ScriptRunner {
       EXPECT_EQ(panel_line(), value);
     } else if (what == "clipboard") {
       std::string formats;
-      for (const SimClipboard::Block& block : app_.manager().clipboard().blocks()) {
+      for (const sim::SimClipboard::Block& block : app_.manager().clipboard().blocks()) {
         formats += (formats.empty() ? "" : " ") + (block.name.empty() ? std::to_string(block.format) : block.name);
       }
       EXPECT_EQ(formats.empty() ? "empty" : formats, value);
@@ -147,7 +147,7 @@ class ScriptRunner {
   }
 
   std::string strip_line() const {
-    const SimPopups& popups = app_.manager().popups();
+    const sim::SimPopups& popups = app_.manager().popups();
     if (!popups.candidates_shown() || !popups.candidates()->strip) return "none";
     const auto& shown = *popups.candidates();
     std::string out;
@@ -163,9 +163,9 @@ class ScriptRunner {
   }
 
   std::string panel_line() const {
-    const SimPopups& popups = app_.manager().popups();
+    const sim::SimPopups& popups = app_.manager().popups();
     if (!popups.panel_shown()) return "-";
-    const SimPopups::Panel& panel = *popups.panel();
+    const sim::SimPopups::Panel& panel = *popups.panel();
     std::string out = std::to_string(panel.tab) + " cell " + std::to_string(panel.cell) + ":";
     const size_t shown = std::min<size_t>(panel.cells.size(), 6);
     for (size_t i = 0; i < shown; ++i) out += " " + panel.cells[i];
@@ -177,10 +177,10 @@ class ScriptRunner {
   fs::path folder_;
   std::shared_ptr<HostLink> link_;
   testing::TestModule fakes_;
-  SimApp app_;
+  sim::SimApp app_;
   std::chrono::steady_clock::time_point now_{};
   bool started_ = false;
-  SimApp::Outcome last_;
+  sim::SimApp::Outcome last_;
   std::vector<uint32_t> requests_;
 };
 

@@ -1,8 +1,8 @@
 #include "tsf/src/key_test.h"
 
 #include "tsf/src/module.h"
+#include "tsf/src/service.h"
 #include "tsf/src/service_hooks.h"
-#include "tsf/src/text_service.h"
 #include "tsf/src/virtual_keys.h"
 
 namespace kiv::tsf {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tsf/src/fake_platform.h"
+#include "tsf/src/testing/fake_platform.h"
 #include "tsf/src/virtual_keys.h"
 
 namespace kiv::tsf {

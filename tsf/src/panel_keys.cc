@@ -11,7 +11,7 @@
 #include "tsf/src/edit_session.h"
 #include "tsf/src/paste.h"
 #include "tsf/src/refresh.h"
-#include "tsf/src/text_service.h"
+#include "tsf/src/service.h"
 
 namespace kiv::tsf {
 

@@ -9,7 +9,7 @@
 #include "core/src/base/utf.h"
 #include "tsf/src/edit_session.h"
 #include "tsf/src/send_key.h"
-#include "tsf/src/text_service.h"
+#include "tsf/src/service.h"
 #include "tsf/src/virtual_keys.h"
 #include "ui/src/dib.h"
 

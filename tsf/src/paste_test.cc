@@ -10,7 +10,7 @@
 #include "core/src/base/file_io.h"
 #include "core/src/base/le_bytes.h"
 #include "core/src/testing/scratch_folder.h"
-#include "tsf/src/sim_clipboard.h"
+#include "tsf/src/sim/sim_clipboard.h"
 #include "ui/src/dib.h"
 
 namespace kiv::tsf {
@@ -119,7 +119,7 @@ TEST_F(StickerBitmap, ReadsBackAsTheSticker) {
 }
 
 TEST(SimClipboardPaste, PicturesShowByNameAndSize) {
-  SimClipboard clipboard;
+  sim::SimClipboard clipboard;
   EXPECT_EQ(clipboard.paste_text(), std::nullopt);
   ASSERT_TRUE(clipboard.open());
   (void)clipboard.empty();

@@ -1,13 +1,12 @@
 // What the pop-ups show after every event that can change it (a key, a
 // click, a panel key or pick): the candidate list with its extras strip,
 // the next-word suggestions while nothing is composed, or the dictation
-// card; the picks of next-word suggestions; and the clicks of both windows,
-// dispatched by their tags.
+// card (dictation_card.h). It only draws: what a click does is clicks.h's.
 //
 // Each function borrows the service state, copies out what the windows
-// need, lets the state go and only then calls a window, an edit session or
-// another of these functions, which borrow it again: a window may call its
-// click callback, and so the service, from inside a show. The extras record
+// need, lets the state go and only then calls a window or another of these
+// functions, which borrow it again: a window may call its click callback,
+// and so the service, from inside a show. The extras record
 // in the state doubles as the cache of the strip's lists, keyed by the roman
 // text (or, under next-word suggestions, by the last word).
 //
@@ -19,7 +18,6 @@
 
 #include "core/src/platform/registry_mirror.h"
 #include "tsf/src/service.h"
-#include "ui/src/scene.h"
 
 namespace kiv::tsf {
 
@@ -32,14 +30,8 @@ inline constexpr size_t kNoSelection = static_cast<size_t>(-1);
 // The one entry point that shows the current state.
 void refresh_ui(const Service& service);
 void show_suggestions(const Service& service);
-// Inserts suggestion `index` and a space; `synchronous` for a key press.
-void pick_suggestion(const Service& service, size_t index, bool synchronous);
 // Drops the next-word suggestions (a key nothing took) and starts hiding.
 void dismiss_suggestions(const Service& service);
-void handle_window_click(const Service& service, const ui::ClickAction& action);
-
-// A new callback holding the service, for one show of a window.
-ClickCallback click_callback(const Service& service);
 
 // The system's app theme: dark when AppsUseLightTheme is 0; light when it
 // cannot be read.

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/src/testing/scratch_folder.h"
-#include "tsf/src/fake_platform.h"
 #include "tsf/src/key_down.h"
+#include "tsf/src/testing/fake_platform.h"
 #include "tsf/src/virtual_keys.h"
 
 namespace kiv::tsf {
@@ -124,7 +124,7 @@ TEST_F(RefreshTest, ThePanelsThemeIsTheSettingOrElseTheSystems) {
 
 TEST_F(RefreshTest, AKeyWhoseSessionFailsReturnsTheFailureUnwritten) {
   warm();
-  manager_->document()->set_policy(LockPolicy::kRefuseAll);
+  manager_->document()->set_policy(sim::LockPolicy::kRefuseAll);
   fakes_.keyboard->keys = KeyboardSnapshot{};
   fakes_.keyboard->keys.press('A');
   Bool eaten = 7;

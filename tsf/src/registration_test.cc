@@ -7,8 +7,8 @@
 
 #include "core/src/testing/scratch_folder.h"
 #include "tsf/src/entry_points.h"
-#include "tsf/src/fake_platform.h"
-#include "tsf/src/file_registration.h"
+#include "tsf/src/linux/file_registration.h"
+#include "tsf/src/testing/fake_platform.h"
 
 namespace kiv::tsf {
 namespace {

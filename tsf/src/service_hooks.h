@@ -1,8 +1,8 @@
 // The places where typing into documents, the pop-up windows and dictation
 // plug into the service shell: activation, deactivation, focus changes,
-// composition ends, the key test and OnKeyDown call them at the points
-// where those parts act. Held by the Module; called on the host's UI
-// thread, never while the service state is borrowed.
+// composition ends, the key test, OnKeyDown and the windows' clicks call
+// them at the points where those parts act. Held by the Module; called on
+// the host's UI thread, never while the service state is borrowed.
 //
 // TypingHooks (typing_hooks.h) is the library's; the shell's tests record
 // the calls instead.
@@ -11,6 +11,10 @@
 #include <cstdint>
 
 #include "tsf/src/com.h"
+
+namespace kiv::ui {
+struct ClickAction;
+}  // namespace kiv::ui
 
 namespace kiv::tsf {
 
@@ -36,6 +40,9 @@ class ServiceHooks {
   // `eaten` on success.
   virtual HResult key_down(const Service& service, ComUnknown* context, uint16_t vk,
                            Bool* eaten) = 0;
+  // A click on one of the pop-ups the service showed (click_callback in
+  // service.h).
+  virtual void click(const Service& service, const ui::ClickAction& action) = 0;
 };
 
 }  // namespace kiv::tsf

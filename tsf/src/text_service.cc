@@ -28,14 +28,6 @@ void* TextService::own_table(const Guid& iid) {
   return nullptr;
 }
 
-core::Session* engine_session(Module& module, ServiceFields& fields) {
-  if (fields.session) return &*fields.session;
-  std::shared_ptr<core::Context> context = module.context();
-  if (!context) return nullptr;
-  fields.session.emplace(std::move(context));
-  return &*fields.session;
-}
-
 HResult TextService::activate(ComUnknown* thread_mgr, ClientId client_id) {
   module_.spawn_warm_up();
   if (thread_mgr == nullptr) return kEPointer;

@@ -72,9 +72,4 @@ class TextService final
   std::shared_ptr<ServiceState> state_;
 };
 
-// The session of the state, made on first use once the engine Context is
-// built; null before. The caller holds the state for writing while it uses
-// the result.
-core::Session* engine_session(Module& module, ServiceFields& fields);
-
 }  // namespace kiv::tsf

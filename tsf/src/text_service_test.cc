@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "tsf/src/edit_session.h"
-#include "tsf/src/fake_platform.h"
+#include "tsf/src/testing/fake_platform.h"
 
 namespace kiv::tsf {
 namespace {
@@ -65,7 +65,7 @@ TEST_F(TextServiceTest, DeactivationStopsCommitsWithdrawsAndHides) {
   }
 
   // Again on a new manager: everything replaced.
-  manager_ = ComRef<SimThreadManager>::adopt(SimThreadManager::create());
+  manager_ = ComRef<sim::SimThreadManager>::adopt(sim::SimThreadManager::create());
   ASSERT_EQ(service_->ActivateEx(static_cast<ThreadManager*>(manager_.get()), 9, 0), kSOk);
   EXPECT_EQ(fields()->client_id, 9u);
   EXPECT_TRUE(manager_->key_sink_advised());
@@ -79,8 +79,8 @@ TEST_F(TextServiceTest, DeactivationStopsCommitsWithdrawsAndHides) {
 
 TEST_F(TextServiceTest, TwoServicesShareOneContextBuiltOnce) {
   ComRef<TextService> other = ComRef<TextService>::adopt(TextService::create(*fakes_.module));
-  ComRef<SimThreadManager> other_manager =
-      ComRef<SimThreadManager>::adopt(SimThreadManager::create());
+  ComRef<sim::SimThreadManager> other_manager =
+      ComRef<sim::SimThreadManager>::adopt(sim::SimThreadManager::create());
   ASSERT_EQ(activate(), kSOk);
   ASSERT_EQ(other->ActivateEx(static_cast<ThreadManager*>(other_manager.get()), 8, 0), kSOk);
   EXPECT_EQ(fakes_.threads->started.size(), 1u);
@@ -119,7 +119,7 @@ TEST_F(TextServiceTest, AFailingWarmUpLeavesTheEngineUnloadedAndTheHostRunning) 
 TEST_F(TextServiceTest, ACompositionTheApplicationEndsIsCommittedNotWrittenAgain) {
   ASSERT_EQ(activate(), kSOk);
   fakes_.warm_up();
-  SimDocument& document = *manager_->document();
+  sim::SimDocument& document = *manager_->document();
   ASSERT_TRUE(session().key('k', 0, "notepad.exe", "Notepad").consumed);
   ASSERT_EQ(request_edit_session(*fakes_.module, service_->state(), document,
                                  UpdateAction{"ক", std::nullopt, std::nullopt}, kEditSyncReadWrite),
@@ -140,7 +140,7 @@ TEST_F(TextServiceTest, ACompositionTheApplicationEndsIsCommittedNotWrittenAgain
 
 TEST_F(TextServiceTest, AFocusChangeCommitsAndHides) {
   ASSERT_EQ(activate(), kSOk);
-  ComRef<SimDocument> other = ComRef<SimDocument>::adopt(SimDocument::create());
+  ComRef<sim::SimDocument> other = ComRef<sim::SimDocument>::adopt(sim::SimDocument::create());
   EXPECT_EQ(manager_->move_focus(other.get()), kSOk);
   EXPECT_EQ(manager_->move_focus(nullptr), kSOk);
   EXPECT_EQ(fakes_.hooks->calls, (std::vector<std::string>{"commit_and_hide", "commit_and_hide"}));

@@ -1,5 +1,6 @@
 #include "tsf/src/typing_hooks.h"
 
+#include "tsf/src/clicks.h"
 #include "tsf/src/dictation_service.h"
 #include "tsf/src/key_down.h"
 #include "tsf/src/refresh.h"
@@ -21,6 +22,10 @@ void TypingHooks::dismiss_suggestions(const Service& service) {
 HResult TypingHooks::key_down(const Service& service, ComUnknown* context, uint16_t vk,
                               Bool* eaten) {
   return tsf::key_down(service, context, vk, eaten);
+}
+
+void TypingHooks::click(const Service& service, const ui::ClickAction& action) {
+  handle_window_click(service, action);
 }
 
 }  // namespace kiv::tsf

@@ -1,6 +1,6 @@
 // The hooks of the library: key-down handling, commit and hide, the
-// pop-ups and dictation, as key_down.h, refresh.h and dictation_service.h
-// define them. Stateless; one per Module.
+// pop-ups, their clicks and dictation, as key_down.h, refresh.h, clicks.h
+// and dictation_service.h define them. Stateless; one per Module.
 #pragma once
 
 #include "tsf/src/service_hooks.h"
@@ -16,6 +16,7 @@ class TypingHooks final : public ServiceHooks {
   void dismiss_suggestions(const Service& service) override;
   HResult key_down(const Service& service, ComUnknown* context, uint16_t vk,
                    Bool* eaten) override;
+  void click(const Service& service, const ui::ClickAction& action) override;
 };
 
 }  // namespace kiv::tsf

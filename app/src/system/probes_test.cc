@@ -5,7 +5,7 @@
 
 #include "app/src/registry/file_backed_registry.h"
 #include "app/src/system/system_test_fixture.h"
-#include "tsf/src/file_registration.h"
+#include "tsf/src/linux/file_registration.h"
 #include "tsf/src/registration.h"
 
 namespace kiv::app {

@@ -1,0 +1,13 @@
+#include "tsf/src/win32/windows_header.h"
+
+#include "tsf/src/testing/test_apartment.h"
+
+namespace kiv::tsf::testing {
+
+Apartment::Apartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+
+Apartment::~Apartment() {
+  if (entered_) CoUninitialize();
+}
+
+}  // namespace kiv::tsf::testing
