@@ -87,14 +87,4 @@ Reply sign_out(CommandContext& ctx) {
   return reply_null();
 }
 
-void add_account_commands(CommandBodies& bodies) {
-  bodies.set("broadcast_poll", &broadcast_poll);
-  bodies.set("broadcast_dismiss", &broadcast_dismiss);
-  bodies.set("account_profile", &account_profile);
-  bodies.set("account_event", &account_event);
-  bodies.set("account_refresh", &account_refresh);
-  bodies.set("sign_in", &sign_in);
-  bodies.set("sign_out", &sign_out);
-}
-
 }  // namespace kiv::app

@@ -11,7 +11,9 @@
 // A wrong argument is the argument error and changes nothing.
 #pragma once
 
-#include "app/src/commands/command_bodies.h"
+#include <array>
+
+#include "app/src/commands/command.h"
 
 namespace kiv::app {
 
@@ -23,6 +25,15 @@ Reply account_refresh(CommandContext& ctx);
 Reply sign_in(CommandContext& ctx);
 Reply sign_out(CommandContext& ctx);
 
-void add_account_commands(CommandBodies& bodies);
+// The family's commands: the page's name, how it runs, the body.
+inline constexpr std::array kAccountCommands{
+    Command{"broadcast_poll", Runs::kPoolTask, &broadcast_poll},
+    Command{"broadcast_dismiss", Runs::kImmediate, &broadcast_dismiss},
+    Command{"account_profile", Runs::kImmediate, &account_profile},
+    Command{"account_event", Runs::kImmediate, &account_event},
+    Command{"account_refresh", Runs::kPoolTask, &account_refresh},
+    Command{"sign_in", Runs::kImmediate, &sign_in},
+    Command{"sign_out", Runs::kImmediate, &sign_out},
+};
 
 }  // namespace kiv::app

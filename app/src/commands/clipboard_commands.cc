@@ -132,12 +132,4 @@ Reply downloads_dir(CommandContext& ctx) {
   return reply(path_text(path));
 }
 
-void add_clipboard_commands(CommandBodies& bodies) {
-  bodies.set("read_clipboard", &read_clipboard);
-  bodies.set("write_clipboard", &write_clipboard);
-  bodies.set("copy_image", &copy_image);
-  bodies.set("save_png", &save_png);
-  bodies.set("downloads_dir", &downloads_dir);
-}
-
 }  // namespace kiv::app

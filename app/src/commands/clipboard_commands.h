@@ -11,12 +11,13 @@
 // the texts of their failures are shown to the user as they stand.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/src/commands/command_bodies.h"
+#include "app/src/commands/command.h"
 
 namespace kiv::app {
 
@@ -46,6 +47,13 @@ Reply save_png(CommandContext& ctx);
 // The Downloads folder without a trailing separator, or "".
 Reply downloads_dir(CommandContext& ctx);
 
-void add_clipboard_commands(CommandBodies& bodies);
+// The family's commands: the page's name, how it runs, the body.
+inline constexpr std::array kClipboardCommands{
+    Command{"read_clipboard", Runs::kImmediate, &read_clipboard},
+    Command{"write_clipboard", Runs::kImmediate, &write_clipboard},
+    Command{"copy_image", Runs::kImmediate, &copy_image},
+    Command{"save_png", Runs::kImmediate, &save_png},
+    Command{"downloads_dir", Runs::kImmediate, &downloads_dir},
+};
 
 }  // namespace kiv::app

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/src/clipboard/fake_clipboard.h"
-#include "app/src/commands/commands_testing.h"
+#include "app/src/testing/command_calls.h"
 
 namespace kiv::app {
 namespace {

@@ -11,4 +11,8 @@ core::Result<AppState*> CommandContext::state() const {
   return state;
 }
 
+Reply not_built(CommandContext& ctx) {
+  return core::Error::invalid("Kiv can't do `" + ctx.name() + "` yet: that part of the program isn't built in.");
+}
+
 }  // namespace kiv::app

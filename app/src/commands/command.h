@@ -39,6 +39,26 @@ class CommandContext {
 
 using CommandBody = Reply (*)(CommandContext&);
 
+// How a command runs:
+//   immediate  inside the dispatch call, on the thread that delivers page
+//              calls, answering before the dispatcher returns;
+//   task       on a thread of the task runtime's fixed pool;
+//   pool task  on the runtime's growing pool for blocking work (network,
+//              child processes, waits).
+enum class Runs { kImmediate, kTask, kPoolTask };
+
+// One row of a family's table: the page's name for the command, how it
+// runs and its body.
+struct Command {
+  std::string_view name;
+  Runs runs = Runs::kImmediate;
+  CommandBody body = nullptr;
+};
+
+// The answer of a command whose part is not built into this program (a
+// service the composition root did not lend AppState).
+Reply not_built(CommandContext& ctx);
+
 // A value written as compact JSON by its field table or codec.
 template <class T>
 Reply reply(const T& value) {

@@ -1,15 +1,10 @@
-// The bodies of the table's commands, attached family by family.
-//
-// Adding a family: write `foo_commands.h/.cc` in this folder with the
-// bodies (CommandBody, command.h) and one `add_foo_commands(CommandBodies&)`
-// that sets each of them by its table name; call it from
-// all_command_bodies() (command_bodies.cc). The table's names and classes
-// stay as they are. A name without a body answers that this part of Kiv is
-// not built in.
+// The bodies the dispatcher runs, one per name of the command table: the
+// table's own (all_command_bodies), or for the dispatcher's tests any body
+// set by name over ones that answer not_built.
 #pragma once
 
-#include <array>
 #include <string_view>
+#include <vector>
 
 #include "app/src/commands/command.h"
 #include "app/src/commands/command_table.h"
@@ -18,6 +13,7 @@ namespace kiv::app {
 
 class CommandBodies {
  public:
+  // Every name answers not_built.
   CommandBodies();
 
   // Attaches `body` to a name of the table. A name outside the table is a
@@ -27,13 +23,10 @@ class CommandBodies {
   bool built(std::string_view name) const;
 
  private:
-  std::array<CommandBody, kCommandCount> bodies_;
+  std::vector<CommandBody> bodies_;
 };
 
-// The answer of a name whose family is not built into this program.
-Reply not_built(CommandContext& ctx);
-
-// Every family built into the program.
+// The bodies of the families' tables.
 CommandBodies all_command_bodies();
 
 }  // namespace kiv::app

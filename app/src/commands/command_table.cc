@@ -1,94 +1,61 @@
 #include "app/src/commands/command_table.h"
 
+#include <algorithm>
 #include <array>
+
+#include "app/src/commands/account_commands.h"
+#include "app/src/commands/clipboard_commands.h"
+#include "app/src/commands/dictation_commands.h"
+#include "app/src/commands/engine_commands.h"
+#include "app/src/commands/font_commands.h"
+#include "app/src/commands/history_commands.h"
+#include "app/src/commands/launch_commands.h"
+#include "app/src/commands/settings_commands.h"
+#include "app/src/commands/spell_commands.h"
+#include "app/src/commands/system_commands.h"
+#include "app/src/commands/update_commands.h"
+#include "app/src/commands/word_commands.h"
 
 namespace kiv::app {
 
 namespace {
 
-constexpr Runs I = Runs::kImmediate;
-constexpr Runs T = Runs::kTask;
-constexpr Runs P = Runs::kPoolTask;
+template <size_t... N>
+constexpr auto join(const std::array<Command, N>&... families) {
+  std::array<Command, (N + ...)> all{};
+  auto at = all.begin();
+  ((at = std::copy(families.begin(), families.end(), at)), ...);
+  return all;
+}
 
-constexpr std::array<CommandName, kCommandCount> kTable = {{
-    // start-up and Check my PC
-    {"launch_options", I},
-    {"pc_check", T},
-    {"pc_repair", T},
-    {"pc_report", T},
-    // settings
-    {"get_settings", I},
-    {"save_settings", I},
-    // personal dictionary and English words
-    {"list_words", I},
-    {"save_word", I},
-    {"delete_word", I},
-    {"english_words", I},
-    {"english_save", I},
-    {"english_meaning", I},
-    // engine and learning
-    {"suggestions", I},
-    {"phonetic", I},
-    {"phonetic_many", I},
-    {"to_bijoy", I},
-    {"layouts", I},
-    {"learned_count", I},
-    {"clear_learned", I},
-    {"habits", I},
-    {"clear_habits", I},
-    // spelling
-    {"spell_check", T},
-    {"spell_suggest", T},
-    {"spell_words", T},
-    {"spell_add", T},
-    {"spell_remove", T},
-    // history, summary and insights
-    {"history", I},
-    {"history_count", I},
-    {"history_delete", I},
-    {"history_delete_all", I},
-    {"history_apps", I},
-    {"summary", I},
-    {"insights", I},
-    // clipboard and pictures
-    {"read_clipboard", I},
-    {"write_clipboard", I},
-    {"copy_image", I},
-    {"save_png", I},
-    {"downloads_dir", I},
-    // fonts
-    {"fonts_list", T},
-    {"font_install", T},
-    {"font_remove", T},
-    // speech models
-    {"dictation_info", P},
-    {"dictation_save", I},
-    {"dictation_install", P},
-    // account, updates and announcements
-    {"check_update", P},
-    {"restart_to_update", P},
-    {"broadcast_poll", P},
-    {"broadcast_dismiss", I},
-    {"account_profile", I},
-    {"account_event", I},
-    {"account_refresh", P},
-    {"sign_in", I},
-    {"sign_out", I},
-    // system
-    {"about", I},
-    {"open_credits", I},
-    {"open_keyboard_settings", T},
-    {"open_font_settings", I},
-    {"open_onscreen_keyboard", I},
-    {"keyboard_enabled", T},
-}};
+constexpr auto kTable = join(kLaunchCommands, kSettingsCommands, kWordCommands, kEngineCommands, kSpellCommands,
+                             kHistoryCommands, kClipboardCommands, kFontCommands, kDictationCommands,
+                             kUpdateCommands, kAccountCommands, kSystemCommands);
+
+constexpr bool names_unique() {
+  for (size_t i = 0; i < kTable.size(); ++i) {
+    for (size_t j = i + 1; j < kTable.size(); ++j) {
+      if (kTable[i].name == kTable[j].name) return false;
+    }
+  }
+  return true;
+}
+static_assert(names_unique(), "two commands of the families' tables share a name");
+
+constexpr bool shorter(const Command& a, const Command& b) { return a.name.size() < b.name.size(); }
+constexpr size_t kShortest = std::min_element(kTable.begin(), kTable.end(), shorter)->name.size();
+constexpr size_t kLongest = std::max_element(kTable.begin(), kTable.end(), shorter)->name.size();
 
 }  // namespace
 
-std::span<const CommandName, kCommandCount> command_table() { return kTable; }
+const size_t kCommandCount = kTable.size();
+const size_t kShortestName = kShortest;
+const size_t kLongestName = kLongest;
+
+std::span<const Command> command_table() { return kTable; }
 
 std::optional<size_t> find_command(std::string_view name) {
-  if (name.size() < kShortestName || name.size() > kLongestName) return std::nullopt;
+  if (name.size() < kShortest || name.size() > kLongest) return std::nullopt;
   for (size_t i = 0; i < kTable.size(); ++i) {
     if (kTable[i].name.size() == name.size() && kTable[i].name == name) return i;
   }

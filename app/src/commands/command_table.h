@@ -1,12 +1,13 @@
-// The page's 59 command names and how each runs. The names and their
-// classes are fixed here, in one table; the bodies are attached by family
-// (command_bodies.h).
+// The command table: every family's table (the end of each
+// `*_commands.h`) joined, in one fixed order, into the page's command names
+// and how each runs. Its size and the shortest and longest name are
+// derived from the families' tables (command_table.cc checks at build time
+// that no name is given twice; all_command_bodies aborts on a row without
+// a body).
 //
-//   immediate  runs inside the dispatch call, on the thread that delivers
-//              page calls, and answers before the dispatcher returns;
-//   task       runs on a thread of the task runtime's fixed pool;
-//   pool task  runs on the runtime's growing pool for blocking work
-//              (network, child processes, waits).
+// Adding a command: a row in its family's table, with its body beside it.
+// Adding a family: its `foo_commands.h/.cc` ending in `kFooCommands`,
+// joined in command_table.cc.
 #pragma once
 
 #include <cstddef>
@@ -14,21 +15,16 @@
 #include <span>
 #include <string_view>
 
+#include "app/src/commands/command.h"
+
 namespace kiv::app {
 
-enum class Runs { kImmediate, kTask, kPoolTask };
+extern const size_t kCommandCount;
+// The lengths of the shortest and the longest name.
+extern const size_t kShortestName;
+extern const size_t kLongestName;
 
-struct CommandName {
-  std::string_view name;
-  Runs runs;
-};
-
-inline constexpr size_t kCommandCount = 59;
-// The shortest and the longest name ("about", "open_keyboard_settings").
-inline constexpr size_t kShortestName = 5;
-inline constexpr size_t kLongestName = 22;
-
-std::span<const CommandName, kCommandCount> command_table();
+std::span<const Command> command_table();
 
 // The name's index in the table: an exact, case-sensitive match. A name
 // shorter or longer than every name of the table is unknown without a

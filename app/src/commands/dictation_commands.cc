@@ -105,10 +105,4 @@ Reply dictation_install(CommandContext& ctx) {
   return reply_null();
 }
 
-void add_dictation_commands(CommandBodies& bodies) {
-  bodies.set("dictation_info", &dictation_info);
-  bodies.set("dictation_save", &dictation_save);
-  bodies.set("dictation_install", &dictation_install);
-}
-
 }  // namespace kiv::app

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/src/commands/command_bodies.h"
+#include "app/src/commands/command.h"
 #include "dictation/src/event.h"
 
 namespace kiv::app {
@@ -49,6 +49,11 @@ Reply dictation_info(CommandContext& ctx);
 Reply dictation_save(CommandContext& ctx);
 Reply dictation_install(CommandContext& ctx);
 
-void add_dictation_commands(CommandBodies& bodies);
+// The family's commands: the page's name, how it runs, the body.
+inline constexpr std::array kDictationCommands{
+    Command{"dictation_info", Runs::kPoolTask, &dictation_info},
+    Command{"dictation_save", Runs::kImmediate, &dictation_save},
+    Command{"dictation_install", Runs::kPoolTask, &dictation_install},
+};
 
 }  // namespace kiv::app

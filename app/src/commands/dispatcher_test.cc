@@ -20,7 +20,7 @@ using ::testing::HasSubstr;
 TEST(CommandTable, FiftyNineNamesInThreeClasses) {
   std::set<std::string_view> names;
   int counts[3] = {0, 0, 0};
-  for (const CommandName& c : command_table()) {
+  for (const Command& c : command_table()) {
     names.insert(c.name);
     ++counts[static_cast<int>(c.runs)];
     EXPECT_GE(c.name.size(), kShortestName) << c.name;

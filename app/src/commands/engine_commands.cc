@@ -125,18 +125,6 @@ Reply clear_habits(CommandContext& ctx) {
   return replace_with(**state, kLearnedFile, core::write_learned(cleared));
 }
 
-void add_engine_commands(CommandBodies& bodies) {
-  bodies.set("phonetic", &phonetic);
-  bodies.set("phonetic_many", &phonetic_many);
-  bodies.set("suggestions", &suggestions);
-  bodies.set("to_bijoy", &to_bijoy);
-  bodies.set("layouts", &layouts);
-  bodies.set("learned_count", &learned_count);
-  bodies.set("clear_learned", &clear_learned);
-  bodies.set("habits", &habits);
-  bodies.set("clear_habits", &clear_habits);
-}
-
 }  // namespace kiv::app
 
 namespace kiv::core::json {

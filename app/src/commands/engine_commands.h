@@ -10,9 +10,10 @@
 // copies. `to_bijoy` and `layouts` need no AppState.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-#include "app/src/commands/command_bodies.h"
+#include "app/src/commands/command.h"
 #include "core/src/base/json_fields.h"
 
 namespace kiv::app {
@@ -41,7 +42,18 @@ Reply habits(CommandContext& ctx);
 // Replaces learned.json with empty maps, `seeded` true.
 Reply clear_habits(CommandContext& ctx);
 
-void add_engine_commands(CommandBodies& bodies);
+// The family's commands: the page's name, how it runs, the body.
+inline constexpr std::array kEngineCommands{
+    Command{"phonetic", Runs::kImmediate, &phonetic},
+    Command{"phonetic_many", Runs::kImmediate, &phonetic_many},
+    Command{"suggestions", Runs::kImmediate, &suggestions},
+    Command{"to_bijoy", Runs::kImmediate, &to_bijoy},
+    Command{"layouts", Runs::kImmediate, &layouts},
+    Command{"learned_count", Runs::kImmediate, &learned_count},
+    Command{"clear_learned", Runs::kImmediate, &clear_learned},
+    Command{"habits", Runs::kImmediate, &habits},
+    Command{"clear_habits", Runs::kImmediate, &clear_habits},
+};
 
 }  // namespace kiv::app
 

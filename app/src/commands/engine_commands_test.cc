@@ -11,7 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/src/commands/commands_testing.h"
+#include "app/src/testing/command_calls.h"
 #include "core/src/bijoy/bijoy.h"
 #include "core/src/platform/folder_lock.h"
 #include "core/src/records/learning.h"

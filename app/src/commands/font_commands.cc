@@ -36,10 +36,4 @@ Reply fonts_list(CommandContext& ctx) {
 Reply font_install(CommandContext& ctx) { return change_family(ctx, &install_font_family); }
 Reply font_remove(CommandContext& ctx) { return change_family(ctx, &remove_font_family); }
 
-void add_font_commands(CommandBodies& bodies) {
-  bodies.set("fonts_list", &fonts_list);
-  bodies.set("font_install", &font_install);
-  bodies.set("font_remove", &font_remove);
-}
-
 }  // namespace kiv::app

@@ -12,7 +12,9 @@
 // "No such font"; a failed copy is "Couldn't copy {family} into {folder}".
 #pragma once
 
-#include "app/src/commands/command_bodies.h"
+#include <array>
+
+#include "app/src/commands/command.h"
 
 namespace kiv::app {
 
@@ -20,6 +22,11 @@ Reply fonts_list(CommandContext& ctx);
 Reply font_install(CommandContext& ctx);
 Reply font_remove(CommandContext& ctx);
 
-void add_font_commands(CommandBodies& bodies);
+// The family's commands: the page's name, how it runs, the body.
+inline constexpr std::array kFontCommands{
+    Command{"fonts_list", Runs::kTask, &fonts_list},
+    Command{"font_install", Runs::kTask, &font_install},
+    Command{"font_remove", Runs::kTask, &font_remove},
+};
 
 }  // namespace kiv::app

@@ -142,16 +142,6 @@ Reply insights(CommandContext& ctx) {
   return reply(answer);
 }
 
-void add_history_commands(CommandBodies& bodies) {
-  bodies.set("history", &history);
-  bodies.set("history_count", &history_count);
-  bodies.set("history_delete", &history_delete);
-  bodies.set("history_delete_all", &history_delete_all);
-  bodies.set("history_apps", &history_apps);
-  bodies.set("summary", &summary);
-  bodies.set("insights", &insights);
-}
-
 }  // namespace kiv::app
 
 namespace kiv::core::json {

@@ -11,13 +11,14 @@
 // clock.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/src/commands/command_bodies.h"
+#include "app/src/commands/command.h"
 #include "core/src/records/history_entry.h"
 
 namespace kiv::app {
@@ -79,7 +80,16 @@ Reply history_apps(CommandContext& ctx);
 Reply summary(CommandContext& ctx);
 Reply insights(CommandContext& ctx);
 
-void add_history_commands(CommandBodies& bodies);
+// The family's commands: the page's name, how it runs, the body.
+inline constexpr std::array kHistoryCommands{
+    Command{"history", Runs::kImmediate, &history},
+    Command{"history_count", Runs::kImmediate, &history_count},
+    Command{"history_delete", Runs::kImmediate, &history_delete},
+    Command{"history_delete_all", Runs::kImmediate, &history_delete_all},
+    Command{"history_apps", Runs::kImmediate, &history_apps},
+    Command{"summary", Runs::kImmediate, &summary},
+    Command{"insights", Runs::kImmediate, &insights},
+};
 
 }  // namespace kiv::app
 

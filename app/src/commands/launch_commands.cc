@@ -12,6 +12,4 @@ Reply launch_options_command(CommandContext& ctx) {
   return launch_options_to_json(parse_launch_options(args));
 }
 
-void add_launch_commands(CommandBodies& bodies) { bodies.set("launch_options", &launch_options_command); }
-
 }  // namespace kiv::app

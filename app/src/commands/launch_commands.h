@@ -3,12 +3,17 @@
 // the event "navigate" instead).
 #pragma once
 
-#include "app/src/commands/command_bodies.h"
+#include <array>
+
+#include "app/src/commands/command.h"
 
 namespace kiv::app {
 
 Reply launch_options_command(CommandContext& ctx);
 
-void add_launch_commands(CommandBodies& bodies);
+// The family's commands: the page's name, how it runs, the body.
+inline constexpr std::array kLaunchCommands{
+    Command{"launch_options", Runs::kImmediate, &launch_options_command},
+};
 
 }  // namespace kiv::app

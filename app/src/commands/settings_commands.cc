@@ -51,9 +51,4 @@ Reply save_settings(CommandContext& ctx) {
   return core::write_settings(*settings, core::json::Form::Compact);
 }
 
-void add_settings_commands(CommandBodies& bodies) {
-  bodies.set("get_settings", &get_settings);
-  bodies.set("save_settings", &save_settings);
-}
-
 }  // namespace kiv::app

@@ -4,10 +4,11 @@
 // since it is only ever replaced through a temporary sibling.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <memory>
 
-#include "app/src/commands/command_bodies.h"
+#include "app/src/commands/command.h"
 #include "core/src/platform/file_store.h"
 #include "core/src/records/settings.h"
 
@@ -32,6 +33,10 @@ core::Result<core::Settings> read_settings_arg(const CommandContext& ctx);
 core::Status write_settings_file(std::shared_ptr<const core::FileStore> files,
                                  const std::filesystem::path& path, const core::Settings& settings);
 
-void add_settings_commands(CommandBodies& bodies);
+// The family's commands: the page's name, how it runs, the body.
+inline constexpr std::array kSettingsCommands{
+    Command{"get_settings", Runs::kImmediate, &get_settings},
+    Command{"save_settings", Runs::kImmediate, &save_settings},
+};
 
 }  // namespace kiv::app

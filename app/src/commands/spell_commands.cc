@@ -79,12 +79,4 @@ Reply spell_remove(CommandContext& ctx) {
   return answer_change(speller, speller.remove_word(*word));
 }
 
-void add_spell_commands(CommandBodies& bodies) {
-  bodies.set("spell_check", &spell_check);
-  bodies.set("spell_suggest", &spell_suggest);
-  bodies.set("spell_words", &spell_words);
-  bodies.set("spell_add", &spell_add);
-  bodies.set("spell_remove", &spell_remove);
-}
-
 }  // namespace kiv::app

@@ -10,7 +10,9 @@
 // seen. Arguments are handed on as received; the checker normalises words.
 #pragma once
 
-#include "app/src/commands/command_bodies.h"
+#include <array>
+
+#include "app/src/commands/command.h"
 #include "core/src/spell/spell_checker.h"
 
 namespace kiv::app {
@@ -30,6 +32,13 @@ Reply spell_words(CommandContext& ctx);
 Reply spell_add(CommandContext& ctx);
 Reply spell_remove(CommandContext& ctx);
 
-void add_spell_commands(CommandBodies& bodies);
+// The family's commands: the page's name, how it runs, the body.
+inline constexpr std::array kSpellCommands{
+    Command{"spell_check", Runs::kTask, &spell_check},
+    Command{"spell_suggest", Runs::kTask, &spell_suggest},
+    Command{"spell_words", Runs::kTask, &spell_words},
+    Command{"spell_add", Runs::kTask, &spell_add},
+    Command{"spell_remove", Runs::kTask, &spell_remove},
+};
 
 }  // namespace kiv::app

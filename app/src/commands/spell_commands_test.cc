@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/src/commands/commands_testing.h"
+#include "app/src/testing/command_calls.h"
 
 namespace kiv::app {
 namespace {

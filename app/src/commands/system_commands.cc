@@ -51,6 +51,15 @@ core::Result<SystemAccess*> system_of(CommandContext& ctx) {
   return (*state)->system();
 }
 
+Reply open_with_explorer(CommandContext& ctx, std::string_view address, std::string_view failure) {
+  core::Result<SystemAccess*> system = system_of(ctx);
+  if (!system) return system.take_error();
+  if (!(*system)->tools.start(Tool::kExplorer, {std::string(address)})) return core::Error::io(std::string(failure));
+  return reply_null();
+}
+
+}  // namespace
+
 Reply about(CommandContext& ctx) {
   core::Result<AppState*> state = ctx.state();
   if (!state) return state.take_error();
@@ -68,13 +77,6 @@ Reply open_credits(CommandContext& ctx) {
   const fs::path credits = *folder / "CREDITS.md";
   const std::string target = is_existing_file(credits) ? credits.string() : std::string(builtin_site_base()) + "/credits";
   if (core::Status opened = ctx.shell().open_with_default_handler(target); !opened) return opened.error();
-  return reply_null();
-}
-
-Reply open_with_explorer(CommandContext& ctx, std::string_view address, std::string_view failure) {
-  core::Result<SystemAccess*> system = system_of(ctx);
-  if (!system) return system.take_error();
-  if (!(*system)->tools.start(Tool::kExplorer, {std::string(address)})) return core::Error::io(std::string(failure));
   return reply_null();
 }
 
@@ -130,8 +132,6 @@ Reply pc_report(CommandContext& ctx) {
   return reply(pc_report_text(**system, checks));
 }
 
-}  // namespace
-
 std::string first_name(std::string_view display_name) {
   // The first run of characters that are not white space.
   size_t begin = std::string_view::npos;
@@ -152,18 +152,6 @@ std::string first_name(std::string_view display_name) {
   const char32_t first = core::first_scalar(word);
   const bool capital = (first >= 'A' && first <= 'Z') || (first >= 0xC0 && core::is_uppercase_letter(first));
   return capital ? std::string(word) : "";
-}
-
-void add_system_commands(CommandBodies& bodies) {
-  bodies.set("about", &about);
-  bodies.set("open_credits", &open_credits);
-  bodies.set("open_keyboard_settings", &open_keyboard_settings);
-  bodies.set("open_font_settings", &open_font_settings);
-  bodies.set("open_onscreen_keyboard", &open_onscreen_keyboard);
-  bodies.set("keyboard_enabled", &keyboard_enabled);
-  bodies.set("pc_check", &pc_check);
-  bodies.set("pc_repair", &pc_repair);
-  bodies.set("pc_report", &pc_report);
 }
 
 }  // namespace kiv::app

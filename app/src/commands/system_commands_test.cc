@@ -1,4 +1,4 @@
-#include "app/src/commands/commands_testing.h"
+#include "app/src/testing/command_calls.h"
 #include "app/src/commands/system_commands.h"
 
 #include <gmock/gmock.h>

@@ -37,9 +37,4 @@ Reply restart_to_update(CommandContext& ctx) {
   return reply_null();
 }
 
-void add_update_commands(CommandBodies& bodies) {
-  bodies.set("check_update", &check_update);
-  bodies.set("restart_to_update", &restart_to_update);
-}
-
 }  // namespace kiv::app

@@ -13,13 +13,19 @@
 // nothing is fetched.
 #pragma once
 
-#include "app/src/commands/command_bodies.h"
+#include <array>
+
+#include "app/src/commands/command.h"
 
 namespace kiv::app {
 
 Reply check_update(CommandContext& ctx);
 Reply restart_to_update(CommandContext& ctx);
 
-void add_update_commands(CommandBodies& bodies);
+// The family's commands: the page's name, how it runs, the body.
+inline constexpr std::array kUpdateCommands{
+    Command{"check_update", Runs::kPoolTask, &check_update},
+    Command{"restart_to_update", Runs::kPoolTask, &restart_to_update},
+};
 
 }  // namespace kiv::app

@@ -139,13 +139,4 @@ Reply english_meaning(CommandContext& ctx) {
   return reply(meaning.value_or(""));
 }
 
-void add_word_commands(CommandBodies& bodies) {
-  bodies.set("list_words", &list_words);
-  bodies.set("save_word", &save_word);
-  bodies.set("delete_word", &delete_word);
-  bodies.set("english_words", &english_words);
-  bodies.set("english_save", &english_save);
-  bodies.set("english_meaning", &english_meaning);
-}
-
 }  // namespace kiv::app

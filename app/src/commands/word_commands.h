@@ -11,6 +11,7 @@
 // service reads both files and notices a change by itself.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/src/commands/command_bodies.h"
+#include "app/src/commands/command.h"
 #include "core/src/platform/user_file.h"
 #include "core/src/records/words.h"
 
@@ -53,6 +54,14 @@ Reply english_words(CommandContext& ctx);
 Reply english_save(CommandContext& ctx);
 Reply english_meaning(CommandContext& ctx);
 
-void add_word_commands(CommandBodies& bodies);
+// The family's commands: the page's name, how it runs, the body.
+inline constexpr std::array kWordCommands{
+    Command{"list_words", Runs::kImmediate, &list_words},
+    Command{"save_word", Runs::kImmediate, &save_word},
+    Command{"delete_word", Runs::kImmediate, &delete_word},
+    Command{"english_words", Runs::kImmediate, &english_words},
+    Command{"english_save", Runs::kImmediate, &english_save},
+    Command{"english_meaning", Runs::kImmediate, &english_meaning},
+};
 
 }  // namespace kiv::app

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/src/commands/commands_testing.h"
+#include "app/src/testing/command_calls.h"
 #include "core/src/platform/user_store.h"
 #include "core/src/testing/fake_file_store.h"
 

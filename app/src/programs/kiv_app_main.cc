@@ -14,18 +14,13 @@
 #include <cstdlib>
 #include <future>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "app/src/account/account_files.h"
-#include "app/src/account/online_parts.h"
-#include "app/src/commands/dispatcher.h"
-#include "app/src/fonts/font_system.h"
 #include "app/src/shell/desktop.h"
+#include "app/src/startup/companion.h"
 #include "app/src/startup/program_args.h"
-#include "app/src/startup/setup_app.h"
-#include "app/src/system/system_parts.h"
-#include "app/src/update/update_parts.h"
 #include "core/src/base/file_io.h"
 
 namespace {
@@ -131,34 +126,20 @@ int call_command(const std::vector<std::string>& args) {
   }
 
   const core::EnvLookup env = core::process_environment();
-  SystemParts system(env);
   CallShell shell(env);
-  Application app(shell, args);
-  SetupInputs inputs;
-  inputs.data_folder = call->folder.value_or(core::user_folder(env));
-  inputs.services.registry = &system.registry();
-  inputs.services.system = &system.access();
-  OnlineParts online(env, inputs.data_folder);
-  online.lend_to(inputs.services);
   // The elevated install step is the companion program beside this tool.
-  // Going out of scope, the parts wait for a download that an automatic
+  // Going out of scope, the graph waits for a download that an automatic
   // check started, so that the download is not cut off half-way.
-  UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
-                      updates_folder(inputs.data_folder, std::nullopt),
-                      current_exe_path().parent_path() / kKivProgram,
-                      [&online] { return new_uuid_v4(online.random); }, system.access());
-  updates.lend_to(inputs.services);
-  const std::unique_ptr<FontSystem> font_system = platform_font_system();
-  inputs.services.fonts = font_system.get();
-  (void)app.manage(make_app_state(shell, std::move(inputs)));
-  TaskRuntime runtime;
-  Dispatcher dispatcher(app, all_command_bodies(), runtime);
+  Companion companion({env, call->folder.value_or(core::user_folder(env)),
+                       current_exe_path().parent_path() / kKivProgram});
+  companion.open(shell, args);
+  companion.manage_state();
 
   std::promise<Answer> answered;
   std::future<Answer> answer = answered.get_future();
   CommandCall command{call->name, std::move(arguments),
                       Responder([&answered](Answer a) { answered.set_value(std::move(a)); })};
-  if (!dispatcher.dispatch(command)) {
+  if (!companion.dispatch(command)) {
     std::cerr << "command `" << call->name << "` not found\n";
     return 2;
   }

@@ -6,23 +6,17 @@
 // notification area (on Linux the headless tray on standard input and
 // output).
 //
-// The composition root of every role: what a role uses is built here and
-// lives until the process ends. The window and the tray updater end it
-// without releasing anything, since their detached threads may still be
-// using it.
+// Each role builds what it uses here (the window and the tray updater
+// through the companion's composition root, companion.h) and keeps it until
+// the process ends. The window and the tray updater end it without
+// releasing anything, since their detached threads may still be using it.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <system_error>
 #include <thread>
 
-#include "app/src/account/account_services.h"
-#include "app/src/account/account_files.h"
 #include "app/src/account/online_parts.h"
-#include "app/src/commands/task_runtime.h"
-#include "app/src/fonts/font_system.h"
-#include "app/src/fonts/font_thread.h"
 #include "app/src/modes/install_step.h"
 #include "app/src/modes/report_mode.h"
 #include "app/src/modes/tray_updater.h"
@@ -31,11 +25,10 @@
 #include "app/src/online/site.h"
 #include "app/src/shell/desktop.h"
 #include "app/src/shell/line_shell.h"
+#include "app/src/startup/companion.h"
 #include "app/src/startup/program_args.h"
 #include "app/src/startup/roles.h"
 #include "app/src/startup/settings_window.h"
-#include "app/src/update/update_parts.h"
-#include "app/src/state/window_services.h"
 #include "app/src/system/maintenance_modes.h"
 #include "app/src/system/keyboard_setup.h"
 #include "app/src/system/system_parts.h"
@@ -134,11 +127,10 @@ int run_install_step(const Role& role) {
 [[noreturn]] void run_updater(const Role& role) {
   const kiv::core::EnvLookup env = kiv::core::process_environment();
   const std::filesystem::path data_folder = kiv::core::user_folder(env);
-  SystemParts system(env);
-  OnlineParts online(env, data_folder);
-  UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
-                      updates_folder(data_folder, std::nullopt), current_exe_path(),
-                      [&online] { return new_uuid_v4(online.random); }, system.access());
+  CompanionServices services({env, data_folder, current_exe_path()});
+  SystemParts& system = services.system;
+  OnlineParts& online = services.online;
+  UpdateParts& updates = services.updates;
   const std::unique_ptr<PlatformTray> tray = platform_tray(online.clock);
   SystemAccess& access = system.access();
   auto open_main_app = [&access] { (void)access.tools.runner().start_hidden(current_exe_path(), {}); };
@@ -164,16 +156,7 @@ int run_install_step(const Role& role) {
 
 [[noreturn]] void run_settings_window(std::vector<std::string> args) {
   const kiv::core::EnvLookup env = kiv::core::process_environment();
-  SystemParts system(env);
-  const std::filesystem::path data_folder = kiv::core::user_folder(env);
-  OnlineParts online(env, data_folder);
-  UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
-                      updates_folder(data_folder, std::nullopt), current_exe_path(),
-                      [&online] { return new_uuid_v4(online.random); }, system.access());
-  const std::unique_ptr<FontSystem> font_system = platform_font_system();
-  FontServices fonts;
-  AccountServices services(online.account, fonts);
-  TaskRuntime runtime;
+  Companion companion({env, kiv::core::user_folder(env), current_exe_path()});
 #if !defined(_WIN32)
   ZenityDialogs dialogs;
   NotifySendNotifier notifier;
@@ -181,14 +164,10 @@ int run_install_step(const Role& role) {
   const ShellDesktop desktop{&dialogs, &notifier, &opener};
 #endif
 
-  WindowStartup startup;
-  startup.args = std::move(args);
-  std::error_code ec;
-  startup.cwd = std::filesystem::current_path(ec).string();
-  startup.instance = instance_options(env);
+  WindowStartup startup = companion.window_startup(std::move(args));
   startup.build_shell = [&](const AppContext& context) -> kiv::core::Result<std::unique_ptr<HostShell>> {
 #if !defined(_WIN32)
-    if (use_browser_window(env)) return browser_window(context, env, desktop, online.random);
+    if (use_browser_window(env)) return browser_window(context, env, desktop, companion.random());
 #else
     (void)context;
 #endif
@@ -197,16 +176,6 @@ int run_install_step(const Role& role) {
         std::make_unique<LineShell>(standard_input(), standard_output(), std::move(lines));
     return shell;
   };
-  startup.setup_inputs = [&] {
-    SetupInputs inputs;
-    inputs.data_folder = data_folder;
-    inputs.services.registry = &system.registry();
-    inputs.services.system = &system.access();
-    online.lend_to(inputs.services);
-    updates.lend_to(inputs.services);
-    inputs.services.fonts = font_system.get();
-    return inputs;
-  };
 #if !defined(_WIN32)
   startup.create_context = []() -> kiv::core::Result<AppContext> {
     kiv::core::Result<AssetTable> assets = embedded_page_assets();
@@ -214,8 +183,6 @@ int run_install_step(const Role& role) {
     return create_app_context(std::move(*assets));
   };
 #endif
-  startup.services = &services;
-  startup.runtime = &runtime;
   startup.errors = &std::cerr;
 
   SettingsWindow window(std::move(startup));

@@ -17,7 +17,7 @@ import { parseArgs } from 'node:util';
 
 const { values } = parseArgs({ options: { build: { type: 'string', default: 'build/release' } } });
 const build = resolve(values.build);
-process.env.KIV_PAGE_HOST ??= join(build, 'app/src/window/kiv-page-host');
+process.env.KIV_PAGE_HOST ??= join(build, 'app/src/programs/kiv-page-host');
 process.env.KIV_PAGE_DIST ??= join(build, 'app/src/window/page');
 process.env.KIV_TEST_TMP ??= join(build, 'test-tmp');
 const { openWindow, siteBase, startBrowser, startPageHost } = await import('../tests/harness.mjs');

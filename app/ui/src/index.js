@@ -25,6 +25,7 @@ export * from './formats.js';
 export * from './candidates/styles.js';
 export { candidatePreview, crownMark, fitPreview } from './candidates/preview.js';
 export { styleGrid } from './candidates/grid.js';
-export { app, lastUpdateCheck } from './shell/app.js';
+export { lastUpdateCheck } from './shell/app.js';
+export { app } from './shell/state.js';
 
 start();

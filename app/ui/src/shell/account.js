@@ -8,7 +8,7 @@ import { inApp } from '../bridge/transport.js';
 import { element, pill, replaceContent } from '../blocks.js';
 import { openExternal } from '../dialogs.js';
 import { siteBase } from '../site.js';
-import { app } from './app.js';
+import { app } from './state.js';
 import './account.css';
 
 const signInLimit = 120 * 1000;

@@ -6,7 +6,7 @@
 import { callCommand, inApp } from '../bridge/transport.js';
 import { element, pill } from '../blocks.js';
 import { openExternal } from '../dialogs.js';
-import { mainPanel } from './app.js';
+import { mainPanel } from './state.js';
 
 const every = 30 * 1000;
 

@@ -1,8 +1,8 @@
 // The page shell: reads the starting state, builds the window's layout,
-// keeps the one state object `app` that every page builder gets, switches
-// pages, applies the theme and follows the program's events (`account`,
-// `update`, `navigate`). Runs once, when the page script loads; the page
-// has one thread, so everything here runs on it.
+// keeps the one state object `app` that every page builder gets (in
+// state.js), switches pages, applies the theme and follows the program's
+// events (`account`, `update`, `navigate`). Runs once, when the page script
+// loads; the page has one thread, so everything here runs on it.
 import { api } from '../bridge/api.js';
 import { listen, setWindowTheme } from '../bridge/shell.js';
 import { element } from '../blocks.js';
@@ -10,10 +10,8 @@ import { applyAccountEvent, installAccountClosing, renderAccountCorner, signIn, 
 import { watchAnnouncements } from './announcements.js';
 import { openShareSheet, routes } from './routes.js';
 import { renderSidebar } from './sidebar.js';
+import { app, connectShell, setApp } from './state.js';
 import { notifyNewVersion, redrawUpdateState, renderUpdateCorner, runUpdateAction } from './updates.js';
-
-// The state every page builder receives; null until start-up has read it.
-export let app = null;
 
 let currentPage = 'home';
 let renderSerial = 0;
@@ -27,8 +25,8 @@ const hour = 3600 * 1000;
 const focusCheckAfter = 900 * 1000;
 const darkScheme = () => window.matchMedia('(prefers-color-scheme: dark)');
 
-export const shownPage = () => currentPage;
-export const mainPanel = () => layout?.main ?? null;
+const shownPage = () => currentPage;
+const mainPanel = () => layout?.main ?? null;
 // When the last automatic update check began; the focus rule counts from it.
 export const lastUpdateCheck = () => lastCheck;
 
@@ -40,13 +38,13 @@ export function applyTheme(appTheme) {
   setWindowTheme(asked).catch(() => {});
 }
 
-export function redrawSidebar() {
+function redrawSidebar() {
   if (layout) renderSidebar(layout.sidebar, app, currentPage);
 }
 
 // Builds the current page and shows it, unless a later build has started
 // meanwhile. Resolves true when this build was shown.
-export async function showPage(keepScroll) {
+async function showPage(keepScroll) {
   const serial = ++renderSerial;
   const top = layout.scroll.scrollTop;
   const id = currentPage;
@@ -62,6 +60,8 @@ export async function showPage(keepScroll) {
   document.body.dataset.page = id;
   return true;
 }
+
+connectShell({ shownPage, mainPanel, redrawSidebar, showPage });
 
 const pageId = (id) => (id === 'dictation' ? 'home' : id);
 
@@ -183,7 +183,7 @@ export async function start() {
   } catch {
     return;
   }
-  app = {
+  setApp({
     settings,
     summary,
     about,
@@ -201,7 +201,7 @@ export async function start() {
     signIn,
     signOut,
     requestUpdate: runUpdateAction,
-  };
+  });
 
   applyTheme(settings.appTheme);
   darkScheme().addEventListener('change', () => applyTheme(app.settings.appTheme));

@@ -8,7 +8,7 @@ import { notificationPermitted, requestNotificationPermission, sendNotification 
 import { windowGone } from '../bridge/transport.js';
 import { element, pill } from '../blocks.js';
 import { openExternal } from '../dialogs.js';
-import { app, redrawSidebar, showPage, shownPage } from './app.js';
+import { app, redrawSidebar, showPage, shownPage } from './state.js';
 import './updates.css';
 
 let corner = null;

@@ -38,21 +38,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/src/account/account_files.h"
-#include "app/src/account/account_services.h"
-#include "app/src/account/online_parts.h"
-#include "app/src/commands/dispatcher.h"
-#include "app/src/fonts/font_system.h"
 #include "app/src/shell/desktop.h"
 #include "app/src/startup/app_context.h"
+#include "app/src/startup/companion.h"
 #include "app/src/startup/program_args.h"
-#include "app/src/startup/second_instance.h"
-#include "app/src/startup/setup_app.h"
-#include "app/src/state/window_services.h"
-#include "app/src/system/system_parts.h"
 #include "app/src/testing/fake_system.h"
-#include "app/src/update/staging.h"
-#include "app/src/update/update_parts.h"
 #include "app/src/window/bridge_shell.h"
 #include "app/src/window/fake_desktop.h"
 #include "app/src/window/page_assets.h"
@@ -137,6 +127,13 @@ void follow(const std::string& line, FakeDesktop& desktop, BridgeShell& shell, F
   }
 }
 
+// Ends the process as it is: calls and threads may still be under way.
+[[noreturn]] void end_now(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+// Returns only when the host cannot start.
 int host(const std::vector<std::string>& args) {
   std::optional<HostArgs> options = parse_args(args);
   if (!options) {
@@ -153,10 +150,19 @@ int host(const std::vector<std::string>& args) {
     print_error(context.error().detail);
     return 1;
   }
-  // Everything below lives until the process ends: late answers and the
-  // input thread still use it.
-  FakeDesktop& desktop = *new FakeDesktop;
+  // The desktop, the graph and the shell are never released: the host ends
+  // the process when its loop ends, while late answers and the input thread
+  // may still use them.
+  FakeDesktop desktop;
   desktop.on_record = print_line;
+  FakeAdminRunner admin;
+  CompanionOptions companion_options;
+  // No font thread: the shipped fonts are installed only when the page asks.
+  companion_options.install_fonts = false;
+  // The host's own folder has no fonts: the ones built beside `kiv`.
+  companion_options.fallback_fonts_folder = fs::path(KIV_BINARY).parent_path() / "fonts";
+  companion_options.commands_admin = &admin;
+  Companion companion({core::process_environment(), options->folder, KIV_BINARY}, std::move(companion_options));
 
   BridgeConfig config;
   config.assets = context->assets;
@@ -166,9 +172,7 @@ int host(const std::vector<std::string>& args) {
   config.package = context->package;
   config.identifier = context->identifier;
   config.desktop = ShellDesktop{&desktop, &desktop, &desktop};
-  const core::EnvLookup env = core::process_environment();
-  auto* online = new OnlineParts(env, options->folder);
-  config.random = &online->random;
+  config.random = &companion.random();
   config.resource_folder = executable_folder();
   config.downloads_folder = options->downloads.value_or(options->folder / "Downloads");
   config.raise = [] {
@@ -180,7 +184,7 @@ int host(const std::vector<std::string>& args) {
     print_error(started.error().detail);
     return 1;
   }
-  BridgeShell& shell = *started->release();
+  BridgeShell& shell = **started;
   shell.on_theme([](const std::optional<std::string>& theme) {
     std::string line = "{\"theme\":";
     if (theme) {
@@ -192,22 +196,7 @@ int host(const std::vector<std::string>& args) {
     }
     print_line(line + "}");
   });
-
-  auto* system = new SystemParts(env);
-  auto* admin = new FakeAdminRunner;
-  const SystemAccess& real = system->access();
-  auto* access = new SystemAccess{real.registry, real.tools, real.profiles, *admin, real.env,
-                                  real.program, real.install_folder, real.display_name};
-  auto* updates = new UpdateParts(*online->web, *online->locks, online->clock, online->timeouts, env,
-                                  updates_folder(options->folder, std::nullopt), KIV_BINARY,
-                                  [online] { return new_uuid_v4(online->random); }, real);
-  // No font thread: the shipped fonts are installed only when the page asks.
-  auto* offline = new OfflineServices;
-  auto* services = new AccountServices(online->account, *offline);
-  FontSystem* font_system = platform_font_system().release();
-  auto* app = new Application(shell, options->page_args);
-  auto* runtime = new TaskRuntime;
-  auto* dispatcher = new Dispatcher(*app, all_command_bodies(), *runtime);
+  companion.open(shell, options->page_args);
 
   std::string first = "{\"origin\":\"";
   json::append_escaped(first, shell.origin());
@@ -215,33 +204,17 @@ int host(const std::vector<std::string>& args) {
   json::append_escaped(first, shell.launch_address());
   print_line(first + "\"}");
 
-  auto open_link = [app, services](const std::string& link) {
-    on_second_instance(*app, *services, {"kiv", link}, "");
-  };
-  std::thread([&desktop, &shell, admin, open_link] {
+  auto open_link = [&companion](const std::string& link) { companion.hand_over({"kiv", link}, ""); };
+  std::thread([&desktop, &shell, &admin, open_link] {
     std::string line;
-    while (std::getline(std::cin, line)) follow(line, desktop, shell, *admin, open_link);
+    while (std::getline(std::cin, line)) follow(line, desktop, shell, admin, open_link);
     shell.end();
   }).detach();
 
-  SetupInputs inputs;
-  inputs.data_folder = options->folder;
-  // The host's own folder has no fonts: the ones built beside `kiv`.
-  inputs.fallback_fonts_folder = fs::path(KIV_BINARY).parent_path() / "fonts";
-  inputs.services.registry = &system->registry();
-  inputs.services.system = access;
-  online->lend_to(inputs.services);
-  updates->lend_to(inputs.services);
-  inputs.services.fonts = font_system;
-  return shell.run([dispatcher](CommandCall& call) { return dispatcher->dispatch(call); },
-                   [app, services, inputs] { setup_app(*app, *services, inputs); });
+  end_now(shell.run([&companion](CommandCall& call) { return companion.dispatch(call); },
+                    [&companion] { companion.set_up_window(); }));
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int status = host(program_arguments(argc, argv));
-  std::fflush(nullptr);
-  // Calls and threads may still be under way: the process does not wait.
-  std::_Exit(status);
-}
+int main(int argc, char** argv) { end_now(host(program_arguments(argc, argv))); }

@@ -1,0 +1,3 @@
+import { callCommand } from '../bridge/transport.js';
+
+export const poll = () => callCommand('summary');
