@@ -1,6 +1,6 @@
 #include "app/src/system/system_tools.h"
 
-#include "dictation/src/command_line.h"
+#include "core/src/platform/command_line.h"
 
 namespace kiv::app {
 

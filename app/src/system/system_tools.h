@@ -58,7 +58,7 @@ std::unique_ptr<ToolRunner> system_tool_runner();
 enum class Tool { kSc, kWevtutil, kRegsvr32, kRegsvr32Wow64, kPowershell, kExplorer, kShutdown, kSchtasks, kTasklist };
 
 // The command line Windows programs split back into `args`, quoted as the
-// dictation launcher's (dictation/src/command_line.h); for a command line
+// dictation launcher's (core/src/platform/command_line.h); for a command line
 // with the program first, that header's windows_command_line.
 std::string windows_command_line(std::span<const std::string> args);
 

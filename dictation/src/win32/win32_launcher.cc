@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/src/base/utf.h"
-#include "dictation/src/command_line.h"
+#include "core/src/platform/command_line.h"
 #include "dictation/src/launcher.h"
 
 namespace kiv::dictation {

@@ -1,7 +1,7 @@
 // The Windows clipboard as a sticker or GIF paste uses it: opened for no
 // window, each block handed over in a movable global memory block that the
 // system owns once SetClipboardData has taken it.
-#include "tsf/src/win32/windows_header.h"
+#include "sdk/win32/windows_prelude.h"
 
 #include <cstring>
 #include <string>

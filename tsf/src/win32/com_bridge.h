@@ -13,7 +13,10 @@
 
 #include "tsf/src/com.h"
 #include "tsf/src/com_object.h"
-#include "tsf/src/win32/windows_header.h"
+#include "sdk/win32/windows_prelude.h"
+// After the prelude: the COM and text services headers.
+#include <objbase.h>
+#include <msctf.h>
 
 namespace kiv::tsf::win32 {
 

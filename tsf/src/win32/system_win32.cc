@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "dictation/src/command_line.h"
+#include "core/src/platform/command_line.h"
 #include "tsf/src/win32/com_bridge.h"
 #include "tsf/src/win32/platform_win32.h"
 

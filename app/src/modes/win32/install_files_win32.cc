@@ -12,9 +12,9 @@
 
 #include "app/src/modes/install_files.h"
 #include "app/src/online/named_lock.h"
-#include "app/src/shell/win32/wide.h"
+#include "core/src/base/win32/wide.h"
 #include "core/src/base/os.h"
-#include "dictation/src/command_line.h"
+#include "core/src/platform/command_line.h"
 
 namespace kiv::app {
 

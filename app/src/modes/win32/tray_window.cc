@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/src/modes/tray_host.h"
-#include "app/src/shell/win32/wide.h"
+#include "core/src/base/win32/wide.h"
 #include "app/src/system/system_seams.h"
 #include "app/src/update/win32/notify_icon_tray.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/src/registry/file_backed_registry.h"
 #include "app/src/registry/registry.h"
-#include "app/src/shell/win32/wide.h"
+#include "core/src/base/win32/wide.h"
 
 namespace kiv::app {
 

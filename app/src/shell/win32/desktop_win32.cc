@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/src/shell/desktop.h"
-#include "app/src/shell/win32/wide.h"
+#include "core/src/base/win32/wide.h"
 
 namespace kiv::app {
 

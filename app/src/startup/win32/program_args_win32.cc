@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/src/shell/win32/wide.h"
+#include "core/src/base/win32/wide.h"
 #include "app/src/startup/program_args.h"
 
 namespace kiv::app {

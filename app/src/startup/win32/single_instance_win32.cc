@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "app/src/shell/win32/wide.h"
+#include "core/src/base/win32/wide.h"
 #include "app/src/startup/single_instance.h"
 
 namespace kiv::app {

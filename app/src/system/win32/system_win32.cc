@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/src/shell/win32/wide.h"
+#include "core/src/base/win32/wide.h"
 #include "app/src/system/system_seams.h"
 
 namespace kiv::app {

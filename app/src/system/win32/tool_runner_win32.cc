@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/src/shell/win32/wide.h"
+#include "core/src/base/win32/wide.h"
 #include "app/src/system/system_tools.h"
-#include "dictation/src/command_line.h"
+#include "core/src/platform/command_line.h"
 
 namespace kiv::app {
 

@@ -1,4 +1,4 @@
-#include "dictation/src/command_line.h"
+#include "core/src/platform/command_line.h"
 
 namespace kiv::dictation {
 
