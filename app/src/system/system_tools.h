@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,11 +55,6 @@ class ToolRunner {
 std::unique_ptr<ToolRunner> system_tool_runner();
 
 enum class Tool { kSc, kWevtutil, kRegsvr32, kRegsvr32Wow64, kPowershell, kExplorer, kShutdown, kSchtasks, kTasklist };
-
-// The command line Windows programs split back into `args`, quoted as the
-// dictation launcher's (core/src/platform/command_line.h); for a command line
-// with the program first, that header's windows_command_line.
-std::string windows_command_line(std::span<const std::string> args);
 
 // ".exe" on Windows, nothing on Linux.
 std::string_view program_suffix();

@@ -13,13 +13,6 @@ namespace {
 
 using Argv = std::vector<std::string>;
 
-TEST(WindowsCommandLine, QuotesByTheUsualRules) {
-  const Argv args = {"--from", "C:\\Users\\A B\\Kiv\\Updates", "", "a\"b", "C:\\x y\\", "plain\\"};
-  EXPECT_EQ(windows_command_line(args),
-            R"(--from "C:\Users\A B\Kiv\Updates" "" "a\"b" "C:\x y\\" plain\)");
-  EXPECT_EQ(windows_command_line(Argv{"IMAGENAME eq kiv.exe"}), "\"IMAGENAME eq kiv.exe\"");
-}
-
 class PosixToolRunnerTest : public core::testing::ScratchFolder {
  protected:
   std::unique_ptr<ToolRunner> runner_ = system_tool_runner();

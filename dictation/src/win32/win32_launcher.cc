@@ -194,7 +194,7 @@ class Win32Launcher final : public WorkerLauncher {
     };
     const std::u8string program8 = spec.program.u8string();
     const std::string program(program8.begin(), program8.end());
-    std::wstring command_line = wide(windows_command_line(program, spec.args));
+    std::wstring command_line = wide(core::windows_command_line(program, spec.args));
 
     OwnedHandle in_read, in_write, out_read, out_write;
     if (spec.input == InputMode::kPipe) {

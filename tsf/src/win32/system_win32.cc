@@ -46,7 +46,7 @@ class Win32Launcher final : public ProcessLauncher {
   bool start(const std::filesystem::path& program, const std::vector<std::string>& args) override {
     const std::wstring application = program.wstring();
     // CreateProcessW may write into the command line.
-    std::wstring command = wide(dictation::windows_command_line(utf8(application), args));
+    std::wstring command = wide(core::windows_command_line(utf8(application), args));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

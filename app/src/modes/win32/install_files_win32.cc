@@ -193,7 +193,7 @@ class WindowsInstallFiles final : public InstallFiles {
   }
 
   core::Status start(const fs::path& program, const std::vector<std::string>& args) override {
-    std::wstring command = utf8_to_wide(dictation::windows_command_line(wide_to_utf8(program.wstring()), args));
+    std::wstring command = utf8_to_wide(core::windows_command_line(wide_to_utf8(program.wstring()), args));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

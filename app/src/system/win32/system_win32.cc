@@ -10,6 +10,7 @@
 
 #include "core/src/base/win32/wide.h"
 #include "app/src/system/system_seams.h"
+#include "core/src/platform/command_line.h"
 
 namespace kiv::app {
 
@@ -65,7 +66,7 @@ class WindowsAdminRunner final : public AdminRunner {
   }
 
   bool start_as_admin(const fs::path& program, const std::vector<std::string>& args) override {
-    return start_runas(program, utf8_to_wide(windows_command_line(args)), nullptr);
+    return start_runas(program, utf8_to_wide(core::windows_arguments(args)), nullptr);
   }
 };
 
