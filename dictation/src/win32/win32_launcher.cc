@@ -20,18 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "core/src/base/utf.h"
+#include "core/src/base/win32/wide.h"
 #include "core/src/platform/command_line.h"
 #include "dictation/src/launcher.h"
 
 namespace kiv::dictation {
 
 namespace {
-
-std::wstring wide(std::string_view utf8) {
-  const std::u16string units = core::utf8_to_utf16(utf8);
-  return std::wstring(units.begin(), units.end());
-}
 
 // The system's message for `code`, then " (os error N)".
 std::string error_text(DWORD code) {
@@ -41,7 +36,7 @@ std::string error_text(DWORD code) {
       nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
   std::string text;
   if (n > 0 && buffer != nullptr) {
-    text = core::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), n));
+    text = core::from_wide(std::wstring_view(buffer, n));
   }
   if (buffer != nullptr) ::LocalFree(buffer);
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
@@ -194,7 +189,7 @@ class Win32Launcher final : public WorkerLauncher {
     };
     const std::u8string program8 = spec.program.u8string();
     const std::string program(program8.begin(), program8.end());
-    std::wstring command_line = wide(core::windows_command_line(program, spec.args));
+    std::wstring command_line = core::wide(core::windows_command_line(program, spec.args));
 
     OwnedHandle in_read, in_write, out_read, out_write;
     if (spec.input == InputMode::kPipe) {

@@ -14,8 +14,8 @@ class Win32ClassKey final : public ClassKey {
   Win32ClassKey& operator=(const Win32ClassKey&) = delete;
 
   HResult set_string(std::optional<std::string_view> name, std::string_view text) override {
-    const std::wstring value = wide(text);
-    const std::wstring value_name = name ? wide(*name) : std::wstring();
+    const std::wstring value = core::wide(text);
+    const std::wstring value_name = name ? core::wide(*name) : std::wstring();
     // The terminating NUL is stored and counted.
     const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
     const LSTATUS status =
@@ -32,7 +32,7 @@ class Win32ClassRegistry final : public ClassRegistry {
  public:
   HResult create_key(std::string_view path, std::unique_ptr<ClassKey>* out) override {
     HKEY key = nullptr;
-    const LSTATUS status = RegCreateKeyExW(HKEY_CLASSES_ROOT, wide(path).c_str(), 0, nullptr, 0,
+    const LSTATUS status = RegCreateKeyExW(HKEY_CLASSES_ROOT, core::wide(path).c_str(), 0, nullptr, 0,
                                            KEY_WRITE, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS) return hresult_from_win32(static_cast<uint32_t>(status));
     *out = std::make_unique<Win32ClassKey>(key);
@@ -40,7 +40,7 @@ class Win32ClassRegistry final : public ClassRegistry {
   }
 
   HResult delete_tree(std::string_view path) override {
-    const LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, wide(path).c_str());
+    const LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, core::wide(path).c_str());
     return hresult_from_win32(static_cast<uint32_t>(status));
   }
 };

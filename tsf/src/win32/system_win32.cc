@@ -46,7 +46,7 @@ class Win32Launcher final : public ProcessLauncher {
   bool start(const std::filesystem::path& program, const std::vector<std::string>& args) override {
     const std::wstring application = program.wstring();
     // CreateProcessW may write into the command line.
-    std::wstring command = wide(core::windows_command_line(utf8(application), args));
+    std::wstring command = core::wide(core::windows_command_line(core::from_wide(application), args));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -68,7 +68,7 @@ class Win32RegistryKey final : public core::RegistryKey {
   Win32RegistryKey& operator=(const Win32RegistryKey&) = delete;
 
   std::optional<core::RegistryValue> value(std::string_view name) const override {
-    const std::wstring value_name = wide(name);
+    const std::wstring value_name = core::wide(name);
     // The value may grow between the size query and the read.
     for (int attempt = 0; attempt < 4; ++attempt) {
       DWORD type = 0;
@@ -97,7 +97,7 @@ class Win32UserRegistry final : public core::RegistryMirror {
   core::Result<std::unique_ptr<core::RegistryKey>> open_user_key(
       std::string_view path) const override {
     HKEY key = nullptr;
-    const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, wide(path).c_str(), 0, KEY_READ, &key);
+    const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, core::wide(path).c_str(), 0, KEY_READ, &key);
     if (status != ERROR_SUCCESS) {
       return core::Error::missing("registry key " + std::string(path) + " does not open");
     }

@@ -35,7 +35,7 @@ std::string windows_error_text(DWORD code) {
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
     message.pop_back();
   }
-  return wide_to_utf8(message) + " (os error " + std::to_string(code) + ")";
+  return core::from_wide(message) + " (os error " + std::to_string(code) + ")";
 }
 
 core::Error last_error() { return core::Error::io(windows_error_text(GetLastError())); }
@@ -107,7 +107,7 @@ class WindowsRequesterFolder final : public RequesterFolder {
   WindowsRequesterFolder(fs::path folder, HANDLE held) : folder_(std::move(folder)), held_(held) {}
 
   core::Status copy_out(std::string_view name, const fs::path& target) override {
-    const std::wstring source_path = (folder_ / utf8_to_wide(name)).wstring();
+    const std::wstring source_path = (folder_ / core::wide(name)).wstring();
     Handle source(CreateFileW(source_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!source.valid()) return last_error();
@@ -130,9 +130,9 @@ class WindowsRequesterFolder final : public RequesterFolder {
   }
 
   core::Status replace(std::string_view name, std::string_view bytes) override {
-    const fs::path target = folder_ / utf8_to_wide(name);
+    const fs::path target = folder_ / core::wide(name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const fs::path temporary = folder_ / (L"." + utf8_to_wide(name) + L"." + std::to_wstring(core::os::process_id()) +
+      const fs::path temporary = folder_ / (L"." + core::wide(name) + L"." + std::to_wstring(core::os::process_id()) +
                                             L"-" + std::to_wstring(attempt) + L".tmp");
       Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -193,7 +193,7 @@ class WindowsInstallFiles final : public InstallFiles {
   }
 
   core::Status start(const fs::path& program, const std::vector<std::string>& args) override {
-    std::wstring command = utf8_to_wide(core::windows_command_line(wide_to_utf8(program.wstring()), args));
+    std::wstring command = core::wide(core::windows_command_line(core::from_wide(program.wstring()), args));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

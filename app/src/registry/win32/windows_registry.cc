@@ -42,7 +42,7 @@ class WindowsKey final : public RegKey {
   WindowsKey& operator=(const WindowsKey&) = delete;
 
   std::optional<core::RegistryValue> value(std::string_view name) const override {
-    const std::wstring wide = utf8_to_wide(name);
+    const std::wstring wide = core::wide(name);
     // The value may grow between the size query and the read.
     for (int attempt = 0; attempt < 4; ++attempt) {
       DWORD type = 0;
@@ -73,7 +73,7 @@ class WindowsKey final : public RegKey {
   }
 
   core::Status set(std::string_view name, const core::RegistryValue& value) override {
-    const std::wstring wide = utf8_to_wide(name);
+    const std::wstring wide = core::wide(name);
     const LSTATUS status = RegSetValueExW(key_, wide.c_str(), 0, value.type,
                                           reinterpret_cast<const BYTE*>(value.data.data()),
                                           static_cast<DWORD>(value.data.size()));
@@ -82,7 +82,7 @@ class WindowsKey final : public RegKey {
   }
 
   core::Status remove_value(std::string_view name) override {
-    const std::wstring wide = utf8_to_wide(name);
+    const std::wstring wide = core::wide(name);
     const LSTATUS status = RegDeleteValueW(key_, wide.c_str());
     if (status != ERROR_SUCCESS) return registry_error("Couldn't delete the registry value", status);
     return {};
@@ -100,7 +100,7 @@ class WindowsKey final : public RegKey {
       const LSTATUS status = enumerate(index, buffer.data(), &units);
       if (status == ERROR_NO_MORE_ITEMS) break;
       if (status == ERROR_SUCCESS) {
-        names.push_back(wide_to_utf8(std::wstring_view(buffer.data(), units)));
+        names.push_back(core::from_wide(std::wstring_view(buffer.data(), units)));
       } else if (status != ERROR_MORE_DATA) {
         return registry_error("Couldn't list the registry key", status);
       }
@@ -115,7 +115,7 @@ class WindowsRegistry final : public Registry {
  private:
   core::Result<std::unique_ptr<RegKey>> open_key(Hive hive, std::string_view path,
                                              RegistryView view) const override {
-    const std::wstring wide = utf8_to_wide(path);
+    const std::wstring wide = core::wide(path);
     HKEY key = nullptr;
     const LSTATUS status = RegOpenKeyExW(hive_key(hive), wide.c_str(), 0, KEY_READ | view_flag(view), &key);
     if (status != ERROR_SUCCESS) return registry_error("Couldn't open the registry key", status);
@@ -124,7 +124,7 @@ class WindowsRegistry final : public Registry {
   }
 
   core::Result<std::unique_ptr<RegKey>> create_key(Hive hive, std::string_view path, RegistryView view) override {
-    const std::wstring wide = utf8_to_wide(path);
+    const std::wstring wide = core::wide(path);
     HKEY key = nullptr;
     const LSTATUS status = RegCreateKeyExW(hive_key(hive), wide.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                            KEY_READ | KEY_WRITE | view_flag(view), nullptr, &key, nullptr);
@@ -134,7 +134,7 @@ class WindowsRegistry final : public Registry {
   }
 
   core::Status delete_key(Hive hive, std::string_view path, RegistryView view) override {
-    const std::wstring wide = utf8_to_wide(path);
+    const std::wstring wide = core::wide(path);
     HKEY key = nullptr;
     LSTATUS status =
         RegOpenKeyExW(hive_key(hive), wide.c_str(), 0, DELETE | KEY_READ | KEY_WRITE | view_flag(view), &key);

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::wstring command_line(const fs::path& program, const std::vector<std::string>& args) {
-  return utf8_to_wide(core::windows_command_line(wide_to_utf8(program.wstring()), args));
+  return core::wide(core::windows_command_line(core::from_wide(program.wstring()), args));
 }
 
 class WindowsToolRunner final : public ToolRunner {
