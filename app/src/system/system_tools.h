@@ -9,9 +9,9 @@
 // the tools there are programs without ".exe" (tests put scripts of theirs
 // there), so an elevated child of the program finds the same ones.
 //
-// ToolRunner is the seam: posix_spawn on Linux, CreateProcessW with
-// CREATE_NO_WINDOW on Windows. Any thread may run tools; each run blocks
-// its caller until the tool ends.
+// ToolRunner is the seam, over core's process runner (tool_runner.cc).
+// Any thread may run tools; each run blocks its caller until the tool
+// ends.
 #pragma once
 
 #include <filesystem>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/src/base/result.h"
+#include "core/src/platform/process_runner.h"
 #include "core/src/platform/user_folder.h"
 
 namespace kiv::app {
@@ -52,7 +53,14 @@ class ToolRunner {
   }
 };
 
+// The tools started by `runner`; system_tool_runner() by the system's.
+std::unique_ptr<ToolRunner> tool_runner(std::unique_ptr<core::ProcessRunner> runner);
 std::unique_ptr<ToolRunner> system_tool_runner();
+
+// How a start that failed is told: the system's message on Linux
+// (tool_runner_posix.cc), the program's name and the code on Windows
+// (win32/tool_runner_win32.cc).
+core::Error tool_start_error(const std::filesystem::path& program, const core::StartFailure& failure);
 
 enum class Tool { kSc, kWevtutil, kRegsvr32, kRegsvr32Wow64, kPowershell, kExplorer, kShutdown, kSchtasks, kTasklist };
 

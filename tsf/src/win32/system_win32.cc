@@ -1,11 +1,11 @@
 // The thread timers of dictation (SetTimer without a window), the start of
-// the companion program (CreateProcessW, not waited for), and the current
-// user's registry for the system's app theme.
+// the companion program (core's process runner, not waited for), and the
+// current user's registry for the system's app theme.
 #include <map>
 #include <utility>
 #include <vector>
 
-#include "core/src/platform/command_line.h"
+#include "core/src/platform/process_runner.h"
 #include "core/src/platform/win32/key_handle.h"
 #include "tsf/src/win32/com_bridge.h"
 #include "tsf/src/win32/platform_win32.h"
@@ -46,20 +46,11 @@ class Win32ThreadTimers final : public ThreadTimers {
 class Win32Launcher final : public ProcessLauncher {
  public:
   bool start(const std::filesystem::path& program, const std::vector<std::string>& args) override {
-    const std::wstring application = program.wstring();
-    // CreateProcessW may write into the command line.
-    std::wstring command = core::wide(core::windows_command_line(core::from_wide(application), args));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
-      return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
+    return std::holds_alternative<core::ProcessId>(runner_->start_detached({program, args}, {}));
   }
+
+ private:
+  std::unique_ptr<core::ProcessRunner> runner_ = core::system_process_runner();
 };
 
 class Win32RegistryKey final : public core::RegistryKey {

@@ -12,9 +12,10 @@
 
 #include "app/src/modes/install_files.h"
 #include "app/src/online/named_lock.h"
-#include "core/src/base/win32/wide.h"
 #include "core/src/base/os.h"
-#include "core/src/platform/command_line.h"
+#include "core/src/base/win32/wide.h"
+#include "core/src/base/win32/windows_error.h"
+#include "core/src/platform/process_runner.h"
 
 namespace kiv::app {
 
@@ -24,21 +25,7 @@ namespace {
 
 constexpr DWORD kCopyChunk = 8192;
 
-// The system's message for the code, then " (os error N)".
-std::string windows_error_text(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring message = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : L"";
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
-    message.pop_back();
-  }
-  return core::from_wide(message) + " (os error " + std::to_string(code) + ")";
-}
-
-core::Error last_error() { return core::Error::io(windows_error_text(GetLastError())); }
+core::Error last_error() { return core::Error::io(core::windows_error_text(GetLastError())); }
 
 class Handle {
  public:
@@ -139,7 +126,7 @@ class WindowsRequesterFolder final : public RequesterFolder {
       if (!file.valid()) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-        return core::Error::io(windows_error_text(error));
+        return core::Error::io(core::windows_error_text(error));
       }
       bool ok = write_all(file.get(), bytes.data(), bytes.size());
       DWORD error = ok ? 0 : GetLastError();
@@ -154,11 +141,11 @@ class WindowsRequesterFolder final : public RequesterFolder {
       }
       if (!ok) {
         DeleteFileW(temporary.c_str());
-        return core::Error::io(windows_error_text(error));
+        return core::Error::io(core::windows_error_text(error));
       }
       return {};
     }
-    return core::Error::io(windows_error_text(ERROR_FILE_EXISTS));
+    return core::Error::io(core::windows_error_text(ERROR_FILE_EXISTS));
   }
 
  private:
@@ -193,18 +180,13 @@ class WindowsInstallFiles final : public InstallFiles {
   }
 
   core::Status start(const fs::path& program, const std::vector<std::string>& args) override {
-    std::wstring command = core::wide(core::windows_command_line(core::from_wide(program.wstring()), args));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-      return last_error();
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    core::Started<core::ProcessId> started = runner_->start_detached({program, args}, {});
+    if (auto* failure = std::get_if<core::StartFailure>(&started)) return core::Error::io(failure->text);
     return {};
   }
+
+ private:
+  std::unique_ptr<core::ProcessRunner> runner_ = core::system_process_runner();
 };
 
 }  // namespace
