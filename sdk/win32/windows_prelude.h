@@ -1,6 +1,10 @@
-// windows.h as this folder takes it: the wide (UNICODE) names, without the
-// min and max macros, and without the DrawText macro, which would rename the paint plan's DrawText
-// command in the files that see it.
+// windows.h as the adapters of core, the text service and the on-screen
+// keyboard take it: the wide (UNICODE) names, without the min and max
+// macros, the lean set of headers (a file includes the COM, shell or text
+// services headers it needs after this one), and without the DrawText
+// macro, which would rename the on-screen keyboard's DrawText paint
+// command in every file that sees it (GDI's is called by its wide name,
+// DrawTextW).
 #pragma once
 
 #ifndef UNICODE
