@@ -103,7 +103,9 @@ class Spawn {
   Spawn(const Spawn&) = delete;
   Spawn& operator=(const Spawn&) = delete;
 
-  void null(int target) { posix_spawn_file_actions_addopen(&actions_, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0); }
+  void null(int target) {
+    posix_spawn_file_actions_addopen(&actions_, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
+  }
   // `fd` as `target`, or /dev/null without one.
   void stream(int target, int fd) {
     if (fd >= 0) posix_spawn_file_actions_adddup2(&actions_, fd, target);
@@ -433,7 +435,8 @@ class PosixProcessRunner final : public ProcessRunner {
     close_fd(reads[0]);
     close_fd(reads[1]);
     if (result.timed_out) ::kill(pid, SIGKILL);
-    result.exit_status = deadline && !result.timed_out ? wait_until(pid, *deadline, result.timed_out) : wait_status(pid);
+    result.exit_status =
+        deadline && !result.timed_out ? wait_until(pid, *deadline, result.timed_out) : wait_status(pid);
     return result;
   }
 

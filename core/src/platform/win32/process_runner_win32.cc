@@ -158,7 +158,7 @@ bool create_process(Command& command, HANDLE input, HANDLE output, HANDLE errors
   InheritedHandles handles;
   if (!inherited.empty() && !handles.set(inherited)) return false;
   STARTUPINFOEXW startup{};
-  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.cb = inherited.empty() ? sizeof(STARTUPINFOW) : sizeof startup;
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   startup.StartupInfo.hStdInput = input;
   startup.StartupInfo.hStdOutput = output;
@@ -183,9 +183,9 @@ bool capture_pipe(OwnedHandle& read, OwnedHandle& write) {
   static std::atomic<unsigned long> serial{0};
   const std::wstring name = L"\\\\.\\pipe\\kiv-run-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                             std::to_wstring(++serial);
-  read.reset(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 4096,
-                                4096, 0, nullptr));
+  constexpr DWORD kOpen = PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE;
+  constexpr DWORD kMode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS;
+  read.reset(::CreateNamedPipeW(name.c_str(), kOpen, kMode, 1, 4096, 4096, 0, nullptr));
   if (!read) return false;
   write.reset(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return static_cast<bool>(write);
