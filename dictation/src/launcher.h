@@ -7,7 +7,8 @@
 //
 // The text service starts one worker per dictation ("record"); the companion
 // program starts it to list, download and import speech models. One
-// launcher serves any number of workers; it keeps no state.
+// launcher serves any number of workers; it keeps no state. Each worker is
+// a group of core's process runner (core/src/platform/process_runner.h).
 #pragma once
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/src/platform/process_runner.h"
 #include "dictation/src/line_reader.h"
 
 namespace kiv::dictation {
@@ -71,7 +73,9 @@ class WorkerLauncher {
   [[nodiscard]] virtual Launched launch(const LaunchSpec& spec) = 0;
 };
 
-// The launcher of this platform.
+// The launcher whose workers `runner` starts, and the one of this
+// platform's runner.
+std::unique_ptr<WorkerLauncher> make_launcher(std::unique_ptr<core::ProcessRunner> runner);
 std::unique_ptr<WorkerLauncher> make_system_launcher();
 
 }  // namespace kiv::dictation

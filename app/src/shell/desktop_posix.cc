@@ -1,17 +1,9 @@
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "app/src/shell/desktop.h"
-
-extern char** environ;
+#include "core/src/platform/process_runner.h"
 
 namespace kiv::app {
 
@@ -37,20 +29,14 @@ std::optional<fs::path> downloads_folder(const core::EnvLookup& env) {
 }
 
 core::Status open_with_default_handler(std::string_view address) {
-  std::string arg(address);
-  char program[] = "xdg-open";
-  char* argv[] = {program, arg.data(), nullptr};
-  pid_t pid = 0;
-  const int err = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
-  if (err != 0) {
-    return core::Error::io("Couldn't start xdg-open: " + std::string(std::strerror(err)));
+  core::ProcessStart start{"xdg-open", {std::string(address)}};
+  start.search_path = true;
+  // xdg-open may wait for the handler it starts; the runner reaps it off
+  // this thread.
+  core::Started<core::ProcessId> started = core::system_process_runner()->start_detached(start, {});
+  if (auto* failure = std::get_if<core::StartFailure>(&started)) {
+    return core::Error::io("Couldn't start xdg-open: " + std::string(std::strerror(failure->code)));
   }
-  // xdg-open may wait for the handler it starts; reap it off this thread.
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
   return {};
 }
 

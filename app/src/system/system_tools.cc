@@ -1,6 +1,5 @@
 #include "app/src/system/system_tools.h"
 
-#include "dictation/src/command_line.h"
 
 namespace kiv::app {
 
@@ -57,15 +56,6 @@ core::Status SystemTools::start_hidden(Tool tool, const std::vector<std::string>
   const std::optional<fs::path> program = path(tool);
   if (!program) return core::Error::missing("The Windows folder is not known.");
   return runner_.start_hidden(*program, args);
-}
-
-std::string windows_command_line(std::span<const std::string> args) {
-  std::string line;
-  for (const std::string& arg : args) {
-    if (!line.empty()) line += ' ';
-    dictation::append_quoted_argument(line, arg);
-  }
-  return line;
 }
 
 }  // namespace kiv::app

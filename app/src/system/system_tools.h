@@ -9,20 +9,20 @@
 // the tools there are programs without ".exe" (tests put scripts of theirs
 // there), so an elevated child of the program finds the same ones.
 //
-// ToolRunner is the seam: posix_spawn on Linux, CreateProcessW with
-// CREATE_NO_WINDOW on Windows. Any thread may run tools; each run blocks
-// its caller until the tool ends.
+// ToolRunner is the seam, over core's process runner (tool_runner.cc).
+// Any thread may run tools; each run blocks its caller until the tool
+// ends.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/src/base/result.h"
+#include "core/src/platform/process_runner.h"
 #include "core/src/platform/user_folder.h"
 
 namespace kiv::app {
@@ -53,14 +53,16 @@ class ToolRunner {
   }
 };
 
+// The tools started by `runner`; system_tool_runner() by the system's.
+std::unique_ptr<ToolRunner> tool_runner(std::unique_ptr<core::ProcessRunner> runner);
 std::unique_ptr<ToolRunner> system_tool_runner();
 
-enum class Tool { kSc, kWevtutil, kRegsvr32, kRegsvr32Wow64, kPowershell, kExplorer, kShutdown, kSchtasks, kTasklist };
+// How a start that failed is told: the system's message on Linux
+// (tool_runner_posix.cc), the program's name and the code on Windows
+// (win32/tool_runner_win32.cc).
+core::Error tool_start_error(const std::filesystem::path& program, const core::StartFailure& failure);
 
-// The command line Windows programs split back into `args`, quoted as the
-// dictation launcher's (dictation/src/command_line.h); for a command line
-// with the program first, that header's windows_command_line.
-std::string windows_command_line(std::span<const std::string> args);
+enum class Tool { kSc, kWevtutil, kRegsvr32, kRegsvr32Wow64, kPowershell, kExplorer, kShutdown, kSchtasks, kTasklist };
 
 // ".exe" on Windows, nothing on Linux.
 std::string_view program_suffix();

@@ -6,6 +6,7 @@
 
 #include "app/src/system/system_seams.h"
 #include "app/src/system/system_tools.h"
+#include "core/src/testing/fake_process_runner.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -13,11 +14,37 @@ namespace {
 
 using Argv = std::vector<std::string>;
 
-TEST(WindowsCommandLine, QuotesByTheUsualRules) {
-  const Argv args = {"--from", "C:\\Users\\A B\\Kiv\\Updates", "", "a\"b", "C:\\x y\\", "plain\\"};
-  EXPECT_EQ(windows_command_line(args),
-            R"(--from "C:\Users\A B\Kiv\Updates" "" "a\"b" "C:\x y\\" plain\)");
-  EXPECT_EQ(windows_command_line(Argv{"IMAGENAME eq kiv.exe"}), "\"IMAGENAME eq kiv.exe\"");
+// Tools run and start through the process runner, never searched for.
+TEST(ToolRunner, RunsAndStartsThroughTheProcessRunner) {
+  auto fake = std::make_unique<core::testing::FakeProcessRunner>();
+  core::testing::FakeProcessRunner& processes = *fake;
+  processes.runs["/w/System32/sc"] = {.exit_status = 1060, .output = "FAILED 1060"};
+  processes.failures["/w/missing"] = {core::StartFailure::Stage::kStart, 2, "No such file or directory (os error 2)"};
+  const std::unique_ptr<ToolRunner> runner = tool_runner(std::move(fake));
+
+  const ToolRun query = runner->run("/w/System32/sc", Argv{"query", "kiv"}, true);
+  EXPECT_TRUE(query.started);
+  EXPECT_EQ(query.exit_code, 1060);
+  EXPECT_EQ(query.output, "FAILED 1060");
+  EXPECT_EQ(runner->run("/w/System32/sc", Argv{}, false).output, "");
+  EXPECT_FALSE(runner->run("/w/missing", Argv{}, true).started);
+
+  EXPECT_TRUE(runner->start("/w/explorer", Argv{"C:\\a b"}).ok());
+  EXPECT_TRUE(runner->start_hidden("/w/System32/shutdown", Argv{"/r"}).ok());
+  const core::Status refused = runner->start("/w/missing", Argv{});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().detail, "No such file or directory (os error 2)");
+
+  using Kind = core::testing::FakeProcessRunner::Kind;
+  ASSERT_EQ(processes.starts.size(), 6u);
+  EXPECT_EQ(processes.starts[0].kind, Kind::kRun);
+  EXPECT_EQ(processes.starts[0].start.args, (Argv{"query", "kiv"}));
+  EXPECT_TRUE(processes.starts[0].options.capture_output);
+  EXPECT_FALSE(processes.starts[1].options.capture_output);
+  EXPECT_EQ(processes.starts[3].kind, Kind::kDetached);
+  EXPECT_FALSE(processes.starts[3].start.hidden);
+  EXPECT_TRUE(processes.starts[4].start.hidden);
+  for (const auto& start : processes.starts) EXPECT_FALSE(start.start.search_path);
 }
 
 class PosixToolRunnerTest : public core::testing::ScratchFolder {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/src/base/utf.h"
+#include "core/src/base/win32/wide.h"
 
 namespace kiv::candidate {
 
@@ -112,7 +112,7 @@ class HString {
   std::string utf8() const {
     UINT32 length = 0;
     const wchar_t* raw = WindowsGetStringRawBuffer(h_, &length);
-    return core::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(raw), length));
+    return core::from_wide(std::wstring_view(raw, length));
   }
 
  private:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/src/base/utf.h"
+#include "core/src/base/win32/wide.h"
 #include "ui/src/win32/d2d_renderer.h"
 
 namespace kiv::candidate {
@@ -123,10 +124,7 @@ ui::PixelRect LayeredWindowSystem::work_area_near(ui::PixelPoint point) {
 void LayeredWindowSystem::set_title(WindowId window, std::string_view utf8) {
   // A text that is not UTF-8 gives an empty title rather than a garbled one.
   std::wstring title;
-  if (core::is_valid_utf8(utf8)) {
-    const std::u16string units = core::utf8_to_utf16(utf8);
-    title.assign(units.begin(), units.end());
-  }
+  if (core::is_valid_utf8(utf8)) title = core::wide(utf8);
   SetWindowTextW(handle_of(window), title.c_str());
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/src/base/utf.h"
+#include "core/src/base/win32/wide.h"
 
 namespace kiv::osk {
 
@@ -25,11 +25,6 @@ using GdiObject = std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, GdiRelease>;
 COLORREF colour(Color c) { return RGB(c.r, c.g, c.b); }
 
 RECT rect_of(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-
-std::wstring wide(std::string_view utf8) {
-  const std::u16string units = core::utf8_to_utf16(utf8);
-  return std::wstring(units.begin(), units.end());
-}
 
 // The objects of one paint. Every selection is undone in the destructor,
 // before the objects go.
@@ -64,7 +59,7 @@ class PaintObjects {
     for (const auto& [k, h] : fonts_) {
       if (k == f) return static_cast<HFONT>(h.get());
     }
-    const std::wstring face = wide(font_face(f.role));
+    const std::wstring face = core::wide(font_face(f.role));
     fonts_.emplace_back(f, GdiObject(CreateFontW(f.height, 0, 0, 0, f.weight, FALSE, FALSE, FALSE,
                                                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                                  CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, 0,
@@ -112,7 +107,7 @@ void draw_plan(HDC dc, const PaintPlan& plan) {
             objects.select_font(objects.font(c.font));
             SetTextColor(dc, colour(c.color));
             if (c.text.empty()) return;
-            const std::wstring text = wide(c.text);
+            const std::wstring text = core::wide(c.text);
             RECT r = rect_of(c.rect);
             DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
                       c.placement == TextPlacement::kCentred ? kLabelFormat : kHeaderFormat);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "osk/src/paint.h"
-#include "osk/src/win32/windows_header.h"
+#include "sdk/win32/windows_prelude.h"
 
 namespace kiv::osk {
 

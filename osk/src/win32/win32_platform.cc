@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/src/base/utf.h"
+#include "core/src/base/win32/wide.h"
 #include "osk/src/files.h"
 #include "osk/src/win32/gdi_painter.h"
 
@@ -14,13 +14,8 @@ namespace {
 constexpr DWORD kExStyle = WS_EX_NOACTIVATE | WS_EX_APPWINDOW | WS_EX_TOPMOST;  // 0x08040008
 constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;              // 0x00CA0000
 
-std::wstring wide(std::string_view utf8) {
-  const std::u16string units = core::utf8_to_utf16(utf8);
-  return std::wstring(units.begin(), units.end());
-}
-
 const std::wstring& class_name() {
-  static const std::wstring name = wide(kWindowClass);
+  static const std::wstring name = core::wide(kWindowClass);
   return name;
 }
 
@@ -49,7 +44,7 @@ bool Win32Platform::create_window(ClickController& controller) {
   window_class.lpszClassName = class_name().c_str();
   RegisterClassW(&window_class);
 
-  const std::wstring caption = wide(kWindowCaption);
+  const std::wstring caption = core::wide(kWindowCaption);
   window_ = CreateWindowExW(kExStyle, class_name().c_str(), caption.c_str(), kStyle, CW_USEDEFAULT,
                             CW_USEDEFAULT, 100, 100, nullptr, nullptr, module, nullptr);
   if (window_ == nullptr) {
@@ -146,7 +141,7 @@ void Win32Platform::destroy_window() { DestroyWindow(window_); }
 void Win32Platform::quit() { PostQuitMessage(0); }
 
 std::optional<std::string> Win32Platform::environment(std::string_view name) {
-  const std::wstring wide_name = wide(name);
+  const std::wstring wide_name = core::wide(name);
   SetLastError(ERROR_SUCCESS);
   const DWORD needed = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
   if (needed == 0) {

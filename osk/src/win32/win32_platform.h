@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "osk/src/platform.h"
-#include "osk/src/win32/windows_header.h"
+#include "sdk/win32/windows_prelude.h"
 
 namespace kiv::osk {
 

@@ -1,12 +1,12 @@
 // The Windows clipboard as a sticker or GIF paste uses it: opened for no
 // window, each block handed over in a movable global memory block that the
 // system owns once SetClipboardData has taken it.
-#include "tsf/src/win32/windows_header.h"
+#include "sdk/win32/windows_prelude.h"
 
 #include <cstring>
 #include <string>
 
-#include "core/src/base/utf.h"
+#include "core/src/base/win32/wide.h"
 #include "tsf/src/win32/platform_win32.h"
 
 namespace kiv::tsf::win32 {
@@ -25,9 +25,9 @@ class Win32Clipboard final : public Clipboard {
   bool empty() override { return EmptyClipboard() != FALSE; }
 
   uint32_t register_format(std::string_view name) override {
-    const std::u16string wide = core::utf8_to_utf16(name);
-    if (wide.empty()) return 0;
-    return RegisterClipboardFormatW(reinterpret_cast<LPCWSTR>(wide.c_str()));
+    const std::wstring wide_name = core::wide(name);
+    if (wide_name.empty()) return 0;
+    return RegisterClipboardFormatW(wide_name.c_str());
   }
 
   void set_bytes(uint32_t format, std::string_view bytes) override {

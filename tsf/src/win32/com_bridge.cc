@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/src/base/utf.h"
 #include "sdk/win32/text_input_processor_ex.h"
 #include "sdk/win32/tip_categories.h"
 #include "sdk/win32/weak_reference.h"
@@ -28,16 +27,6 @@ GUID to_guid(const Guid& guid) {
   GUID out;
   std::memcpy(&out, &guid, sizeof out);
   return out;
-}
-
-std::wstring wide(std::string_view text) {
-  const std::u16string units = core::utf8_to_utf16(text);
-  return std::wstring(units.begin(), units.end());
-}
-
-std::string utf8(std::wstring_view text) {
-  return core::utf16_to_utf8(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
 std::optional<std::wstring> module_path(HMODULE module) {

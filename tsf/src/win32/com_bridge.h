@@ -1,8 +1,9 @@
-// Where the text service's COM-lite types meet the system's: GUID and text
-// conversions, the casts between the service's tables and the SDK's
-// interfaces (the same objects: the tables are laid out as COM lays them
-// out), a counted holder for SDK interfaces, and the free-threaded
-// marshaler. Only files of this folder include it.
+// Where the text service's COM-lite types meet the system's: GUID
+// conversions (text goes through core::wide and from_wide), the casts
+// between the service's tables and the SDK's interfaces (the same objects:
+// the tables are laid out as COM lays them out), a counted holder for SDK
+// interfaces, and the free-threaded marshaler. Only files of this folder
+// include it.
 #pragma once
 
 #include <memory>
@@ -11,16 +12,17 @@
 #include <string_view>
 #include <utility>
 
+#include "core/src/base/win32/wide.h"
 #include "tsf/src/com.h"
 #include "tsf/src/com_object.h"
-#include "tsf/src/win32/windows_header.h"
+#include "sdk/win32/windows_prelude.h"
+// After the prelude: the COM and text services headers.
+#include <objbase.h>
+#include <msctf.h>
 
 namespace kiv::tsf::win32 {
 
 GUID to_guid(const Guid& guid);
-std::wstring wide(std::string_view utf8);
-// Lone surrogates become U+FFFD.
-std::string utf8(std::wstring_view wide);
 
 inline IUnknown* as_unknown(ComUnknown* object) { return reinterpret_cast<IUnknown*>(object); }
 inline ComUnknown* as_lite(IUnknown* object) { return reinterpret_cast<ComUnknown*>(object); }

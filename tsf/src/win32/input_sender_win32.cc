@@ -37,7 +37,7 @@ class Win32ProcessInfo final : public ProcessInfo {
   std::optional<std::string> executable_path() override {
     const std::optional<std::wstring> path = module_path(nullptr);
     if (!path) return std::nullopt;
-    return utf8(*path);
+    return core::from_wide(*path);
   }
 };
 

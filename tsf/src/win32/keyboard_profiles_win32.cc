@@ -16,8 +16,8 @@ class Win32ProfileManager final : public ProfileManager {
   HResult register_profile(const ProfileRegistration& p) override {
     const GUID clsid = to_guid(p.clsid);
     const GUID profile = to_guid(p.profile);
-    const std::wstring description = wide(p.description);
-    const std::wstring icon = wide(p.icon_file);
+    const std::wstring description = core::wide(p.description);
+    const std::wstring icon = core::wide(p.icon_file);
     // Counted strings: no terminator counted.
     return manager_->RegisterProfile(clsid, p.langid, profile, description.c_str(),
                                      static_cast<ULONG>(description.size()), icon.c_str(),

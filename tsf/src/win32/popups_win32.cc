@@ -3,7 +3,7 @@
 // process, one threaded emoji renderer whose notices are posted to the
 // waiting window, and the clipboard history read through the Windows
 // Runtime.
-#include "tsf/src/win32/windows_header.h"
+#include "sdk/win32/windows_prelude.h"
 
 #include <cmath>
 

@@ -1,10 +1,12 @@
 // The thread timers of dictation (SetTimer without a window), the start of
-// the companion program (CreateProcessW, not waited for), and the current
-// user's registry for the system's app theme.
+// the companion program (core's process runner, not waited for), and the
+// current user's registry for the system's app theme.
 #include <map>
+#include <utility>
 #include <vector>
 
-#include "dictation/src/command_line.h"
+#include "core/src/platform/process_runner.h"
+#include "core/src/platform/win32/key_handle.h"
 #include "tsf/src/win32/com_bridge.h"
 #include "tsf/src/win32/platform_win32.h"
 
@@ -44,64 +46,32 @@ class Win32ThreadTimers final : public ThreadTimers {
 class Win32Launcher final : public ProcessLauncher {
  public:
   bool start(const std::filesystem::path& program, const std::vector<std::string>& args) override {
-    const std::wstring application = program.wstring();
-    // CreateProcessW may write into the command line.
-    std::wstring command = wide(dictation::windows_command_line(utf8(application), args));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
-      return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
+    return std::holds_alternative<core::ProcessId>(runner_->start_detached({program, args}, {}));
   }
+
+ private:
+  std::unique_ptr<core::ProcessRunner> runner_ = core::system_process_runner();
 };
 
 class Win32RegistryKey final : public core::RegistryKey {
  public:
-  explicit Win32RegistryKey(HKEY key) : key_(key) {}
-  ~Win32RegistryKey() override { RegCloseKey(key_); }
-  Win32RegistryKey(const Win32RegistryKey&) = delete;
-  Win32RegistryKey& operator=(const Win32RegistryKey&) = delete;
+  explicit Win32RegistryKey(core::win32::KeyHandle key) : key_(std::move(key)) {}
 
-  std::optional<core::RegistryValue> value(std::string_view name) const override {
-    const std::wstring value_name = wide(name);
-    // The value may grow between the size query and the read.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      DWORD type = 0;
-      DWORD size = 0;
-      if (RegQueryValueExW(key_, value_name.c_str(), nullptr, &type, nullptr, &size) !=
-          ERROR_SUCCESS) {
-        return std::nullopt;
-      }
-      std::string data(size, '\0');
-      const LSTATUS status = RegQueryValueExW(key_, value_name.c_str(), nullptr, &type,
-                                              reinterpret_cast<BYTE*>(data.data()), &size);
-      if (status == ERROR_MORE_DATA) continue;
-      if (status != ERROR_SUCCESS) return std::nullopt;
-      data.resize(size);
-      return core::RegistryValue{type, std::move(data)};
-    }
-    return std::nullopt;
-  }
+  std::optional<core::RegistryValue> value(std::string_view name) const override { return key_.value(name); }
 
  private:
-  HKEY key_;
+  core::win32::KeyHandle key_;
 };
 
 class Win32UserRegistry final : public core::RegistryMirror {
  public:
   core::Result<std::unique_ptr<core::RegistryKey>> open_user_key(
       std::string_view path) const override {
-    HKEY key = nullptr;
-    const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, wide(path).c_str(), 0, KEY_READ, &key);
-    if (status != ERROR_SUCCESS) {
+    core::win32::KeyHandle key;
+    if (core::win32::KeyHandle::open(HKEY_CURRENT_USER, path, KEY_READ, key) != ERROR_SUCCESS) {
       return core::Error::missing("registry key " + std::string(path) + " does not open");
     }
-    return std::unique_ptr<core::RegistryKey>(std::make_unique<Win32RegistryKey>(key));
+    return std::unique_ptr<core::RegistryKey>(std::make_unique<Win32RegistryKey>(std::move(key)));
   }
 };
 

@@ -1,6 +1,6 @@
 #include "ui/src/win32/dwrite_text_engine.h"
 
-#include "core/src/base/utf.h"
+#include "core/src/base/win32/wide.h"
 
 namespace kiv::ui {
 
@@ -21,9 +21,9 @@ IDWriteTextFormat* DWriteTextEngine::format(const Font& font) {
       return f.format.Get();
     }
   }
-  const std::u16string family = core::utf8_to_utf16(font.family);
+  const std::wstring family = core::wide(font.family);
   ComPtr<IDWriteTextFormat> created;
-  if (FAILED(factory_->CreateTextFormat(reinterpret_cast<const wchar_t*>(family.c_str()), nullptr,
+  if (FAILED(factory_->CreateTextFormat(family.c_str(), nullptr,
                                         DWRITE_FONT_WEIGHT(font.weight), DWRITE_FONT_STYLE_NORMAL,
                                         DWRITE_FONT_STRETCH_NORMAL, font.size, L"bn-BD",
                                         created.GetAddressOf()))) {
@@ -37,9 +37,9 @@ IDWriteTextFormat* DWriteTextEngine::format(const Font& font) {
 std::optional<LaidOutText> DWriteTextEngine::layout(std::string_view text, const Font& font) {
   IDWriteTextFormat* fmt = format(font);
   if (!fmt) return std::nullopt;
-  const std::u16string units = core::utf8_to_utf16(text);
+  const std::wstring units = core::wide(text);
   ComPtr<IDWriteTextLayout> layout;
-  if (FAILED(factory_->CreateTextLayout(reinterpret_cast<const wchar_t*>(units.c_str()),
+  if (FAILED(factory_->CreateTextLayout(units.c_str(),
                                         UINT32(units.size()), fmt, 4096, 4096,
                                         layout.GetAddressOf()))) {
     return std::nullopt;

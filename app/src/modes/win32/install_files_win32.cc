@@ -12,9 +12,10 @@
 
 #include "app/src/modes/install_files.h"
 #include "app/src/online/named_lock.h"
-#include "app/src/shell/win32/wide.h"
 #include "core/src/base/os.h"
-#include "dictation/src/command_line.h"
+#include "core/src/base/win32/wide.h"
+#include "core/src/base/win32/windows_error.h"
+#include "core/src/platform/process_runner.h"
 
 namespace kiv::app {
 
@@ -24,21 +25,7 @@ namespace {
 
 constexpr DWORD kCopyChunk = 8192;
 
-// The system's message for the code, then " (os error N)".
-std::string windows_error_text(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring message = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : L"";
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
-    message.pop_back();
-  }
-  return wide_to_utf8(message) + " (os error " + std::to_string(code) + ")";
-}
-
-core::Error last_error() { return core::Error::io(windows_error_text(GetLastError())); }
+core::Error last_error() { return core::Error::io(core::windows_error_text(GetLastError())); }
 
 class Handle {
  public:
@@ -107,7 +94,7 @@ class WindowsRequesterFolder final : public RequesterFolder {
   WindowsRequesterFolder(fs::path folder, HANDLE held) : folder_(std::move(folder)), held_(held) {}
 
   core::Status copy_out(std::string_view name, const fs::path& target) override {
-    const std::wstring source_path = (folder_ / utf8_to_wide(name)).wstring();
+    const std::wstring source_path = (folder_ / core::wide(name)).wstring();
     Handle source(CreateFileW(source_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!source.valid()) return last_error();
@@ -130,16 +117,16 @@ class WindowsRequesterFolder final : public RequesterFolder {
   }
 
   core::Status replace(std::string_view name, std::string_view bytes) override {
-    const fs::path target = folder_ / utf8_to_wide(name);
+    const fs::path target = folder_ / core::wide(name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const fs::path temporary = folder_ / (L"." + utf8_to_wide(name) + L"." + std::to_wstring(core::os::process_id()) +
+      const fs::path temporary = folder_ / (L"." + core::wide(name) + L"." + std::to_wstring(core::os::process_id()) +
                                             L"-" + std::to_wstring(attempt) + L".tmp");
       Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
       if (!file.valid()) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-        return core::Error::io(windows_error_text(error));
+        return core::Error::io(core::windows_error_text(error));
       }
       bool ok = write_all(file.get(), bytes.data(), bytes.size());
       DWORD error = ok ? 0 : GetLastError();
@@ -154,11 +141,11 @@ class WindowsRequesterFolder final : public RequesterFolder {
       }
       if (!ok) {
         DeleteFileW(temporary.c_str());
-        return core::Error::io(windows_error_text(error));
+        return core::Error::io(core::windows_error_text(error));
       }
       return {};
     }
-    return core::Error::io(windows_error_text(ERROR_FILE_EXISTS));
+    return core::Error::io(core::windows_error_text(ERROR_FILE_EXISTS));
   }
 
  private:
@@ -193,18 +180,13 @@ class WindowsInstallFiles final : public InstallFiles {
   }
 
   core::Status start(const fs::path& program, const std::vector<std::string>& args) override {
-    std::wstring command = utf8_to_wide(dictation::windows_command_line(wide_to_utf8(program.wstring()), args));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-      return last_error();
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    core::Started<core::ProcessId> started = runner_->start_detached({program, args}, {});
+    if (auto* failure = std::get_if<core::StartFailure>(&started)) return core::Error::io(failure->text);
     return {};
   }
+
+ private:
+  std::unique_ptr<core::ProcessRunner> runner_ = core::system_process_runner();
 };
 
 }  // namespace

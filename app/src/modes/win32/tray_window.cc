@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/src/modes/tray_host.h"
-#include "app/src/shell/win32/wide.h"
+#include "core/src/base/win32/wide.h"
 #include "app/src/system/system_seams.h"
 #include "app/src/update/win32/notify_icon_tray.h"
 
@@ -81,7 +81,7 @@ class TrayWindow final : public PlatformTray {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         continue;
       }
-      const std::wstring text = utf8_to_wide(item.text);
+      const std::wstring text = core::wide(item.text);
       AppendMenuW(menu, MF_STRING | (item.enabled ? 0 : MF_GRAYED), static_cast<UINT_PTR>(item.id), text.c_str());
     }
     POINT cursor{};
@@ -98,8 +98,8 @@ class TrayWindow final : public PlatformTray {
     UINT flags = box.buttons == BoxButtons::kYesNo ? MB_YESNO : MB_OK;
     flags |= box.icon == BoxIcon::kError ? MB_ICONERROR : MB_ICONINFORMATION;
     if (box.topmost) flags |= MB_SETFOREGROUND | MB_TOPMOST;
-    const std::wstring text = utf8_to_wide(box.text);
-    const std::wstring caption = utf8_to_wide(box.caption);
+    const std::wstring text = core::wide(box.text);
+    const std::wstring caption = core::wide(box.caption);
     // Before create() there is no window: the restart prompt has no owner.
     switch (MessageBoxW(window_, text.c_str(), caption.c_str(), flags)) {
       case IDYES: return BoxAnswer::kYes;

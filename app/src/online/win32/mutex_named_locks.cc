@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "core/src/base/utf.h"
+#include "core/src/base/win32/wide.h"
 
 namespace kiv::app {
 namespace {
@@ -25,8 +25,7 @@ MutexNamedLocks::MutexNamedLocks(const std::filesystem::path& data_folder)
     : data_folder_(path_text(data_folder)) {}
 
 LockResult MutexNamedLocks::acquire(std::string_view scope, uint32_t wait_ms) {
-  const std::u16string name = core::utf8_to_utf16(mutex_name(scope, data_folder_));
-  const std::wstring wide_name(name.begin(), name.end());
+  const std::wstring wide_name = core::wide(mutex_name(scope, data_folder_));
   // Default security, not initially owned.
   HANDLE mutex = CreateMutexW(nullptr, FALSE, wide_name.c_str());
   if (mutex == nullptr) return LockResult::failed(kLockOpenFailed);

@@ -12,23 +12,13 @@
 #include <vector>
 
 #include "app/src/online/hops.h"
-#include "core/src/base/utf.h"
+#include "core/src/base/win32/wide.h"
 
 namespace kiv::app {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
-
-std::wstring wide(std::string_view utf8) {
-  const std::u16string units = core::utf8_to_utf16(utf8);
-  return std::wstring(units.begin(), units.end());
-}
-
-std::string narrow(std::wstring_view text) {
-  return core::utf16_to_utf8(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
-}
 
 struct InternetHandle {
   HINTERNET h = nullptr;
@@ -152,8 +142,8 @@ class WinHttpHops final : public HopTransport {
 
   std::optional<std::string> resolve(const std::string& base,
                                      const std::string& location) override {
-    const std::wstring b = wide(base);
-    const std::wstring l = wide(location);
+    const std::wstring b = core::wide(base);
+    const std::wstring l = core::wide(location);
     std::vector<wchar_t> out(4096);
     DWORD size = static_cast<DWORD>(out.size());
     HRESULT hr = UrlCombineW(b.c_str(), l.c_str(), out.data(), &size, 0);
@@ -163,7 +153,7 @@ class WinHttpHops final : public HopTransport {
       hr = UrlCombineW(b.c_str(), l.c_str(), out.data(), &size, 0);
     }
     if (FAILED(hr)) return std::nullopt;
-    return narrow(std::wstring_view(out.data(), size));
+    return core::from_wide(std::wstring_view(out.data(), size));
   }
 
   HopResult transfer(const Hop& hop, BodySink& sink) override {
@@ -207,8 +197,8 @@ class WinHttpHops final : public HopTransport {
     }
 
     std::wstring headers;
-    if (hop.authorization) headers += L"Authorization: " + wide(*hop.authorization) + L"\r\n";
-    if (hop.content_type) headers += L"Content-Type: " + wide(*hop.content_type) + L"\r\n";
+    if (hop.authorization) headers += L"Authorization: " + core::wide(*hop.authorization) + L"\r\n";
+    if (hop.content_type) headers += L"Content-Type: " + core::wide(*hop.content_type) + L"\r\n";
     const std::string body = hop.body.value_or(std::string());
     const BOOL sent = WinHttpSendRequest(
         request.h, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
@@ -235,7 +225,7 @@ class WinHttpHops final : public HopTransport {
     if (code >= 400) return {HopResult::Kind::kErrorStatus, code, {}, {}};
     if (code >= 300) {
       if (std::optional<std::wstring> location = query_text(request.h, WINHTTP_QUERY_LOCATION)) {
-        return {HopResult::Kind::kRedirect, code, narrow(*location), {}};
+        return {HopResult::Kind::kRedirect, code, core::from_wide(*location), {}};
       }
     }
 
@@ -266,7 +256,7 @@ class WinHttpHops final : public HopTransport {
   static HopResult failed(const char* detail) { return {HopResult::Kind::kTransport, 0, {}, detail}; }
 
   static bool crack(const std::string& address, Cracked& out) {
-    const std::wstring text = wide(address);
+    const std::wstring text = core::wide(address);
     URL_COMPONENTS c{};
     c.dwStructSize = sizeof(c);
     c.dwSchemeLength = static_cast<DWORD>(-1);
@@ -276,9 +266,9 @@ class WinHttpHops final : public HopTransport {
     if (text.empty() || !WinHttpCrackUrl(text.c_str(), static_cast<DWORD>(text.size()), 0, &c)) {
       return false;
     }
-    out.parts.scheme = core::ascii_lowercase(narrow({c.lpszScheme, c.dwSchemeLength}));
+    out.parts.scheme = core::ascii_lowercase(core::from_wide({c.lpszScheme, c.dwSchemeLength}));
     out.host.assign(c.lpszHostName, c.dwHostNameLength);
-    out.parts.host = core::ascii_lowercase(narrow(out.host));
+    out.parts.host = core::ascii_lowercase(core::from_wide(out.host));
     out.parts.port = c.nPort;
     out.object.assign(c.lpszUrlPath, c.dwUrlPathLength);
     out.object.append(c.lpszExtraInfo, c.dwExtraInfoLength);

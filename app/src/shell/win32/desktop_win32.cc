@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/src/shell/desktop.h"
-#include "app/src/shell/win32/wide.h"
+#include "core/src/base/win32/wide.h"
 
 namespace kiv::app {
 
@@ -42,7 +42,7 @@ std::optional<fs::path> downloads_folder(const core::EnvLookup&) {
 }
 
 core::Status open_with_default_handler(std::string_view address) {
-  const std::wstring wide = utf8_to_wide(address);
+  const std::wstring wide = core::wide(address);
   // ShellExecuteW reports success as a value above 32.
   const auto result = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));

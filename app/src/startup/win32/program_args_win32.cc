@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/src/shell/win32/wide.h"
+#include "core/src/base/win32/wide.h"
 #include "app/src/startup/program_args.h"
 
 namespace kiv::app {
@@ -11,7 +11,7 @@ std::vector<std::string> program_arguments(int, char**) {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return args;
-  for (int i = 0; i < count; ++i) args.push_back(wide_to_utf8(wide[i]));
+  for (int i = 0; i < count; ++i) args.push_back(core::from_wide(wide[i]));
   LocalFree(wide);
   return args;
 }

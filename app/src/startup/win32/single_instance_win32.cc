@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "app/src/shell/win32/wide.h"
+#include "core/src/base/win32/wide.h"
 #include "app/src/startup/single_instance.h"
 
 namespace kiv::app {
@@ -24,7 +24,7 @@ struct WindowNames {
 };
 
 WindowNames names_for(const std::string& identifier) {
-  const std::wstring id = utf8_to_wide(identifier);
+  const std::wstring id = core::wide(identifier);
   return {id + L"-sim", id + L"-sic", id + L"-siw"};
 }
 

@@ -8,8 +8,9 @@
 
 #include <string>
 
-#include "app/src/shell/win32/wide.h"
+#include "core/src/base/win32/wide.h"
 #include "app/src/system/system_seams.h"
+#include "core/src/platform/command_line.h"
 
 namespace kiv::app {
 
@@ -28,7 +29,7 @@ class WindowsInputProfiles final : public InputProfiles {
     const auto install =
         reinterpret_cast<InstallLayoutOrTipFn>(reinterpret_cast<void*>(GetProcAddress(input, "InstallLayoutOrTip")));
     if (install == nullptr) return;
-    const std::wstring wide = utf8_to_wide(entry);
+    const std::wstring wide = core::wide(entry);
     (void)install(wide.c_str(), 0);
   }
 };
@@ -56,7 +57,7 @@ class WindowsAdminRunner final : public AdminRunner {
  public:
   AdminRun run_as_admin(const fs::path& program, std::string_view parameter) override {
     HANDLE process = nullptr;
-    if (!start_runas(program, utf8_to_wide(parameter), &process) || process == nullptr) return {};
+    if (!start_runas(program, core::wide(parameter), &process) || process == nullptr) return {};
     WaitForSingleObject(process, INFINITE);
     DWORD code = 1;
     if (!GetExitCodeProcess(process, &code)) code = 1;
@@ -65,7 +66,7 @@ class WindowsAdminRunner final : public AdminRunner {
   }
 
   bool start_as_admin(const fs::path& program, const std::vector<std::string>& args) override {
-    return start_runas(program, utf8_to_wide(windows_command_line(args)), nullptr);
+    return start_runas(program, core::wide(core::windows_arguments(args)), nullptr);
   }
 };
 
@@ -79,7 +80,7 @@ std::optional<std::string> account_display_name() {
   wchar_t buffer[256];
   ULONG units = 256;
   if (!GetUserNameExW(NameDisplay, buffer, &units) || units == 0) return std::nullopt;
-  return wide_to_utf8(std::wstring_view(buffer, units));
+  return core::from_wide(std::wstring_view(buffer, units));
 }
 
 }  // namespace kiv::app

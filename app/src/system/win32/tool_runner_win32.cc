@@ -1,100 +1,19 @@
-// Tools on Windows: CreateProcessW with CREATE_NO_WINDOW, the arguments
-// quoted by the rules that CommandLineToArgvW and the C runtime read back,
-// standard output through an inherited pipe when captured.
+// The tools' platform facts on Windows: ".exe" programs below the system's
+// own Windows folder, and a start failure told by the program's name.
 #include <windows.h>
 
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "app/src/shell/win32/wide.h"
 #include "app/src/system/system_tools.h"
-#include "dictation/src/command_line.h"
 
 namespace kiv::app {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::wstring command_line(const fs::path& program, const std::vector<std::string>& args) {
-  return utf8_to_wide(dictation::windows_command_line(wide_to_utf8(program.wstring()), args));
+core::Error tool_start_error(const fs::path& program, const core::StartFailure& failure) {
+  return core::Error::io("Couldn't start " + program.filename().string() + " (os error " +
+                         std::to_string(failure.code) + ")");
 }
-
-class WindowsToolRunner final : public ToolRunner {
- public:
-  ToolRun run(const fs::path& program, const std::vector<std::string>& args, bool capture) override {
-    ToolRun result;
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE read_end = nullptr;
-    HANDLE write_end = nullptr;
-    if (capture) {
-      if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return result;
-      SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = capture ? write_end : nullptr;
-    startup.hStdError = nullptr;
-    PROCESS_INFORMATION process{};
-    std::wstring line = command_line(program, args);
-    const std::wstring path = program.wstring();
-    const BOOL created = CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, capture ? TRUE : FALSE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
-    if (capture) CloseHandle(write_end);
-    if (!created) {
-      if (capture) CloseHandle(read_end);
-      return result;
-    }
-    result.started = true;
-    if (capture) {
-      char buffer[4096];
-      DWORD read = 0;
-      while (ReadFile(read_end, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        result.output.append(buffer, read);
-      }
-      CloseHandle(read_end);
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 1;
-    if (GetExitCodeProcess(process.hProcess, &code)) result.exit_code = static_cast<int>(code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return result;
-  }
-
-  core::Status start(const fs::path& program, const std::vector<std::string>& args) override {
-    return start_with(program, args, 0);
-  }
-
-  core::Status start_hidden(const fs::path& program, const std::vector<std::string>& args) override {
-    return start_with(program, args, CREATE_NO_WINDOW);
-  }
-
- private:
-  static core::Status start_with(const fs::path& program, const std::vector<std::string>& args, DWORD flags) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    std::wstring line = command_line(program, args);
-    const std::wstring path = program.wstring();
-    if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
-                        &process)) {
-      const DWORD error = GetLastError();
-      return core::Error::io("Couldn't start " + program.filename().string() + " (os error " +
-                             std::to_string(error) + ")");
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return {};
-  }
-};
-
-}  // namespace
-
-std::unique_ptr<ToolRunner> system_tool_runner() { return std::make_unique<WindowsToolRunner>(); }
 
 std::string_view program_suffix() { return ".exe"; }
 

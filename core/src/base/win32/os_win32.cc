@@ -11,6 +11,7 @@
 
 #include "core/src/base/os.h"
 #include "core/src/base/utf.h"
+#include "core/src/base/win32/wide.h"
 
 namespace kiv::core::os {
 
@@ -55,11 +56,6 @@ int errno_from(DWORD error) {
 }
 
 int last_errno() { return errno_from(GetLastError()); }
-
-std::wstring wide(std::string_view utf8) {
-  const std::u16string units = utf8_to_utf16(utf8);
-  return std::wstring(units.begin(), units.end());
-}
 
 // Windows file times count 100 ns from 1601; Unix times seconds from 1970.
 constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
@@ -212,7 +208,7 @@ std::optional<std::string> environment_variable(std::string_view name) {
       return std::string();
     }
     if (n < buf.size()) {
-      return utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(buf.data()), n));
+      return from_wide(std::wstring_view(buf.data(), n));
     }
     buf.resize(n);
   }

@@ -1,4 +1,5 @@
-#include "tsf/src/win32/windows_header.h"
+#include "sdk/win32/windows_prelude.h"
+#include <objbase.h>
 
 #include "tsf/src/testing/test_apartment.h"
 

@@ -1,6 +1,6 @@
-#include "dictation/src/command_line.h"
+#include "core/src/platform/command_line.h"
 
-namespace kiv::dictation {
+namespace kiv::core {
 
 void append_quoted_argument(std::string& out, std::string_view arg) {
   if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos) {
@@ -25,15 +25,22 @@ void append_quoted_argument(std::string& out, std::string_view arg) {
   out += '"';
 }
 
-std::string windows_command_line(std::string_view program, std::span<const std::string> args) {
-  std::string out = "\"";
-  out += program;
-  out += '"';
+std::string windows_arguments(std::span<const std::string> args) {
+  std::string out;
   for (const std::string& arg : args) {
-    out += ' ';
+    // Every argument adds at least its quotes: only the first finds none.
+    if (!out.empty()) out += ' ';
     append_quoted_argument(out, arg);
   }
   return out;
 }
 
-}  // namespace kiv::dictation
+std::string windows_command_line(std::string_view program, std::span<const std::string> args) {
+  std::string out = "\"";
+  out += program;
+  out += '"';
+  if (!args.empty()) out += ' ' + windows_arguments(args);
+  return out;
+}
+
+}  // namespace kiv::core

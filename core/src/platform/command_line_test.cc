@@ -1,10 +1,10 @@
-#include "dictation/src/command_line.h"
+#include "core/src/platform/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace kiv::dictation {
+namespace kiv::core {
 namespace {
 
 // How the Windows C runtime splits the arguments after the program name.
@@ -53,7 +53,48 @@ TEST(CommandLine, EveryArgumentComesBackAsGiven) {
 TEST(CommandLine, QuotesOnlyWhenNeeded) {
   const std::vector<std::string> args = {"record", R"(a\b)", "a b", ""};
   EXPECT_EQ(windows_command_line("w.exe", args), R"("w.exe" record a\b "a b" "")");
+  EXPECT_EQ(windows_command_line("w.exe", {}), R"("w.exe")");
+}
+
+// Each awkward argument as the Windows rules want it written: quoted only
+// for a space, a tab, a quote or nothing at all; backslashes doubled only
+// where a quote follows them, the closing one included.
+TEST(CommandLine, AwkwardArgumentsAreWrittenByTheWindowsRules) {
+  const struct {
+    std::string arg;
+    std::string written;
+  } cases[] = {
+      {"", R"("")"},
+      {"plain", "plain"},
+      {"two words", R"("two words")"},
+      {"tab\there", "\"tab\there\""},
+      {R"(say "hi")", R"("say \"hi\"")"},
+      {R"(a\"b)", R"("a\\\"b")"},
+      {R"(a\\"b)", R"("a\\\\\"b")"},
+      {R"(C:\dir\)", R"(C:\dir\)"},
+      {R"(C:\my dir\)", R"("C:\my dir\\")"},
+      {R"(\\server\share)", R"(\\server\share)"},
+      {"\"", R"("\"")"},
+      {"আমি বাংলা", "\"আমি বাংলা\""},
+      {"বাংলা", "বাংলা"},
+      {"-x", "-x"},
+      {"--to=a b", R"("--to=a b")"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_quoted_argument(out, c.arg);
+    EXPECT_EQ(out, c.written) << c.arg;
+    EXPECT_EQ(split_like_windows(out), std::vector<std::string>{c.arg}) << out;
+  }
+}
+
+// The elevated start's parameters: the arguments without a program.
+TEST(CommandLine, TheArgumentsAloneForAnElevatedStart) {
+  const std::vector<std::string> args = {"--from", "C:\\Users\\A B\\Kiv\\Updates", "", "a\"b", "C:\\x y\\", "plain\\"};
+  EXPECT_EQ(windows_arguments(args), R"(--from "C:\Users\A B\Kiv\Updates" "" "a\"b" "C:\x y\\" plain\)");
+  EXPECT_EQ(windows_arguments(std::vector<std::string>{"IMAGENAME eq kiv.exe"}), "\"IMAGENAME eq kiv.exe\"");
+  EXPECT_EQ(windows_arguments(std::vector<std::string>{}), "");
 }
 
 }  // namespace
-}  // namespace kiv::dictation
+}  // namespace kiv::core
