@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/src/base/result.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/registry_mirror.h"
 #include "core/src/session/context.h"
 #include "dictation/src/config.h"
@@ -103,8 +104,6 @@ class DictationClient {
 // environment and the system's launcher.
 std::unique_ptr<DictationClient> system_dictation_client();
 
-using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
-using Sleeper = std::function<void(std::chrono::milliseconds)>;
 // Builds the engine Context on the warm-up thread; null when it cannot.
 using ContextFactory = std::function<std::shared_ptr<core::Context>()>;
 
@@ -136,8 +135,8 @@ struct Platform {
   // The current user's registry, for the system's app theme.
   std::shared_ptr<const core::RegistryMirror> registry;
   ContextFactory make_context;
-  SteadyClock clock;
-  Sleeper sleep;
+  // The first key's wait for the language data reads and sleeps on it.
+  std::shared_ptr<const core::MonotonicClock> clock;
 };
 
 }  // namespace kiv::tsf

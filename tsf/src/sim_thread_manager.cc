@@ -20,7 +20,7 @@ SimThreadManager* SimThreadManager::create() { return new SimThreadManager(); }
 
 SimThreadManager::SimThreadManager()
     : document_(ComRef<SimDocument>::adopt(SimDocument::create())),
-      timers_([] { return std::chrono::steady_clock::now(); }) {}
+      timers_(core::system_monotonic_clock()) {}
 
 HResult SimThreadManager::QueryInterface(const Guid* iid, void** out) {
   if (iid == nullptr || out == nullptr) return kEPointer;

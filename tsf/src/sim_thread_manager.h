@@ -82,8 +82,8 @@ class SimThreadManager final : public ThreadManager, public SimHost {
   void set_paste(std::function<void()> paste) { paste_ = std::move(paste); }
   // "program arg arg" for every start asked for, in order.
   const std::vector<std::string>& started_programs() const { return started_; }
-  // The host's clock for its timers (the steady clock until set).
-  void set_clock(SimTimers::Clock clock) { timers_ = SimTimers(std::move(clock)); }
+  // The host's clock for its timers (the system's monotonic clock until set).
+  void set_clock(std::shared_ptr<const core::MonotonicClock> clock) { timers_ = SimTimers(std::move(clock)); }
 
   void set_keyboard(const KeyboardSnapshot& keyboard) { keyboard_ = keyboard; }
   void set_executable(std::string path) { executable_ = std::move(path); }

@@ -143,7 +143,7 @@ int call_command(const std::vector<std::string>& args) {
   // The elevated install step is the companion program beside this tool.
   // Going out of scope, the parts wait for a download that an automatic
   // check started, so that the download is not cut off half-way.
-  UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
+  UpdateParts updates(*online.web, *online.locks, online.monotonic_clock, online.timeouts, env,
                       updates_folder(inputs.data_folder, std::nullopt),
                       current_exe_path().parent_path() / kKivProgram,
                       [&online] { return new_uuid_v4(online.random); }, system.access());

@@ -102,7 +102,7 @@ int run_report() {
   const std::filesystem::path data_folder = kiv::core::user_folder(env);
   OnlineParts online(env, data_folder);
   std::optional<kiv::core::Result<kiv::core::Model>> model;
-  ReportParts parts{*online.web, online.clock, online.timeouts, env, online.random, data_folder, [&model] {
+  ReportParts parts{*online.web, online.wall_clock, online.timeouts, env, online.random, data_folder, [&model] {
                       if (!model) model.emplace(kiv::core::Model::builtin());
                       return *model ? &**model : nullptr;
                     }};
@@ -136,10 +136,10 @@ int run_install_step(const Role& role) {
   const std::filesystem::path data_folder = kiv::core::user_folder(env);
   SystemParts system(env);
   OnlineParts online(env, data_folder);
-  UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
+  UpdateParts updates(*online.web, *online.locks, online.monotonic_clock, online.timeouts, env,
                       updates_folder(data_folder, std::nullopt), current_exe_path(),
                       [&online] { return new_uuid_v4(online.random); }, system.access());
-  const std::unique_ptr<PlatformTray> tray = platform_tray(online.clock);
+  const std::unique_ptr<PlatformTray> tray = platform_tray(online.monotonic_clock);
   SystemAccess& access = system.access();
   auto open_main_app = [&access] { (void)access.tools.runner().start_hidden(current_exe_path(), {}); };
 
@@ -149,7 +149,7 @@ int run_install_step(const Role& role) {
   }
   const std::shared_ptr<const kiv::core::FileStore> files = kiv::core::posix_file_store();
   std::thread([&access, data_folder, files, &online] {
-    keyboard_setup_thread(access, data_folder, *files, online.clock);
+    keyboard_setup_thread(access, data_folder, *files, online.wall_clock);
   }).detach();
   // Taken after the set-up has started, so a second start runs it too.
   const UpdaterClaim instance = claim_updater_instance(env);
@@ -167,7 +167,7 @@ int run_install_step(const Role& role) {
   SystemParts system(env);
   const std::filesystem::path data_folder = kiv::core::user_folder(env);
   OnlineParts online(env, data_folder);
-  UpdateParts updates(*online.web, *online.locks, online.clock, online.timeouts, env,
+  UpdateParts updates(*online.web, *online.locks, online.monotonic_clock, online.timeouts, env,
                       updates_folder(data_folder, std::nullopt), current_exe_path(),
                       [&online] { return new_uuid_v4(online.random); }, system.access());
   const std::unique_ptr<FontSystem> font_system = platform_font_system();

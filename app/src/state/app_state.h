@@ -20,10 +20,10 @@
 #include <memory>
 #include <mutex>
 
-#include "app/src/online/clock.h"
 #include "app/src/state/once_cell.h"
 #include "core/src/base/result.h"
 #include "core/src/history/history_store.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/file_store.h"
 #include "core/src/spell/spell_checker.h"
 #include "core/src/suggest/engine.h"
@@ -49,7 +49,7 @@ std::shared_ptr<core::Engine> init_app_engine();
 struct AppServices {
   Registry* registry = nullptr;  // the per-user registry, for the mirror
   std::shared_ptr<const core::FileStore> files;  // the real file system when empty
-  const Clock* clock = nullptr;                  // the system's clocks when null
+  const core::WallClock* wall_clock = nullptr;   // the system's when null
   std::function<std::shared_ptr<core::Engine>()> make_engine;  // init_app_engine when empty
   Account* account = nullptr;          // null: the account commands are not built in
   BroadcastFeed* broadcasts = nullptr;  // null: nor are the announcement commands
@@ -95,15 +95,16 @@ class AppState {
   Updater* updater() const { return services_.updater; }
   InstallRequester* installs() const { return services_.installs; }
   FontSystem* font_system() const { return services_.fonts; }
-  const Clock& clock() const { return services_.clock ? *services_.clock : system_clock_; }
-  std::chrono::system_clock::time_point now() const { return clock().wall_now(); }
+  std::chrono::system_clock::time_point now() const {
+    return (services_.wall_clock ? *services_.wall_clock : system_wall_clock_).now();
+  }
 
  private:
   const std::filesystem::path data_folder_;
   const std::filesystem::path fonts_folder_;
   const std::unique_ptr<core::HistoryStore> history_;
   AppServices services_;
-  SystemClock system_clock_;
+  core::SystemWallClock system_wall_clock_;
   OnceCell<std::shared_ptr<core::Engine>> engine_;
   OnceCell<std::shared_ptr<core::SpellChecker>> speller_;
   OnceCell<std::shared_ptr<FontCatalogue>> catalogue_;

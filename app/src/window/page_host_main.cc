@@ -198,7 +198,7 @@ int host(const std::vector<std::string>& args) {
   const SystemAccess& real = system->access();
   auto* access = new SystemAccess{real.registry, real.tools, real.profiles, *admin, real.env,
                                   real.program, real.install_folder, real.display_name};
-  auto* updates = new UpdateParts(*online->web, *online->locks, online->clock, online->timeouts, env,
+  auto* updates = new UpdateParts(*online->web, *online->locks, online->monotonic_clock, online->timeouts, env,
                                   updates_folder(options->folder, std::nullopt), KIV_BINARY,
                                   [online] { return new_uuid_v4(online->random); }, real);
   // No font thread: the shipped fonts are installed only when the page asks.

@@ -90,8 +90,7 @@ Platform windows_platform(void* instance) {
       std::make_shared<candidate::ClipboardHistory>([] { return candidate::winrt_clipboard_history(); });
   platform.popups = popup_host(instance, install, platform.registry, platform.clipboard_history);
   platform.make_context = builtin_context;
-  platform.clock = [] { return std::chrono::steady_clock::now(); };
-  platform.sleep = [](std::chrono::milliseconds wait) { Sleep(static_cast<DWORD>(wait.count())); };
+  platform.clock = core::system_monotonic_clock();
   return platform;
 }
 
