@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/clipboard/fake_clipboard.h"
+#include "app/src/testing/fake_clipboard.h"
 
 namespace kiv::app {
 namespace {

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/src/clipboard/fake_clipboard.h"
 #include "app/src/commands/commands_testing.h"
+#include "app/src/testing/fake_clipboard.h"
 
 namespace kiv::app {
 namespace {

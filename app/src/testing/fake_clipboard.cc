@@ -1,4 +1,4 @@
-#include "app/src/clipboard/fake_clipboard.h"
+#include "app/src/testing/fake_clipboard.h"
 
 namespace kiv::app {
 
