@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/src/base/result.h"
+#include "core/src/platform/clipboard.h"
 #include "core/src/platform/clock.h"
 #include "core/src/platform/registry_mirror.h"
 #include "core/src/session/context.h"
@@ -26,7 +27,6 @@
 #include "tsf/src/registration.h"
 #include "tsf/src/send_key.h"
 #include "candidate/src/clipboard_history.h"
-#include "tsf/src/clipboard.h"
 #include "tsf/src/popup_host.h"
 #include "tsf/src/service_hooks.h"
 #include "tsf/src/service_state.h"
@@ -128,7 +128,7 @@ struct Platform {
   std::unique_ptr<ProcessLauncher> launcher;
   std::unique_ptr<DictationClient> dictation;
   // Where stickers and GIFs are pasted from; none pastes nothing.
-  std::unique_ptr<Clipboard> clipboard;
+  std::unique_ptr<core::Clipboard> clipboard;
   // The texts of the system's clipboard history for the extras panel;
   // none shows the history as unavailable.
   std::shared_ptr<candidate::ClipboardHistory> clipboard_history;

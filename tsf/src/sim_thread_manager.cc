@@ -110,6 +110,15 @@ uint32_t SimThreadManager::executable_path(char* buffer, uint32_t capacity) {
   return length;
 }
 
+Bool SimThreadManager::clipboard_text(char* buffer, uint32_t capacity, uint32_t* size) {
+  const std::optional<std::u16string> text = clipboard_.text();
+  if (!text) return 0;
+  const std::string bytes = core::utf16le_bytes(*text);
+  if (size != nullptr) *size = static_cast<uint32_t>(bytes.size());
+  if (buffer != nullptr && capacity >= bytes.size()) std::memcpy(buffer, bytes.data(), bytes.size());
+  return 1;
+}
+
 void SimThreadManager::show_candidates(const SimCandidateView* view, SimClickSink* clicks) {
   if (view != nullptr) popups_.show_candidates(*view, clicks);
 }

@@ -28,11 +28,14 @@
 #include "core/src/spell/spell_checker.h"
 #include "core/src/suggest/engine.h"
 
+namespace kiv::core {
+class Clipboard;  // the clipboard commands' seam
+}  // namespace kiv::core
+
 namespace kiv::app {
 
 class Account;        // the account commands' sign-in and profile
 class BroadcastFeed;  // the announcement commands' feed
-class Clipboard;      // the clipboard commands' seam
 class FontCatalogue;  // the font commands' catalogue
 class FontSystem;     // the font commands' copies, font table and notice
 class Registry;        // the registry, for the mirror
@@ -83,7 +86,7 @@ class AppState {
   // Held for the whole of one clipboard operation; the handle is made under
   // it on first use.
   std::mutex& clipboard_lock() { return clipboard_lock_; }
-  std::shared_ptr<Clipboard>& clipboard() { return clipboard_; }
+  std::shared_ptr<core::Clipboard>& clipboard() { return clipboard_; }
 
   // Where the user files are read and replaced.
   const std::shared_ptr<const core::FileStore>& files() const { return services_.files; }
@@ -109,7 +112,7 @@ class AppState {
   OnceCell<std::shared_ptr<core::SpellChecker>> speller_;
   OnceCell<std::shared_ptr<FontCatalogue>> catalogue_;
   std::mutex clipboard_lock_;
-  std::shared_ptr<Clipboard> clipboard_;  // under clipboard_lock_
+  std::shared_ptr<core::Clipboard> clipboard_;  // under clipboard_lock_
 };
 
 // Deletes the history entries that ended before now minus the retention
