@@ -230,7 +230,7 @@ TEST_F(PanelLayoutTest, StickerCellsShowTheirFilesInTheArtFolderAsUtf8) {
 // Opening the panel starts a read of the clipboard history whose end is
 // posted to the panel: never to a window system that went with its thread.
 TEST(ExtrasPanelTest, AClipboardReadThatEndsAfterTheWindowsPostsNothing) {
-  ui::ManualClock clock, stopwatch;
+  core::testing::FakeMonotonicClock clock, stopwatch;
   HeadlessWindowSystem ws(clock);
   ui::FakeTextEngine text;
   ui::testing::TableGlyphSource glyphs;
@@ -249,7 +249,7 @@ TEST(ExtrasPanelTest, AClipboardReadThatEndsAfterTheWindowsPostsNothing) {
   const auto open = [&](double t) {
     popups->show_candidates(testing::list("ami", {"আমি"}), &content, {100, 200, 102, 220}, 18, "light", "guided",
                             "", nullptr);
-    clock.set(t + 1);
+    clock.set_seconds(t + 1);
     show_extras_panel(*popups, content, recent, false, nullptr, history);
   };
   open(0);

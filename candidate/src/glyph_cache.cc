@@ -24,9 +24,7 @@ size_t pixel_bytes(const ui::FrameList& frames) {
 
 ThreadedGlyphSource::ThreadedGlyphSource(GlyphSourceConfig config) : config_(std::move(config)) {
   if (!config_.start_thread) config_.start_thread = start_detached_thread;
-  if (!config_.make_stopwatch) {
-    config_.make_stopwatch = [] { return std::make_unique<ui::SteadyClock>(); };
-  }
+  if (!config_.stopwatch) config_.stopwatch = core::system_monotonic_clock();
 }
 
 std::optional<ui::GlyphResult> ThreadedGlyphSource::take(std::string_view key, std::uint32_t size) {
@@ -127,11 +125,9 @@ void ThreadedGlyphSource::tell(const std::vector<ui::Waiter>& waiters) {
 
 void ThreadedGlyphSource::run_renderer() {
   std::unique_ptr<ui::GlyphRenderer> renderer;
-  std::unique_ptr<ui::Clock> stopwatch;
   try {
     if (config_.make_renderer) renderer = config_.make_renderer();
-    stopwatch = config_.make_stopwatch();
-    render_loop(renderer.get(), *stopwatch);
+    render_loop(renderer.get(), *config_.stopwatch);
   } catch (...) {
     // Nothing leaves the thread. Whatever is still pending cannot be
     // rendered now; a later request starts a new renderer.
@@ -151,9 +147,9 @@ void ThreadedGlyphSource::run_renderer() {
   }
 }
 
-void ThreadedGlyphSource::render_loop(ui::GlyphRenderer* renderer, ui::Clock& stopwatch) {
+void ThreadedGlyphSource::render_loop(ui::GlyphRenderer* renderer, const core::MonotonicClock& stopwatch) {
   std::vector<ui::Waiter> notify;  // no duplicates
-  double since = stopwatch.now();
+  core::MonotonicTime since = stopwatch.now();
   for (;;) {
     std::string key;
     std::uint32_t size = 0;
@@ -193,8 +189,8 @@ void ThreadedGlyphSource::render_loop(ui::GlyphRenderer* renderer, ui::Clock& st
       store_locked({std::move(key), size, std::move(list), bytes});
       for (const Pending& p : pending_) still_waiting.insert(p.waiters.begin(), p.waiters.end());
     }
-    const double now = stopwatch.now();
-    if (now - since >= kNoticeSeconds) {
+    const core::MonotonicTime now = stopwatch.now();
+    if (std::chrono::duration<double>(now - since).count() >= kNoticeSeconds) {
       tell(notify);
       notify.clear();
       since = now;

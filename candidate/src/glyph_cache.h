@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/src/clock.h"
+#include "core/src/platform/clock.h"
 #include "ui/src/glyph_source.h"
 
 namespace kiv::candidate {
@@ -39,8 +39,8 @@ struct GlyphSourceConfig {
   // Starts `body` on a new detached thread; false when none could start.
   // Empty: std::thread.
   std::function<bool(std::function<void()>)> start_thread;
-  // The renderer thread's stopwatch; empty: a steady clock per thread.
-  std::function<std::unique_ptr<ui::Clock>()> make_stopwatch;
+  // The renderer threads' stopwatch; none: the system's monotonic clock.
+  std::shared_ptr<const core::MonotonicClock> stopwatch;
   // A module unit while a renderer runs.
   std::function<void()> hold_module, release_module;
   size_t cache_limit = kGlyphCacheLimit;
@@ -88,7 +88,7 @@ class ThreadedGlyphSource final : public ui::GlyphSource {
   // Every pending request as failed, with its waiters.
   std::vector<ui::Waiter> fail_pending_locked();
   void tell(const std::vector<ui::Waiter>& waiters);
-  void render_loop(ui::GlyphRenderer* renderer, ui::Clock& stopwatch);
+  void render_loop(ui::GlyphRenderer* renderer, const core::MonotonicClock& stopwatch);
 
   GlyphSourceConfig config_;
   mutable std::mutex mutex_;

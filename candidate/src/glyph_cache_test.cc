@@ -7,6 +7,8 @@
 #include <map>
 #include <thread>
 
+#include "core/src/testing/fake_clock.h"
+
 namespace kiv::candidate {
 namespace {
 
@@ -22,7 +24,7 @@ class FakeRenderer final : public ui::GlyphRenderer {
     std::map<std::string, int> renders;
     bool block = false;
     int entered = 0, released = 0;
-    ui::ManualClock* clock = nullptr;
+    core::testing::FakeMonotonicClock* clock = nullptr;
     double step = 0;  // seconds each render takes on the stopwatch
     bool throw_on_bad = false;
   };
@@ -33,7 +35,7 @@ class FakeRenderer final : public ui::GlyphRenderer {
     ++s_.entered;
     s_.cv.notify_all();
     if (s_.block) s_.cv.wait(lock, [&] { return s_.released >= s_.entered; });
-    if (s_.clock) s_.clock->advance(s_.step);
+    if (s_.clock) s_.clock->advance_seconds(s_.step);
     if (s_.throw_on_bad && key == "bad") throw std::runtime_error("bad");
     if (key == "none") return {};
     return {ImageFrame{size, size, std::vector<std::uint8_t>(size_t(size) * size * 4, 1)}};
@@ -41,16 +43,6 @@ class FakeRenderer final : public ui::GlyphRenderer {
 
  private:
   Shared& s_;
-};
-
-// Stopwatch shared with the renderer's thread; advanced by the renders.
-class SharedClock final : public ui::Clock {
- public:
-  explicit SharedClock(ui::ManualClock& c) : c_(c) {}
-  double now() override { return c_.now(); }
-
- private:
-  ui::ManualClock& c_;
 };
 
 class GlyphCacheTest : public ::testing::Test {
@@ -65,7 +57,7 @@ class GlyphCacheTest : public ::testing::Test {
       bodies_.push_back(std::move(body));
       return true;
     };
-    c.make_stopwatch = [this] { return std::make_unique<SharedClock>(clock_); };
+    c.stopwatch = clock_;
     c.hold_module = [this] { ++holds_; };
     c.release_module = [this] { --holds_; };
     return c;
@@ -77,7 +69,8 @@ class GlyphCacheTest : public ::testing::Test {
   }
 
   FakeRenderer::Shared shared_;
-  ui::ManualClock clock_;
+  // The renderer thread's stopwatch, advanced by the renders.
+  std::shared_ptr<core::testing::FakeMonotonicClock> clock_ = std::make_shared<core::testing::FakeMonotonicClock>();
   std::vector<std::function<void()>> bodies_;
   std::vector<ui::Waiter> notices_;
   bool refuse_thread_ = false;
@@ -174,7 +167,7 @@ TEST_F(GlyphCacheTest, ARenderThatThrowsFailsOnlyItsEntry) {
 }
 
 TEST_F(GlyphCacheTest, NoticesAtOnceWhenDoneElseEveryBatch) {
-  shared_.clock = &clock_;
+  shared_.clock = clock_.get();
   shared_.step = 0.1;
   ThreadedGlyphSource glyphs(config());
   // Window 1 waits for a, b and c; window 2 only for a.

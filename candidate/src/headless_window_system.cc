@@ -4,7 +4,7 @@
 
 namespace kiv::candidate {
 
-HeadlessWindowSystem::HeadlessWindowSystem(ui::ManualClock& clock)
+HeadlessWindowSystem::HeadlessWindowSystem(core::testing::FakeMonotonicClock& clock)
     : clock_(clock), monitors_{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96}} {}
 
 HeadlessWindowSystem::Window* HeadlessWindowSystem::find(WindowId id) {
@@ -62,7 +62,7 @@ void HeadlessWindowSystem::set_title(WindowId window, std::string_view utf8) {
 void HeadlessWindowSystem::set_timer(WindowId window, std::uint32_t ms) {
   if (Window* w = find(window)) {
     w->timer_ms = ms;
-    w->timer_due = clock_.now() + ms / 1000.0;
+    w->timer_due = clock_.now() + std::chrono::milliseconds(ms);
   }
 }
 
@@ -109,11 +109,11 @@ int HeadlessWindowSystem::deliver_posts() {
   return int(posts.size());
 }
 
-void HeadlessWindowSystem::advance_to(double t) {
+void HeadlessWindowSystem::advance_to(core::MonotonicTime t) {
   for (;;) {
     deliver_posts();
     WindowId next = kNoWindow;
-    double due = std::numeric_limits<double>::infinity();
+    core::MonotonicTime due = core::MonotonicTime::max();
     for (const auto& [id, w] : windows_) {
       if (w.timer_ms != 0 && w.timer_due < due) {
         due = w.timer_due;
@@ -124,7 +124,7 @@ void HeadlessWindowSystem::advance_to(double t) {
     if (due > clock_.now()) clock_.set(due);
     Window& w = windows_.at(next);
     // A timer repeats from when it fired, unless the step sets it anew.
-    w.timer_due = due + w.timer_ms / 1000.0;
+    w.timer_due = due + std::chrono::milliseconds(w.timer_ms);
     w.events->on_timer(w.popup);
   }
   if (t > clock_.now()) clock_.set(t);

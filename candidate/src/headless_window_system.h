@@ -15,7 +15,7 @@
 
 #include "candidate/src/placement.h"
 #include "candidate/src/window_system.h"
-#include "ui/src/clock.h"
+#include "core/src/testing/fake_clock.h"
 #include "ui/src/image.h"
 
 namespace kiv::candidate {
@@ -29,7 +29,7 @@ class HeadlessWindowSystem final : public WindowSystem {
     std::string title;
     int title_sets = 0;
     std::uint32_t timer_ms = 0;
-    double timer_due = 0;
+    core::MonotonicTime timer_due{};
     ui::ImageFrame frame;  // the last one presented
     ui::PixelPoint position;
     std::uint8_t alpha = 0;
@@ -38,7 +38,7 @@ class HeadlessWindowSystem final : public WindowSystem {
 
   // One 1920 x 1080 monitor at 96 dpi whose work area leaves 40 pixels
   // for a taskbar, until set_monitors.
-  explicit HeadlessWindowSystem(ui::ManualClock& clock);
+  explicit HeadlessWindowSystem(core::testing::FakeMonotonicClock& clock);
 
   void set_monitors(std::vector<Monitor> monitors) { monitors_ = std::move(monitors); }
   bool fail_creation = false;
@@ -52,8 +52,9 @@ class HeadlessWindowSystem final : public WindowSystem {
 
   // Moves the clock to `t`, delivering posts and running every timer that
   // falls due on the way, in time order.
-  void advance_to(double t);
-  void advance(double seconds) { advance_to(clock_.now() + seconds); }
+  void advance_to(double t) { advance_to(core::monotonic_time_of_seconds(t)); }
+  void advance_to(core::MonotonicTime t);
+  void advance(double seconds) { advance_to(core::monotonic_seconds(clock_.now()) + seconds); }
   // Delivers the queued posts now; gives how many.
   int deliver_posts();
 
@@ -79,7 +80,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   };
   Window* find(WindowId id);
 
-  ui::ManualClock& clock_;
+  core::testing::FakeMonotonicClock& clock_;
   std::vector<Monitor> monitors_;
   std::map<WindowId, Window> windows_;
   WindowId next_id_ = 1;

@@ -22,8 +22,8 @@
 #include "candidate/src/slot.h"
 #include "candidate/src/strip.h"
 #include "candidate/src/window_system.h"
+#include "core/src/platform/clock.h"
 #include "core/src/records/suggestions.h"
-#include "ui/src/clock.h"
 #include "ui/src/renderer.h"
 #include "ui/src/text_engine.h"
 
@@ -35,8 +35,8 @@ struct PopupConfig {
   ui::GlyphSource& glyphs;
   // A renderer for a new window; none when drawing is not available.
   std::function<std::unique_ptr<ui::Renderer>()> make_renderer;
-  ui::Clock& clock;      // "now" of the animations: one monotonic clock
-  ui::Clock& stopwatch;  // times full paints
+  const core::MonotonicClock& clock;      // "now" of the animations
+  const core::MonotonicClock& stopwatch;  // times full paints
   std::filesystem::path install_dir;  // holds the art folder
   std::function<bool()> system_dark;  // the system's app theme, for "system"
   PanelLayouter panel_layout;          // the extras panel's layout
@@ -85,7 +85,7 @@ class PopupWindows final : public WindowEvents {
                      bool reset, bool changed);
   void hide_window_now(CandidateWindow& w);
   void refresh_extras_panel(CandidateWindow& panel, double now, bool force_placement);
-  double now() { return config_.clock.now(); }
+  double now() { return core::monotonic_seconds(config_.clock.now()); }
   // Posts to a window of this thread from any thread while these windows
   // live, and does nothing once they are gone: for background work that
   // may end after the thread's pop-ups were dropped.

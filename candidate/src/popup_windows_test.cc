@@ -13,15 +13,6 @@ namespace {
 
 using testing::list;
 
-// Each reading is 8 ms after the last: every full paint looks slow.
-class SlowStopwatch final : public ui::Clock {
- public:
-  double now() override { return t_ += 0.008; }
-
- private:
-  double t_ = 0;
-};
-
 struct PanelCall {
   float grid_limit;
   PanelScroll scroll;
@@ -29,7 +20,7 @@ struct PanelCall {
 
 class PopupTest : public ::testing::Test {
  protected:
-  PopupConfig config(ui::Clock& stopwatch) {
+  PopupConfig config(const core::MonotonicClock& stopwatch) {
     return PopupConfig{ws_, text_, glyphs_, [] { return std::make_unique<ui::RecordingRenderer>(); },
                        clock_, stopwatch, "/nonexistent", [] { return false; },
                        [this](ui::Canvas&, bool, const PanelContent&, const core::Recent&, float limit,
@@ -75,11 +66,11 @@ class PopupTest : public ::testing::Test {
     p.content->tab = tab;
     p.anim.anchor = anchor;
     p.anim.work_area = {0, 0, 1920, 1040};
-    popups_.refresh_extras_panel(p, clock_.now(), true);
+    popups_.refresh_extras_panel(p, core::monotonic_seconds(clock_.now()), true);
     return p;
   }
 
-  ui::ManualClock clock_, stopwatch_;
+  core::testing::FakeMonotonicClock clock_, stopwatch_;
   HeadlessWindowSystem ws_{clock_};
   ui::FakeTextEngine text_;
   ui::testing::TableGlyphSource glyphs_;
@@ -151,7 +142,8 @@ TEST_F(PopupTest, TimerFollowsWhatMoves) {
 }
 
 TEST_F(PopupTest, SlowPaintsSlowTheAnimation) {
-  SlowStopwatch slow;
+  core::testing::FakeMonotonicClock slow;  // each reading is 8 ms after the last: every full paint looks slow
+  slow.step_every_reading(std::chrono::milliseconds(8));
   PopupWindows popups(config(slow));
   popups.show_candidates(list("ami", {"আমি"}), nullptr, {100, 200, 102, 220}, 18, "dark", "cards", "",
                          recorder());
@@ -198,7 +190,7 @@ TEST_F(PopupTest, ClicksFromTheLastItemInsideTheClip) {
   clipped.action = {ui::ClickAction::kExtrasCell, 0, 7};
   clipped.clip = ui::RectF{0, 0, 40, 20};
   popups_.update_window(w, ui::Scene{{under, over, clipped, dead}, std::nullopt}, 228, 228,
-                        clock_.now(), true, false);
+                        core::monotonic_seconds(clock_.now()), true, false);
   give_back();
   ws_.advance_to(1);
   // Window pixels: the content starts 14 DIPs in from both edges.
@@ -276,7 +268,7 @@ TEST_F(PopupTest, HideFadesOnceAndTheSecondHideKeepsTheStart) {
   // The next show starts afresh, back in the slot's window.
   show(list("ami", {"আমি"}));
   EXPECT_TRUE(on_screen().shown);
-  EXPECT_EQ(record().anim.show_start, clock_.now());
+  EXPECT_EQ(record().anim.show_start, core::monotonic_seconds(clock_.now()));
 }
 
 TEST_F(PopupTest, HideAllNowHidesAtOnce) {

@@ -75,8 +75,8 @@ int main() {
     line(what, 1, per_emoji);
   }
   for (const float scale : {1.0f, 2.0f}) {
-    ui::ManualClock clock;
-    ui::SteadyClock stopwatch;
+    core::testing::FakeMonotonicClock clock;
+    core::SystemMonotonicClock stopwatch;
     HeadlessWindowSystem screen(clock);
     screen.set_monitors({{{0, 0, 3840, 2160}, {0, 0, 3840, 2120}, std::uint32_t(96 * scale)}});
     PopupWindows popups(PopupConfig{screen, **text, glyphs, [] { return std::make_unique<ui::CairoRenderer>(); },
@@ -85,9 +85,9 @@ int main() {
     double t = 0;
     const auto show_list = [&] {
       popups.hide_all_now();
-      clock.set(t += 10);
+      clock.set_seconds(t += 10);
       popups.show_candidates(view, &content, caret, 18, "light", "guided", "", nullptr);
-      clock.set(t += 1);  // the list has faded in
+      clock.set_seconds(t += 1);  // the list has faded in
     };
     const auto open = [&] { show_extras_panel(popups, content, recent, false, nullptr, nullptr); };
     show_list();

@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
     if (only_scale > 0 && scale != only_scale) continue;
     for (size_t style = 0; style < std::size(kStyleNames); ++style) {
       if (!only_style.empty() && only_style != kStyleNames[style]) continue;
-      ui::ManualClock clock;
-      ui::SteadyClock stopwatch;
+      core::testing::FakeMonotonicClock clock;
+      core::SystemMonotonicClock stopwatch;
       HeadlessWindowSystem screen(clock);
       screen.set_monitors({{{0, 0, 3840, 2160}, {0, 0, 3840, 2120}, std::uint32_t(96 * scale)}});
       const auto make = [&] {
@@ -83,21 +83,21 @@ int main(int argc, char** argv) {
       show(*popups, view);  // warms the caches
       double t = 0;
       const Figures fresh = measure(
-          300, [&] { popups->hide_all_now(); clock.set(t += 10); }, [&] { show(*popups, view); });
+          300, [&] { popups->hide_all_now(); clock.set_seconds(t += 10); }, [&] { show(*popups, view); });
       const Figures glide = measure(
           300,
           [&] {
             popups->hide_all_now();
-            clock.set(t += 10);
+            clock.set_seconds(t += 10);
             show(*popups, view);
-            clock.set(t + 1);
+            clock.set_seconds(t + 1);
             show(*popups, moved);
-            clock.set(t + 1.12);
+            clock.set_seconds(t + 1.12);
           },
           [&] { popups->on_timer(Popup::kCandidates); });
       std::unique_ptr<PopupWindows> cold_popups;
       const Figures cold = measure(
-          30, [&] { cold_popups = make(); clock.set(t += 10); }, [&] { show(*cold_popups, view); });
+          30, [&] { cold_popups = make(); clock.set_seconds(t += 10); }, [&] { show(*cold_popups, view); });
       const auto line = [&](const char* what, const Figures& f) {
         std::printf("%-10s %5.0f  %-28s %6.3f ms %6.3f ms %6.3f ms\n", kStyleNames[style], double(scale), what,
                     f.median, f.p99, f.worst);

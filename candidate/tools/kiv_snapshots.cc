@@ -65,9 +65,9 @@ bool write_scenes(const fs::path& dir) {
 }
 
 struct Screen {
-  ui::ManualClock clock;
+  core::testing::FakeMonotonicClock clock;
   HeadlessWindowSystem windows{clock};
-  ui::SteadyClock stopwatch;
+  core::SystemMonotonicClock stopwatch;
 };
 
 // The extras panel beside a guided list, every tab in both themes at
@@ -98,14 +98,14 @@ bool write_panels(const fs::path& out, ui::TextEngine& text, ui::GlyphSource& gl
         content.tab = tab;
         popups.show_candidates(view, &content, {px(200), px(200), px(202), px(222)}, 18, dark ? "dark" : "light",
                                "guided", "", nullptr);
-        screen.clock.set(t + 2);
+        screen.clock.set_seconds(t + 2);
         screen.windows.advance_to(t + 2);
         show_extras_panel(popups, content, recent, dark, nullptr, nullptr);
-        screen.clock.set(t + 4);
+        screen.clock.set_seconds(t + 4);
         screen.windows.advance_to(t + 4);
         // The pictures it asked for are drawn by now: the notice repaints.
         popups.on_app(Popup::kPanel, AppMessage::kGlyphsReady, 0);
-        screen.clock.set(t + 5);
+        screen.clock.set_seconds(t + 5);
         screen.windows.advance_to(t + 5);
         char name[96];
         std::snprintf(name, sizeof name, "panel-%s-%s@%.0fx.png", tabs[tab], dark ? "dark" : "light", double(scale));
@@ -163,7 +163,7 @@ int run(const fs::path& out) {
           popups.show_candidates(c.view, c.strip ? &*c.strip : nullptr, caret, 18, dark ? "dark" : "light",
                                  kStyleNames[style], kCrowns[style], nullptr);
           // Past every entrance: the frame a person looks at.
-          screen.clock.set(t + 2);
+          screen.clock.set_seconds(t + 2);
           screen.windows.advance_to(t + 2);
           const WindowId id = screen.windows.window_of(Popup::kCandidates);
           char name[96];

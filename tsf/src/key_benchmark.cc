@@ -173,8 +173,7 @@ tsf::Platform bench_platform(const fs::path& folder, SnapshotKeyboard*& keyboard
   platform.dictation = tsf::system_dictation_client();
   platform.registry = std::make_shared<core::FileRegistryMirror>(std::nullopt);
   platform.make_context = [folder] { return context_in(folder); };
-  platform.clock = [] { return Clock::now(); };
-  platform.sleep = [](std::chrono::milliseconds) {};
+  platform.clock = core::system_monotonic_clock();
   return platform;
 }
 

@@ -30,6 +30,7 @@
 
 #include <filesystem>
 
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 #include "core/src/testing/script_files.h"
 #include "tsf/src/sim/sim_app.h"
@@ -51,8 +52,8 @@ class ScriptRunner {
         link_(std::make_shared<HostLink>(nullptr)),
         fakes_(folder_, testing::Hooks::kTyping, link_),
         app_(ComRef<ComTextInputProcessorEx>::adopt(TextService::create(*fakes_.module))) {
-    app_.manager().set_clock([this] { return now_; });
-    app_.set_waiter([this](std::chrono::steady_clock::duration wait) { now_ += wait; });
+    app_.manager().set_clock(clock_);
+    app_.set_waiter([this](std::chrono::steady_clock::duration wait) { clock_->advance(wait); });
     fakes_.dictation->models = folder_ / "dictation" / "models";
     app_.set_user_folder(folder_);
   }
@@ -178,7 +179,7 @@ class ScriptRunner {
   std::shared_ptr<HostLink> link_;
   testing::TestModule fakes_;
   sim::SimApp app_;
-  std::chrono::steady_clock::time_point now_{};
+  std::shared_ptr<core::testing::FakeMonotonicClock> clock_ = std::make_shared<core::testing::FakeMonotonicClock>();
   bool started_ = false;
   sim::SimApp::Outcome last_;
   std::vector<uint32_t> requests_;

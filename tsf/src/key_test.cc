@@ -52,8 +52,9 @@ KeyAnswer first_key_wait(KeyTest& key) {
   const bool typing = !core::is_special_key(key.code) && (key.modifiers & ~kShift) == 0;
   if (!typing || module.context_built() || !module.take_first_key_wait()) return KeyAnswer::kNext;
   const Platform& platform = module.platform();
-  const auto deadline = platform.clock() + kFirstKeyWait;
-  while (!module.context_built() && platform.clock() < deadline) platform.sleep(kFirstKeyPoll);
+  const core::MonotonicClock& clock = *platform.clock;
+  const core::MonotonicTime deadline = clock.now() + kFirstKeyWait;
+  while (!module.context_built() && clock.now() < deadline) clock.sleep_for(kFirstKeyPoll);
   return KeyAnswer::kNext;
 }
 

@@ -33,15 +33,15 @@ TEST_F(KeyTestTest, TheFirstCharacterWaitsForTheEngineOnceAtMostThreeSeconds) {
   EXPECT_FALSE(test_key(vk::kSpace));
   EXPECT_FALSE(test_key(kA, {vk::kControl}));
   EXPECT_FALSE(test_key(vk::kF1));
-  EXPECT_EQ(fakes_.clock->sleeps, 0);
+  EXPECT_EQ(fakes_.clock->sleeps(), 0);
 
-  const auto start = fakes_.clock->now;
+  const auto start = fakes_.clock->now();
   EXPECT_FALSE(test_key(kA, {vk::kShift}));  // the language data never came
-  EXPECT_EQ(fakes_.clock->now - start, std::chrono::seconds(3));
-  EXPECT_EQ(fakes_.clock->sleeps, 1500);
+  EXPECT_EQ(fakes_.clock->now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(fakes_.clock->sleeps(), 1500);
 
   EXPECT_FALSE(test_key(kA));
-  EXPECT_EQ(fakes_.clock->sleeps, 1500);
+  EXPECT_EQ(fakes_.clock->sleeps(), 1500);
   // The warm-up was started once, on a 2 MiB stack.
   EXPECT_EQ(fakes_.threads->stacks, std::vector<size_t>{2 * 1024 * 1024});
 }
@@ -54,7 +54,7 @@ TEST_F(KeyTestTest, TheEngineDecidesOnceItIsLoaded) {
   EXPECT_FALSE(test_key(vk::kReturn));
   EXPECT_FALSE(test_key(vk::kF1));
   EXPECT_FALSE(test_key(vk::kBack));
-  EXPECT_EQ(fakes_.clock->sleeps, 0);
+  EXPECT_EQ(fakes_.clock->sleeps(), 0);
 }
 
 TEST_F(KeyTestTest, ModifierAndLockKeysAreNeverEatenEvenWhileComposing) {

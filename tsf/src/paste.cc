@@ -60,13 +60,13 @@ std::vector<ClipboardBlock> image_clipboard_blocks(const std::filesystem::path& 
                                                    const std::vector<ui::ImageFrame>* frames) {
   std::vector<ClipboardBlock> blocks;
   const bool gif = is_gif(path);
-  blocks.push_back({0, gif ? "GIF" : "PNG", file_bytes});
-  if (gif) blocks.push_back({0, "image/gif", std::move(file_bytes)});
-  blocks.push_back({kCfHdrop, "", drop_files(path)});
+  blocks.push_back({gif ? core::ClipboardFormat{0, "GIF"} : core::kPngFormat, file_bytes});
+  if (gif) blocks.push_back({{0, "image/gif"}, std::move(file_bytes)});
+  blocks.push_back({{core::kCfHdrop, {}}, drop_files(path)});
   if (frames && !frames->empty()) {
-    if (auto dib = dibv5_of_frame(frames->front())) blocks.push_back({kCfDibV5, "", std::move(*dib)});
+    if (auto dib = dibv5_of_frame(frames->front())) blocks.push_back({core::kDibV5Format, std::move(*dib)});
   }
-  blocks.push_back({0, std::string(kExcludeFromHistory), std::string(1, '\0')});
+  blocks.push_back({{0, kExcludeFromHistory}, std::string(1, '\0')});
   return blocks;
 }
 
@@ -108,12 +108,10 @@ void paste_image(const Service& service, const core::ExtrasItem& item, bool sync
 
   Platform& platform = service.platform();
   if (!platform.clipboard || !platform.clipboard->open()) return;
-  Clipboard& clipboard = *platform.clipboard;
+  core::Clipboard& clipboard = *platform.clipboard;
+  // A block the clipboard refuses is left out; the others still paste.
   (void)clipboard.empty();
-  for (const ClipboardBlock& block : blocks) {
-    const uint32_t format = block.name.empty() ? block.format : clipboard.register_format(block.name);
-    if (format != 0) clipboard.set_bytes(format, block.bytes);
-  }
+  for (const ClipboardBlock& block : blocks) (void)clipboard.place(block.format, block.bytes);
   clipboard.close();
   const std::array<KeyInput, 4> keys = {KeyInput{vk::kControl, 0}, KeyInput{'V', 0}, KeyInput{'V', kKeyEventKeyUp},
                                         KeyInput{vk::kControl, kKeyEventKeyUp}};

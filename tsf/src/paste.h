@@ -5,8 +5,8 @@
 // file, a 32-bit bitmap, and the mark that keeps it out of clipboard
 // history) and pasted with a synthesized Ctrl+V.
 //
-// Which blocks go on the clipboard (clipboard.h), in which order, is
-// decided by image_clipboard_blocks. UI thread only; the
+// Which blocks go on the clipboard (core/src/platform/clipboard.h), in
+// which order, is decided by image_clipboard_blocks. UI thread only; the
 // clipboard is held open only while the blocks are placed, and the keys go
 // after it is closed, so the application can read it.
 #pragma once
@@ -19,11 +19,22 @@
 #include <vector>
 
 #include "core/src/extras/extras.h"
-#include "tsf/src/clipboard.h"
+#include "core/src/platform/clipboard.h"
 #include "tsf/src/service.h"
 #include "ui/src/image.h"
 
 namespace kiv::tsf {
+
+// The registered format whose presence keeps a paste out of the clipboard
+// history.
+inline constexpr std::string_view kExcludeFromHistory = "ExcludeClipboardContentFromMonitorProcessing";
+
+// One block of a paste: its format and its bytes.
+struct ClipboardBlock {
+  core::ClipboardFormat format;
+  std::string bytes;
+  bool operator==(const ClipboardBlock&) const = default;
+};
 
 // The file list of CF_HDROP: a 20-byte DROPFILES header (wide names), the
 // path in UTF-16 and two NUL characters.

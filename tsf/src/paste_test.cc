@@ -11,6 +11,7 @@
 #include "core/src/base/le_bytes.h"
 #include "core/src/testing/scratch_folder.h"
 #include "tsf/src/sim/sim_clipboard.h"
+#include "tsf/src/sim/sim_thread_manager.h"
 #include "ui/src/dib.h"
 
 namespace kiv::tsf {
@@ -82,7 +83,7 @@ TEST(ImageBlocks, OrderOfTheFormats) {
                         Case{"odd.gifs", true, {"PNG", "15", "17", x}}}) {
     const auto blocks = image_clipboard_blocks(fs::path("/art") / c.file, "BYTES", c.frames ? &frames : nullptr);
     std::vector<std::string> names;
-    for (const ClipboardBlock& b : blocks) names.push_back(b.name.empty() ? std::to_string(b.format) : b.name);
+    for (const ClipboardBlock& b : blocks) names.push_back(b.format.label());
     EXPECT_EQ(names, c.names) << c.file;
     EXPECT_EQ(blocks.front().bytes, "BYTES");
     EXPECT_EQ(blocks.back().bytes, std::string(1, '\0'));
@@ -125,12 +126,33 @@ TEST(SimClipboardPaste, PicturesShowByNameAndSize) {
   (void)clipboard.empty();
   const ui::ImageFrame frame{3, 2, std::vector<uint8_t>(24, 255)};
   for (const ClipboardBlock& b : image_clipboard_blocks("/art/sticker-ok.png", "P", nullptr)) {
-    clipboard.set_bytes(b.name.empty() ? b.format : clipboard.register_format(b.name), b.bytes);
+    ASSERT_TRUE(clipboard.place(b.format, b.bytes).ok());
   }
-  clipboard.set_bytes(kCfDibV5, *dibv5_of_frame(frame));
+  ASSERT_TRUE(clipboard.place(core::kDibV5Format, *dibv5_of_frame(frame)).ok());
   clipboard.close();
   EXPECT_EQ(clipboard.paste_text(), "<sticker-ok.png 3×2>");
   EXPECT_GE(clipboard.find("PNG")->format, 0xC000u);
+}
+
+// On Linux the library's clipboard is the host's, reached through the link.
+TEST(LinkedClipboard, PlacesAndReadsTheHostsClipboard) {
+  EXPECT_FALSE(linked_clipboard(std::make_shared<HostLink>(nullptr))->open());
+
+  const auto manager = ComRef<sim::SimThreadManager>::adopt(sim::SimThreadManager::create());
+  const auto link = std::make_shared<HostLink>(nullptr);
+  link->attach(static_cast<ThreadManager*>(manager.get()));
+  const std::unique_ptr<core::Clipboard> clipboard = linked_clipboard(link);
+  manager->clipboard().set_text("আমি");
+  ASSERT_TRUE(clipboard->open());
+  EXPECT_EQ(clipboard->text(), std::u16string(u"আমি\0", 4));
+  ASSERT_TRUE(clipboard->empty().ok());
+  EXPECT_EQ(clipboard->text(), std::nullopt);
+  ASSERT_TRUE(clipboard->place(core::kPngFormat, "P").ok());
+  ASSERT_TRUE(clipboard->place(core::kDibV5Format, "D").ok());
+  clipboard->close();
+  EXPECT_FALSE(manager->clipboard().is_open());
+  EXPECT_GE(manager->clipboard().find("PNG")->format, 0xC000u);
+  EXPECT_EQ(manager->clipboard().find(core::kCfDibV5)->bytes, "D");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/src/base/result.h"
+#include "core/src/platform/clipboard.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/registry_mirror.h"
 #include "core/src/session/context.h"
 #include "dictation/src/config.h"
@@ -25,7 +27,6 @@
 #include "tsf/src/registration.h"
 #include "tsf/src/send_key.h"
 #include "candidate/src/clipboard_history.h"
-#include "tsf/src/clipboard.h"
 #include "tsf/src/popup_host.h"
 #include "tsf/src/service_hooks.h"
 #include "tsf/src/service_state.h"
@@ -103,8 +104,6 @@ class DictationClient {
 // environment and the system's launcher.
 std::unique_ptr<DictationClient> system_dictation_client();
 
-using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
-using Sleeper = std::function<void(std::chrono::milliseconds)>;
 // Builds the engine Context on the warm-up thread; null when it cannot.
 using ContextFactory = std::function<std::shared_ptr<core::Context>()>;
 
@@ -129,15 +128,15 @@ struct Platform {
   std::unique_ptr<ProcessLauncher> launcher;
   std::unique_ptr<DictationClient> dictation;
   // Where stickers and GIFs are pasted from; none pastes nothing.
-  std::unique_ptr<Clipboard> clipboard;
+  std::unique_ptr<core::Clipboard> clipboard;
   // The texts of the system's clipboard history for the extras panel;
   // none shows the history as unavailable.
   std::shared_ptr<candidate::ClipboardHistory> clipboard_history;
   // The current user's registry, for the system's app theme.
   std::shared_ptr<const core::RegistryMirror> registry;
   ContextFactory make_context;
-  SteadyClock clock;
-  Sleeper sleep;
+  // The first key's wait for the language data reads and sleeps on it.
+  std::shared_ptr<const core::MonotonicClock> clock;
 };
 
 }  // namespace kiv::tsf

@@ -17,7 +17,7 @@ class HeadlessPopups final : public ThreadPopups {
  public:
   candidate::PopupWindows& windows() override { return popups; }
 
-  ui::ManualClock clock;
+  core::testing::FakeMonotonicClock clock;
   candidate::HeadlessWindowSystem screen{clock};
   ui::FakeTextEngine text;
   ui::testing::TableGlyphSource glyphs;

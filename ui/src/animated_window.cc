@@ -284,7 +284,7 @@ std::vector<PixelRect> damage_rects(const AnimatedWindow& w, PointF o, double no
 }
 
 PaintOutcome paint_window(AnimatedWindow& w, Canvas& canvas, Presenter& presenter,
-                          Clock& stopwatch, double now) {
+                          const core::MonotonicClock& stopwatch, double now) {
   if (w.resize_hold && now >= *w.resize_hold) {
     w.resize_hold.reset();
     if (!(w.surface_size == w.needed_size)) {
@@ -351,7 +351,7 @@ PaintOutcome paint_window(AnimatedWindow& w, Canvas& canvas, Presenter& presente
   }
 
   if (!canvas.begin_frame(pw, ph, w.scale)) return PaintOutcome::kSkipped;
-  const double start = stopwatch.now();
+  const core::MonotonicTime start = stopwatch.now();
   draw_items(list, canvas, context);
   const bool drawn = canvas.end_frame();
   PaintOutcome outcome = PaintOutcome::kFailed;
@@ -362,7 +362,7 @@ PaintOutcome paint_window(AnimatedWindow& w, Canvas& canvas, Presenter& presente
     presenter.present(frame, position, alpha);
     outcome = PaintOutcome::kFull;
   }
-  w.last_full_paint = stopwatch.now() - start;
+  w.last_full_paint = std::chrono::duration<double>(stopwatch.now() - start).count();
   return outcome;
 }
 

@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/src/platform/clock.h"
 #include "ui/src/canvas.h"
-#include "ui/src/clock.h"
 #include "ui/src/easing.h"
 #include "ui/src/palette.h"
 #include "ui/src/presenter.h"
@@ -104,7 +104,7 @@ enum class PaintOutcome {
 
 // Paints one frame at `now` and presents it. `stopwatch` times full paints.
 PaintOutcome paint_window(AnimatedWindow& w, Canvas& canvas, Presenter& presenter,
-                          Clock& stopwatch, double now);
+                          const core::MonotonicClock& stopwatch, double now);
 
 // The pixel rectangles that the animated items of an idle frame touch, grown
 // by the shadow's reach and merged where they overlap.

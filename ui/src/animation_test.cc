@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/src/testing/fake_clock.h"
 #include "ui/src/animated_window.h"
 #include "ui/src/recording_renderer.h"
 #include "ui/src/test_support.h"
@@ -105,7 +106,7 @@ TEST_F(WindowUpdate, AVanishedRowFadesOutAndCanComeBack) {
   FakeTextEngine text;
   Canvas canvas(std::unique_ptr<Renderer>(r), text, glyphs);
   LastFramePresenter presenter;
-  ManualClock clock;
+  core::testing::FakeMonotonicClock clock;
   (void)paint_window(w, canvas, presenter, clock, 2.17);
   EXPECT_TRUE(w.leaving.empty());
 }
@@ -116,7 +117,7 @@ TEST_F(WindowUpdate, AShorterListKeepsItsHeightForAWhile) {
   FakeTextEngine text;
   Canvas canvas(std::unique_ptr<Renderer>(r), text, glyphs);
   LastFramePresenter presenter;
-  ManualClock clock;
+  core::testing::FakeMonotonicClock clock;
   update({item("a", {0, 0, 10, 10})}, 0, true, 200);
   update({item("a", {0, 0, 10, 10})}, 1, false, 100);
   EXPECT_EQ(w.surface_size.h, 200);
@@ -245,25 +246,18 @@ TEST(Palette, HoldsBothThemes) {
   EXPECT_EQ(dark.colors[3], rgb_hex(0x192E3F));
 }
 
-// A stopwatch that moves on by a fixed step at every reading.
-class SteppingClock final : public Clock {
- public:
-  explicit SteppingClock(double step) : step_(step) {}
-  double now() override { return t_ += step_; }
-
- private:
-  double step_, t_ = 0;
-};
-
 struct Painting : Fixture {
-  Painting() : canvas(std::unique_ptr<Renderer>(renderer), text, glyphs) {}
+  Painting() : canvas(std::unique_ptr<Renderer>(renderer), text, glyphs) {
+    // A stopwatch that moves on by 8 ms at every reading.
+    clock.step_every_reading(std::chrono::milliseconds(8));
+  }
   PaintOutcome paint(double now) { return paint_window(w, canvas, presenter, clock, now); }
   RecordingRenderer* renderer = new RecordingRenderer;
   FakeTextEngine text;
   testing::TableGlyphSource glyphs;
   Canvas canvas;
   LastFramePresenter presenter;
-  SteppingClock clock{0.008};
+  core::testing::FakeMonotonicClock clock;
 };
 
 TEST_F(Painting, TakesTheFullIdleAndUnchangedPaths) {

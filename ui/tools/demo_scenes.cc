@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/src/testing/fake_clock.h"
+
 namespace kiv::ui::demo {
 
 namespace {
@@ -100,7 +102,7 @@ ImageFrame paint_still(Canvas& canvas, const Layout& layout, float scale, bool d
   AnimatedWindow w;
   show(w, layout, scale, dark, 0);
   LastFramePresenter presenter;
-  ManualClock stopwatch;
+  core::testing::FakeMonotonicClock stopwatch;  // stands still: no paint looks slow
   (void)paint_window(w, canvas, presenter, stopwatch, 10);
   return presenter.composed();
 }

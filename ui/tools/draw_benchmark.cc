@@ -49,7 +49,7 @@ int main() {
     Canvas canvas(std::make_unique<CairoRenderer>(), **engine, source);
     const Palette palette = palette_for_theme(false);
     LastFramePresenter presenter;
-    SteadyClock stopwatch;
+    kiv::core::SystemMonotonicClock stopwatch;
 
     const demo::Layout list =
         demo::candidate_list(canvas, palette, "bangla", words, 2, 18, rgb_hex(0x004A9B));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/src/testing/fake_clock.h"
 #include "ui/src/cairo/cairo_glyph_renderer.h"
 #include "ui/src/cairo/cairo_renderer.h"
 #include "ui/src/cairo/pango_text_engine.h"
@@ -179,7 +180,7 @@ int run_demo(const fs::path& out, float scale) {
   AnimatedWindow w;
   demo::show(w, layout, scale, true, 0);
   LastFramePresenter presenter;
-  ManualClock stopwatch;
+  kiv::core::testing::FakeMonotonicClock stopwatch;  // stands still: no paint looks slow
   for (int frame = 0; frame <= 12; ++frame) {
     (void)paint_window(w, canvas, presenter, stopwatch, frame * 0.05);
     char name[32];

@@ -52,7 +52,7 @@ struct kiv::core::json::RecordTable<kiv::app::TokenReply> {
 
 namespace kiv::app {
 
-Account::Account(WebClient& web, const Clock& clock, const Timeouts& timeouts, RandomSource& random,
+Account::Account(WebClient& web, const core::WallClock& clock, const Timeouts& timeouts, RandomSource& random,
                  std::filesystem::path data_folder, core::EnvLookup env)
     : web_(web),
       clock_(clock),
@@ -84,7 +84,7 @@ std::optional<Profile> Account::refresh() {
 void Account::sign_out() { clear_account(data_folder_); }
 
 core::Status Account::start_sign_in(bool signup, WindowShell& shell) {
-  const std::optional<Pending> pending = new_pending(random_, unix_now(clock_));
+  const std::optional<Pending> pending = new_pending(random_, core::whole_unix_seconds(clock_.now()));
   if (!pending) return core::Error::io(std::string(kCouldNotStart));
   write_pending(data_folder_, *pending);
   const std::string address =
@@ -112,7 +112,7 @@ AccountEvent Account::complete_sign_in(const std::string& link, WindowShell& she
   AccountEvent event;
   std::string code;
   const std::optional<Pending> pending = read_pending(data_folder_);
-  std::optional<std::string_view> failure = check_link(link, pending, unix_now(clock_), code);
+  std::optional<std::string_view> failure = check_link(link, pending, core::whole_unix_seconds(clock_.now()), code);
   if (!failure) {
     std::error_code ec;
     std::filesystem::remove(data_folder_ / kPendingFile, ec);

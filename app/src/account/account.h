@@ -18,11 +18,11 @@
 
 #include "app/src/account/profile.h"
 #include "app/src/account/random_source.h"
-#include "app/src/online/clock.h"
 #include "app/src/online/timeouts.h"
 #include "app/src/online/web_client.h"
 #include "app/src/shell/window_shell.h"
 #include "core/src/base/result.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/user_folder.h"
 
 namespace kiv::app {
@@ -32,7 +32,7 @@ inline constexpr std::string_view kProfilePath = "/api/kiv/me";
 class Account {
  public:
   // `env` gives KIV_SITE, read afresh for every request.
-  Account(WebClient& web, const Clock& clock, const Timeouts& timeouts, RandomSource& random,
+  Account(WebClient& web, const core::WallClock& clock, const Timeouts& timeouts, RandomSource& random,
           std::filesystem::path data_folder, core::EnvLookup env);
 
   const std::filesystem::path& data_folder() const { return data_folder_; }
@@ -65,7 +65,7 @@ class Account {
   std::variant<Profile, std::string_view> exchange(const std::string& code, const std::string& verifier);
 
   WebClient& web_;
-  const Clock& clock_;
+  const core::WallClock& clock_;
   const Timeouts& timeouts_;
   RandomSource& random_;
   const std::filesystem::path data_folder_;

@@ -14,6 +14,7 @@
 #include "app/src/testing/recording_shell.h"
 #include "app/testing/fake_site/fake_site.h"
 #include "core/src/base/file_io.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -65,7 +66,7 @@ class AccountTest : public testing::FakeSiteTest {
 
   fs::path dir_ = core::testing::scratch_folder();
   CurlWebClient client_{std::string(builtin_trust_pem()) + site().certificate_pem(), chr::seconds(5)};
-  FakeClock clock_{chr::system_clock::time_point(chr::seconds(kNow))};
+  core::testing::FakeWallClock clock_{chr::system_clock::time_point(chr::seconds(kNow))};
   Timeouts timeouts_ = Timeouts{}.scaled(0.05);
   Counting random_;
   RecordingShell shell_;

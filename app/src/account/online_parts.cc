@@ -23,7 +23,7 @@ std::unique_ptr<WebClient> platform_web_client(const Timeouts& timeouts) {
 }
 
 std::unique_ptr<NamedLocks> platform_locks(const core::EnvLookup& env, const std::filesystem::path& data_folder,
-                                           Clock& clock) {
+                                           const core::MonotonicClock& clock) {
 #ifdef _WIN32
   (void)env;
   (void)clock;
@@ -37,12 +37,12 @@ std::unique_ptr<NamedLocks> platform_locks(const core::EnvLookup& env, const std
 
 OnlineParts::OnlineParts(const core::EnvLookup& env, const std::filesystem::path& data_folder)
     : web(platform_web_client(timeouts)),
-      locks(platform_locks(env, data_folder, clock)),
-      account(*web, clock, timeouts, random, data_folder, env),
-      broadcasts(*web, *locks, clock, timeouts, data_folder, env) {}
+      locks(platform_locks(env, data_folder, monotonic_clock)),
+      account(*web, wall_clock, timeouts, random, data_folder, env),
+      broadcasts(*web, *locks, wall_clock, timeouts, data_folder, env) {}
 
 void OnlineParts::lend_to(AppServices& services) {
-  services.clock = &clock;
+  services.wall_clock = &wall_clock;
   services.account = &account;
   services.broadcasts = &broadcasts;
 }

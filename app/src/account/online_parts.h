@@ -10,21 +10,22 @@
 
 #include "app/src/account/account.h"
 #include "app/src/announce/broadcast_feed.h"
-#include "app/src/online/clock.h"
 #include "app/src/online/named_lock.h"
 #include "app/src/online/timeouts.h"
 #include "app/src/online/web_client.h"
 #include "app/src/state/app_state.h"
+#include "core/src/platform/clock.h"
 
 namespace kiv::app {
 
 struct OnlineParts {
   OnlineParts(const core::EnvLookup& env, const std::filesystem::path& data_folder);
 
-  // The account, the feed and the clock, lent to AppState.
+  // The account, the feed and the wall clock, lent to AppState.
   void lend_to(AppServices& services);
 
-  SystemClock clock;
+  const core::SystemWallClock wall_clock;
+  const core::SystemMonotonicClock monotonic_clock;
   const Timeouts timeouts;
   std::unique_ptr<WebClient> web;
   std::unique_ptr<NamedLocks> locks;

@@ -50,13 +50,13 @@ std::string usage_ping_body(const core::Stats& stats, std::string_view cutoff, s
   return w.take();
 }
 
-void send_usage_ping(WebClient& web, const Clock& clock, const Timeouts& timeouts, const core::EnvLookup& env,
+void send_usage_ping(WebClient& web, const core::WallClock& clock, const Timeouts& timeouts, const core::EnvLookup& env,
                      RandomSource& random, const std::filesystem::path& folder) {
   core::Stats stats;
   if (core::Result<std::string> text = core::read_text_file(folder / "stats.json", core::kMaxUserFileBytes)) {
     if (core::Result<core::Stats> read = core::read_stats_text(*text)) stats = std::move(read).value();
   }
-  const std::string cutoff = ping_cutoff(clock.wall_now());
+  const std::string cutoff = ping_cutoff(clock.now());
   WebRequest request{.method = WebMethod::kPost, .address = site_address(env, kPingPath), .timeout = timeouts.ping};
   if (std::optional<std::string> token = read_account_token(folder)) request.authorization = "Bearer " + *token;
   request.content_type = "application/json";

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "app/src/account/random_source.h"
-#include "app/src/online/clock.h"
 #include "app/src/online/timeouts.h"
 #include "app/src/online/web_client.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/user_folder.h"
 #include "core/src/records/stats.h"
 
@@ -33,7 +33,7 @@ std::string usage_ping_body(const core::Stats& stats, std::string_view cutoff, s
 
 // Blocks until the site answers or the ping's time-out passes. The bearer
 // token goes along only when one is stored.
-void send_usage_ping(WebClient& web, const Clock& clock, const Timeouts& timeouts, const core::EnvLookup& env,
+void send_usage_ping(WebClient& web, const core::WallClock& clock, const Timeouts& timeouts, const core::EnvLookup& env,
                      RandomSource& random, const std::filesystem::path& folder);
 
 }  // namespace kiv::app

@@ -7,6 +7,7 @@
 #include "app/src/account/account_files.h"
 #include "app/src/online/fake_web_client.h"
 #include "core/src/base/file_io.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -48,7 +49,7 @@ class UsagePingTest : public ::testing::Test {
 
   fs::path dir_ = core::testing::scratch_folder();
   // Noon, so that whole days from it stay on their dates.
-  FakeClock clock_{chr::system_clock::from_time_t(1'700'049'600)};
+  core::testing::FakeWallClock clock_{chr::system_clock::from_time_t(1'700'049'600)};
   FixedRandom random_;
   core::EnvLookup env_ = [](std::string_view name) -> std::optional<std::string> {
     if (name == "KIV_SITE") return "https://site.example";
@@ -66,7 +67,7 @@ TEST_F(UsagePingTest, BodyIsByteExact) {
 }
 
 TEST_F(UsagePingTest, SendsTheLastMonthAndAnyLaterDay) {
-  const auto now = clock_.wall_now();
+  const auto now = clock_.now();
   std::string stats = "{\"daily\":{";
   for (int day = -39; day <= 1; ++day) {
     stats += (day == -39 ? "\"" : ",\"") + local_date(now, day) + "\":" + std::to_string(100 + day);

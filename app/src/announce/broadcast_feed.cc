@@ -20,11 +20,11 @@ struct Usable {
 
 }  // namespace
 
-int64_t signed_unix_now(const Clock& clock) {
-  return chr::floor<chr::seconds>(clock.wall_now().time_since_epoch()).count();
+int64_t signed_unix_now(const core::WallClock& clock) {
+  return chr::floor<chr::seconds>(clock.now().time_since_epoch()).count();
 }
 
-BroadcastFeed::BroadcastFeed(WebClient& web, NamedLocks& locks, const Clock& clock, const Timeouts& timeouts,
+BroadcastFeed::BroadcastFeed(WebClient& web, NamedLocks& locks, const core::WallClock& clock, const Timeouts& timeouts,
                              std::filesystem::path data_folder, core::EnvLookup env)
     : web_(web),
       locks_(locks),

@@ -18,10 +18,10 @@
 #include <string>
 
 #include "app/src/announce/broadcast_state.h"
-#include "app/src/online/clock.h"
 #include "app/src/online/named_lock.h"
 #include "app/src/online/timeouts.h"
 #include "app/src/online/web_client.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/user_folder.h"
 
 namespace kiv::app {
@@ -31,12 +31,12 @@ inline constexpr std::string_view kBroadcastsPath = "/api/kiv/broadcasts?platfor
 inline constexpr uint64_t kBroadcastBodyLimit = 65536;
 
 // Whole seconds since 1970 from the clock, negative before 1970.
-int64_t signed_unix_now(const Clock& clock);
+int64_t signed_unix_now(const core::WallClock& clock);
 
 class BroadcastFeed {
  public:
   // `env` gives KIV_SITE, read afresh for every request.
-  BroadcastFeed(WebClient& web, NamedLocks& locks, const Clock& clock, const Timeouts& timeouts,
+  BroadcastFeed(WebClient& web, NamedLocks& locks, const core::WallClock& clock, const Timeouts& timeouts,
                 std::filesystem::path data_folder, core::EnvLookup env);
 
   // One fetch attempt unless another is running; stores a usable reply and
@@ -58,7 +58,7 @@ class BroadcastFeed {
  private:
   WebClient& web_;
   NamedLocks& locks_;
-  const Clock& clock_;
+  const core::WallClock& clock_;
   const Timeouts& timeouts_;
   const std::filesystem::path data_folder_;
   const core::EnvLookup env_;

@@ -14,6 +14,7 @@
 #include "app/src/online/flock_named_locks.h"
 #include "app/src/online/trust.h"
 #include "app/testing/fake_site/fake_site.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -50,13 +51,13 @@ std::string announcement(const std::string& id = kId) {
 class BroadcastFeedTest : public ::testing::Test {
  protected:
   BroadcastFeed feed_for(const fs::path& folder) {
-    return BroadcastFeed(web_, locks_, clock_, timeouts_, folder, site_env("https://site.example"));
+    return BroadcastFeed(web_, locks_, clock_.wall, timeouts_, folder, site_env("https://site.example"));
   }
 
   fs::path dir_ = core::testing::scratch_folder();
   FakeWebClient web_;
   FakeNamedLocks locks_;
-  FakeClock clock_{wall(kNow)};
+  core::testing::FakeClocks clock_{wall(kNow)};
   Timeouts timeouts_;
   BroadcastFeed feed_ = feed_for(dir_);
 };
@@ -103,10 +104,10 @@ TEST_F(BroadcastFeedTest, WhatEachReplyDoesToTheStoredState) {
   for (const Case& c : cases) {
     const fs::path folder = dir_ / c.name;
     BroadcastFeed feed = feed_for(folder);
-    clock_.set_wall(wall(kNow));
+    clock_.wall.set(wall(kNow));
     web_.script_reply(feed_body(announcement()));
     ASSERT_TRUE(feed.fetch()) << c.name;
-    clock_.set_wall(wall(kNow + 10));
+    clock_.wall.set(wall(kNow + 10));
     c.script(web_);
     const std::optional<Broadcast> answer = feed.fetch();
     const BroadcastState state = load_broadcast_state(folder);
@@ -115,10 +116,10 @@ TEST_F(BroadcastFeedTest, WhatEachReplyDoesToTheStoredState) {
     EXPECT_EQ(state.fetched_at, c.clears ? kNow + 10 : kNow) << c.name;
     if (!c.clears) {
       // A failing site: the stored announcement lasts 300 s after the last usable reply.
-      clock_.set_wall(wall(kNow + 300));
+      clock_.wall.set(wall(kNow + 300));
       web_.script_transport_failure();
       EXPECT_TRUE(feed.fetch()) << c.name;
-      clock_.set_wall(wall(kNow + 301));
+      clock_.wall.set(wall(kNow + 301));
       web_.script_transport_failure();
       EXPECT_FALSE(feed.fetch()) << c.name;
     }
@@ -180,7 +181,7 @@ TEST_F(BroadcastFeedTest, TrayNoticeOncePerAnnouncementAndOnlyWhenShown) {
   Broadcast other = *pending;
   other.id = "1b6f6d9e-3c55-4e8f-9a51-2f7c1d3e4a10";
   EXPECT_FALSE(feed_.notify_tray(other, [](const Broadcast&) { return true; }));
-  clock_.set_wall(wall(kNow + 301));
+  clock_.wall.set(wall(kNow + 301));
   EXPECT_FALSE(feed_.tray_pending());
 }
 
@@ -225,10 +226,10 @@ class BroadcastSiteTest : public testing::FakeSiteTest {
 
   fs::path dir_ = core::testing::scratch_folder();
   CurlWebClient client_{std::string(builtin_trust_pem()) + site().certificate_pem(), chr::seconds(5)};
-  FakeClock clock_{wall(kNow)};
+  core::testing::FakeClocks clock_{wall(kNow)};
   Timeouts timeouts_ = Timeouts{}.scaled(0.05);  // 500 ms for the request
   FakeNamedLocks locks_;
-  BroadcastFeed feed_{client_, locks_, clock_, timeouts_, dir_, site_env(site().https_base())};
+  BroadcastFeed feed_{client_, locks_, clock_.wall, timeouts_, dir_, site_env(site().https_base())};
 };
 
 TEST_F(BroadcastSiteTest, RepliesOfTheSite) {
@@ -256,11 +257,11 @@ TEST_F(BroadcastSiteTest, TwoProcessesPollingAtOnceMakeOneRequest) {
   set_mode("valid");
   // Real file locks, each acquire on a file of its own, as two processes would.
   const fs::path locks_dir = core::testing::scratch_folder();
-  FlockNamedLocks first_locks({locks_dir / "local", locks_dir / "global"}, dir_, clock_);
-  FlockNamedLocks second_locks({locks_dir / "local", locks_dir / "global"}, dir_, clock_);
+  FlockNamedLocks first_locks({locks_dir / "local", locks_dir / "global"}, dir_, clock_.monotonic);
+  FlockNamedLocks second_locks({locks_dir / "local", locks_dir / "global"}, dir_, clock_.monotonic);
   HeldWebClient held(client_);
-  BroadcastFeed first(held, first_locks, clock_, timeouts_, dir_, site_env(site().https_base()));
-  BroadcastFeed second(client_, second_locks, clock_, timeouts_, dir_, site_env(site().https_base()));
+  BroadcastFeed first(held, first_locks, clock_.wall, timeouts_, dir_, site_env(site().https_base()));
+  BroadcastFeed second(client_, second_locks, clock_.wall, timeouts_, dir_, site_env(site().https_base()));
 
   std::future<std::optional<Broadcast>> fetching = std::async(std::launch::async, [&] { return first.fetch(); });
   held.wait_for_first();

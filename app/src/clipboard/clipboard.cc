@@ -1,7 +1,5 @@
 #include "app/src/clipboard/clipboard.h"
 
-#include <thread>
-
 #include "core/src/base/utf.h"
 
 namespace kiv::app {
@@ -11,7 +9,7 @@ namespace {
 // Closes the clipboard on every path out of an operation.
 class OpenClipboard {
  public:
-  explicit OpenClipboard(Clipboard& clipboard) : clipboard_(clipboard), open_(clipboard.open()) {}
+  explicit OpenClipboard(core::Clipboard& clipboard) : clipboard_(clipboard), open_(clipboard.open()) {}
   ~OpenClipboard() {
     if (open_) clipboard_.close();
   }
@@ -20,7 +18,7 @@ class OpenClipboard {
   bool is_open() const { return open_; }
 
  private:
-  Clipboard& clipboard_;
+  core::Clipboard& clipboard_;
   const bool open_;
 };
 
@@ -44,36 +42,7 @@ core::Error unknown(std::string_view step) { return core::Error::io(std::string(
 
 }  // namespace
 
-std::string utf16le_bytes(std::u16string_view units) {
-  std::string bytes;
-  bytes.reserve(units.size() * 2);
-  for (const char16_t u : units) {
-    bytes.push_back(static_cast<char>(u & 0xFF));
-    bytes.push_back(static_cast<char>(u >> 8));
-  }
-  return bytes;
-}
-
-std::optional<std::u16string> utf16le_units(std::string_view bytes) {
-  if (bytes.size() % 2 != 0) return std::nullopt;
-  std::u16string units(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i) {
-    units[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                     static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
-  }
-  return units;
-}
-
-bool retry_open(const OpenRetries& retries, const std::function<bool()>& try_open) {
-  for (int attempt = 1;; ++attempt) {
-    if (try_open()) return true;
-    if (attempt >= retries.attempts) return false;
-    if (retries.sleep) retries.sleep(retries.pause);
-    else std::this_thread::sleep_for(retries.pause);
-  }
-}
-
-std::string read_clipboard_text(Clipboard& clipboard) {
+std::string read_clipboard_text(core::Clipboard& clipboard) {
   std::optional<std::u16string> units;
   {
     OpenClipboard open(clipboard);
@@ -86,26 +55,26 @@ std::string read_clipboard_text(Clipboard& clipboard) {
   return strict_utf8(text).value_or("");
 }
 
-core::Status write_clipboard_text(Clipboard& clipboard, std::string_view text) {
+core::Status write_clipboard_text(core::Clipboard& clipboard, std::string_view text) {
   std::u16string units = core::utf8_to_utf16(text);
   units.push_back(u'\0');
-  const std::string bytes = utf16le_bytes(units);
+  const std::string bytes = core::utf16le_bytes(units);
   OpenClipboard open(clipboard);
   if (!open.is_open()) return core::Error::io(std::string(kClipboardBusy));
   (void)clipboard.empty();
-  if (!clipboard.place(ClipFormat::kUnicodeText, bytes).ok()) return unknown(kTextNotPlaced);
+  if (!clipboard.place(core::kUnicodeTextFormat, bytes).ok()) return unknown(kTextNotPlaced);
   return {};
 }
 
-core::Status copy_clipboard_image(Clipboard& clipboard, const RgbaImage& image) {
+core::Status copy_clipboard_image(core::Clipboard& clipboard, const RgbaImage& image) {
   core::Result<std::string> png = png_from_rgba(image);
   core::Result<std::string> dib = dibv5_from_rgba(image);
   if (!png || !dib) return core::Error::invalid(std::string(kNotConverted));
   OpenClipboard open(clipboard);
   if (!open.is_open()) return core::Error::io(std::string(kClipboardBusy));
   if (core::Status st = clipboard.empty(); !st) return unknown(st.error().detail);
-  if (core::Status st = clipboard.place(ClipFormat::kPng, *png); !st) return unknown(st.error().detail);
-  if (core::Status st = clipboard.place(ClipFormat::kDibV5, *dib); !st) return unknown(st.error().detail);
+  if (core::Status st = clipboard.place(core::kPngFormat, *png); !st) return unknown(st.error().detail);
+  if (core::Status st = clipboard.place(core::kDibV5Format, *dib); !st) return unknown(st.error().detail);
   return {};
 }
 

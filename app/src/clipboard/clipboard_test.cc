@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/clipboard/fake_clipboard.h"
+#include "app/src/testing/fake_clipboard.h"
 
 namespace kiv::app {
 namespace {
@@ -26,7 +26,7 @@ TEST(ReadClipboard, EveryFailureIsEmptyText) {
   EXPECT_EQ(read_clipboard_text(empty), "");
 
   FakeClipboard picture;
-  picture.formats[ClipFormat::kPng] = "png";
+  picture.formats[core::kPngFormat] = "png";
   EXPECT_EQ(read_clipboard_text(picture), "");
 
   FakeClipboard held;
@@ -40,15 +40,15 @@ TEST(ReadClipboard, EveryFailureIsEmptyText) {
   EXPECT_FALSE(broken.is_open());
 
   FakeClipboard odd;
-  odd.formats[ClipFormat::kUnicodeText] = "abc";
+  odd.formats[core::kUnicodeTextFormat] = "abc";
   EXPECT_EQ(read_clipboard_text(odd), "");
 }
 
 TEST(WriteClipboard, PlacesUtf16WithItsNul) {
   FakeClipboard clipboard;
-  clipboard.formats[ClipFormat::kPng] = "old picture";
+  clipboard.formats[core::kPngFormat] = "old picture";
   ASSERT_TRUE(write_clipboard_text(clipboard, "").ok());
-  EXPECT_EQ(clipboard.formats, (std::map<ClipFormat, std::string>{{ClipFormat::kUnicodeText, std::string(2, '\0')}}));
+  EXPECT_EQ(clipboard.formats, (std::map<core::ClipboardFormat, std::string>{{core::kUnicodeTextFormat, std::string(2, '\0')}}));
   ASSERT_TRUE(write_clipboard_text(clipboard, "কি😀").ok());
   EXPECT_EQ(read_clipboard_text(clipboard), "কি😀");
   EXPECT_EQ(clipboard.opens(), clipboard.closes());
@@ -77,8 +77,8 @@ TEST(CopyImage, PlacesBothForms) {
   clipboard.set_text(u"old text");
   ASSERT_TRUE(copy_clipboard_image(clipboard, {2, 3, kPixels}).ok());
   ASSERT_EQ(clipboard.formats.size(), 2u);
-  EXPECT_EQ(clipboard.formats[ClipFormat::kPng], *png_from_rgba({2, 3, kPixels}));
-  EXPECT_EQ(clipboard.formats[ClipFormat::kDibV5], *dibv5_from_rgba({2, 3, kPixels}));
+  EXPECT_EQ(clipboard.formats[core::kPngFormat], *png_from_rgba({2, 3, kPixels}));
+  EXPECT_EQ(clipboard.formats[core::kDibV5Format], *dibv5_from_rgba({2, 3, kPixels}));
   EXPECT_FALSE(clipboard.is_open());
 }
 
@@ -104,24 +104,12 @@ TEST(CopyImage, Failures) {
     EXPECT_FALSE(clipboard.is_open());
   }
   FakeClipboard clipboard;
-  clipboard.formats[ClipFormat::kPng] = "kept";
+  clipboard.formats[core::kPngFormat] = "kept";
   EXPECT_EQ(error_of(copy_clipboard_image(clipboard, {0, 0, ""})),
             "The image or the text that was about the be transferred to/from the clipboard could not be "
             "converted to the appropriate format.");
   EXPECT_EQ(clipboard.opens(), 0);
-  EXPECT_EQ(clipboard.formats[ClipFormat::kPng], "kept");
-}
-
-TEST(RetryOpen, TriesTheGivenNumberOfTimesAndPausesBetween) {
-  std::vector<std::chrono::milliseconds> pauses;
-  OpenRetries retries{3, std::chrono::milliseconds(25), [&](std::chrono::milliseconds ms) { pauses.push_back(ms); }};
-  int tries = 0;
-  EXPECT_FALSE(retry_open(retries, [&] { return ++tries > 5; }));
-  EXPECT_EQ(tries, 3);
-  EXPECT_EQ(pauses.size(), 2u);
-  tries = 0;
-  EXPECT_TRUE(retry_open(retries, [&] { return ++tries == 2; }));
-  EXPECT_EQ(tries, 2);
+  EXPECT_EQ(clipboard.formats[core::kPngFormat], "kept");
 }
 
 }  // namespace

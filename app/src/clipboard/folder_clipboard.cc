@@ -19,22 +19,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<ClipFormat, 3> kFormats = {ClipFormat::kUnicodeText, ClipFormat::kPng, ClipFormat::kDibV5};
+constexpr std::array<std::string_view, 3> kFiles = {"unicode-text", "image.png", "image.dibv5"};
 
 }  // namespace
 
-FolderClipboard::FolderClipboard(fs::path folder, OpenRetries retries)
+FolderClipboard::FolderClipboard(fs::path folder, core::OpenRetries retries)
     : folder_(std::move(folder)), retries_(std::move(retries)) {}
 
 FolderClipboard::~FolderClipboard() { close(); }
 
-std::string_view FolderClipboard::file_name(ClipFormat format) {
-  switch (format) {
-    case ClipFormat::kUnicodeText: return "unicode-text";
-    case ClipFormat::kPng: return "image.png";
-    case ClipFormat::kDibV5: return "image.dibv5";
-  }
-  return "unknown";
+std::optional<std::string_view> FolderClipboard::file_name(const core::ClipboardFormat& format) {
+  if (format == core::kUnicodeTextFormat) return kFiles[0];
+  if (format == core::kPngFormat) return kFiles[1];
+  if (format == core::kDibV5Format) return kFiles[2];
+  return std::nullopt;
 }
 
 bool FolderClipboard::open() {
@@ -43,7 +41,7 @@ bool FolderClipboard::open() {
   if (::mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) return false;
   const int fd = ::open((folder_ / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  const bool locked = retry_open(retries_, [fd] {
+  const bool locked = core::retry_open(retries_, [fd] {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno != EINTR) return false;
     }
@@ -64,28 +62,29 @@ void FolderClipboard::close() {
 }
 
 core::Status FolderClipboard::empty() {
-  for (const ClipFormat format : kFormats) {
+  for (const std::string_view file : kFiles) {
     std::error_code ec;
-    fs::remove(folder_ / file_name(format), ec);
+    fs::remove(folder_ / file, ec);
     if (ec) return core::Error::io("Failed to empty the clipboard: " + os_error_text(ec.value()));
   }
   return {};
 }
 
 std::optional<std::u16string> FolderClipboard::text() {
-  core::Result<std::string> bytes = core::read_file_bytes(folder_ / file_name(ClipFormat::kUnicodeText));
+  core::Result<std::string> bytes = core::read_file_bytes(folder_ / *file_name(core::kUnicodeTextFormat));
   if (!bytes) return std::nullopt;
-  return utf16le_units(*bytes);
+  return core::utf16le_units(*bytes);
 }
 
-core::Status FolderClipboard::place(ClipFormat format, std::string_view bytes) {
-  const core::Status written = core::replace_file(folder_ / file_name(format), bytes, core::Flush::kNoWait);
-  if (!written) return core::Error::io("Could not write " + std::string(file_name(format)) + ": " +
-                                       io_error_text(written.error()));
+core::Status FolderClipboard::place(const core::ClipboardFormat& format, std::string_view bytes) {
+  const std::optional<std::string_view> file = file_name(format);
+  if (!file) return core::Error::invalid("The clipboard folder holds no " + format.label() + " format.");
+  const core::Status written = core::replace_file(folder_ / *file, bytes, core::Flush::kNoWait);
+  if (!written) return core::Error::io("Could not write " + std::string(*file) + ": " + io_error_text(written.error()));
   return {};
 }
 
-std::shared_ptr<Clipboard> system_clipboard() {
+std::shared_ptr<core::Clipboard> system_clipboard() {
   core::Result<fs::path> runtime = runtime_folder(core::process_environment());
   return std::make_shared<FolderClipboard>(runtime ? *runtime / "clipboard" : fs::path());
 }

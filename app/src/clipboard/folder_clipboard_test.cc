@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -18,16 +19,14 @@ using namespace std::string_literals;
 
 class FolderClipboardTest : public core::testing::ScratchFolder {
  protected:
-  OpenRetries no_waiting() {
-    return {3, std::chrono::milliseconds(25), [this](std::chrono::milliseconds) { ++pauses_; }};
-  }
-  int pauses_ = 0;
+  core::OpenRetries no_waiting() { return {3, std::chrono::milliseconds(25), &pauses_}; }
+  core::testing::FakeMonotonicClock pauses_;  // counts the pauses between tries
 };
 
 TEST_F(FolderClipboardTest, HoldsEachFormatInAFile) {
   FolderClipboard clipboard(dir_ / "clipboard", no_waiting());
   ASSERT_TRUE(write_clipboard_text(clipboard, "আমি").ok());
-  EXPECT_EQ(core::testing::read(dir_ / "clipboard/unicode-text"), utf16le_bytes(u"আমি\0"s));
+  EXPECT_EQ(core::testing::read(dir_ / "clipboard/unicode-text"), core::utf16le_bytes(u"আমি\0"s));
   EXPECT_EQ(read_clipboard_text(clipboard), "আমি");
 
   const std::string pixels(24, '\x40');
@@ -36,7 +35,14 @@ TEST_F(FolderClipboardTest, HoldsEachFormatInAFile) {
   EXPECT_EQ(core::testing::read(dir_ / "clipboard/image.png"), *png_from_rgba({2, 3, pixels}));
   EXPECT_EQ(core::testing::read(dir_ / "clipboard/image.dibv5"), *dibv5_from_rgba({2, 3, pixels}));
   EXPECT_EQ(read_clipboard_text(clipboard), "");
-  EXPECT_EQ(pauses_, 0);
+  EXPECT_EQ(pauses_.sleeps(), 0);
+
+  // A format it holds no file for is refused, whatever its name.
+  ASSERT_TRUE(clipboard.open());
+  EXPECT_FALSE(clipboard.place(core::ClipboardFormat{0, "../escape"}, "x").ok());
+  EXPECT_FALSE(clipboard.place(core::ClipboardFormat{core::kCfHdrop, {}}, "x").ok());
+  clipboard.close();
+  EXPECT_EQ(core::testing::entry_count(dir_), 1u);
 }
 
 TEST_F(FolderClipboardTest, AnotherHolderKeepsItBusy) {
@@ -51,7 +57,7 @@ TEST_F(FolderClipboardTest, AnotherHolderKeepsItBusy) {
   ASSERT_FALSE(written.ok());
   EXPECT_EQ(written.error().detail, kClipboardBusy);
   EXPECT_EQ(read_clipboard_text(clipboard), "");
-  EXPECT_EQ(pauses_, 4);
+  EXPECT_EQ(pauses_.sleeps(), 4);
   ::close(other);
   EXPECT_EQ(read_clipboard_text(clipboard), "before");
 }

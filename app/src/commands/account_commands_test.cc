@@ -14,6 +14,7 @@
 #include "app/src/state/app_state.h"
 #include "app/src/testing/recording_shell.h"
 #include "core/src/base/file_io.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -39,7 +40,7 @@ class AccountCommandsTest : public ::testing::Test {
  protected:
   AccountCommandsTest() {
     AppServices services;
-    services.clock = &clock_;
+    services.wall_clock = &clock_;
     services.account = &account_;
     services.broadcasts = &feed_;
     EXPECT_TRUE(app_.manage(std::make_unique<AppState>(dir_, "/fonts", nullptr, std::move(services))));
@@ -50,7 +51,7 @@ class AccountCommandsTest : public ::testing::Test {
   }
 
   fs::path dir_ = core::testing::scratch_folder();
-  FakeClock clock_{chr::system_clock::time_point(chr::seconds(1'700'000'000))};
+  core::testing::FakeWallClock clock_{chr::system_clock::time_point(chr::seconds(1'700'000'000))};
   FakeWebClient web_;
   FakeNamedLocks locks_;
   Timeouts timeouts_;

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // AppState's clipboard, made on first use; the caller holds the lock.
-Clipboard& clipboard_of(AppState& state) {
-  std::shared_ptr<Clipboard>& slot = state.clipboard();
+core::Clipboard& clipboard_of(AppState& state) {
+  std::shared_ptr<core::Clipboard>& slot = state.clipboard();
   if (!slot) slot = system_clipboard();
   return *slot;
 }

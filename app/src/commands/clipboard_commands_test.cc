@@ -3,8 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/src/clipboard/fake_clipboard.h"
+#include "app/src/clipboard/picture.h"
 #include "app/src/testing/command_calls.h"
+#include "app/src/testing/fake_clipboard.h"
 
 namespace kiv::app {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(ClipboardCommandsTest, Text) {
   EXPECT_EQ(value("write_clipboard", R"({"text":"আমি"})"), "null");
   EXPECT_EQ(value("read_clipboard"), R"("আমি")");
   EXPECT_EQ(value("write_clipboard", R"({"text":""})"), "null");
-  EXPECT_EQ(clipboard_->formats[ClipFormat::kUnicodeText], std::string(2, '\0'));
+  EXPECT_EQ(clipboard_->formats[core::kUnicodeTextFormat], std::string(2, '\0'));
   EXPECT_THAT(value("write_clipboard"), ::testing::StartsWith("error: invalid args `text` for command"));
   clipboard_->fail(Step::kOpen);
   EXPECT_EQ(value("read_clipboard"), R"("")");
@@ -67,8 +68,8 @@ TEST_F(ClipboardCommandsTest, CopyImagePlacesBothForms) {
   std::string pixels;
   for (int i = 0; i < 6; ++i) pixels += {char(i * 10 + 1), char(i * 10 + 2), char(i * 10 + 3), char(255 - i * 40)};
   EXPECT_EQ(image(pixels, {{"width", "+2"}, {"height", "3"}}).value, "null");
-  EXPECT_EQ(clipboard_->formats[ClipFormat::kPng], *png_from_rgba({2, 3, pixels}));
-  const std::string dib = clipboard_->formats[ClipFormat::kDibV5];
+  EXPECT_EQ(clipboard_->formats[core::kPngFormat], *png_from_rgba({2, 3, pixels}));
+  const std::string dib = clipboard_->formats[core::kDibV5Format];
   EXPECT_EQ(dib.size(), 124u + 24u);
   EXPECT_EQ(dib.substr(124, 4), std::string({char(43), char(42), char(41), char(95)}));  // bottom row first, BGRA
 }

@@ -124,7 +124,7 @@ TEST_F(HistoryCommandsTest, TheStatisticsAloneWithoutAStore) {
   RecordingShell shell;
   Application bare(shell, {"kiv"});
   AppServices services;
-  services.clock = &clock_;
+  services.wall_clock = &clock_;
   ASSERT_TRUE(bare.manage(std::make_unique<AppState>(dir_, dir_, nullptr, std::move(services))));
   Dispatcher dispatcher(bare, all_command_bodies(), runtime_);
   auto ask = [&](const char* name, std::string_view args = "{}") {

@@ -12,6 +12,7 @@
 #include "app/src/testing/fake_registry.h"
 #include "app/src/testing/recording_shell.h"
 #include "core/src/base/file_io.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 #include "core/src/testing/fake_file_store.h"
 #include "core/src/platform/user_store.h"
@@ -37,7 +38,7 @@ class SettingsCommandsTest : public ::testing::Test {
     store_ = store->get();
     AppServices services;
     services.registry = &registry_;
-    services.clock = &clock_;
+    services.wall_clock = &clock_;
     EXPECT_TRUE(app_.manage(std::make_unique<AppState>(dir_, "/fonts", std::move(*store), std::move(services))));
   }
 
@@ -59,7 +60,7 @@ class SettingsCommandsTest : public ::testing::Test {
   }
 
   fs::path dir_ = core::testing::scratch_folder();
-  FakeClock clock_{std::chrono::system_clock::time_point(std::chrono::milliseconds(kNowMillis))};
+  core::testing::FakeWallClock clock_{std::chrono::system_clock::time_point(std::chrono::milliseconds(kNowMillis))};
   RecordingShell shell_;
   FakeRegistry registry_;
   Application app_{shell_, {"kiv"}};

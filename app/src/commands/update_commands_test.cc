@@ -14,6 +14,7 @@
 #include "app/src/update/install_request.h"
 #include "app/src/update/updater.h"
 #include "app/testing/fake_site/fake_site.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -28,7 +29,7 @@ class UpdateCommandsTest : public testing::FakeSiteTest {
     FakeSiteTest::SetUp();
     updater_ = std::make_unique<Updater>(web_, locks_, timeouts_, env_, dir_ / "Updates");
     AppServices services;
-    services.clock = &clock_;
+    services.wall_clock = &clock_.wall;
     services.updater = updater_.get();
     services.installs = &installs_;
     ASSERT_TRUE(app_.manage(std::make_unique<AppState>(dir_, "/fonts", nullptr, std::move(services))));
@@ -54,12 +55,12 @@ class UpdateCommandsTest : public testing::FakeSiteTest {
   };
   CurlWebClient web_{std::string(builtin_trust_pem()) + site().certificate_pem(), std::chrono::seconds(5)};
   FakeNamedLocks locks_;
-  FakeClock clock_;
+  core::testing::FakeClocks clock_;
   Timeouts timeouts_ = Timeouts{}.scaled(0.05);
   FakeToolRunner runner_;
   SystemTools tools_{std::filesystem::path("/win"), runner_};
   FakeAdminRunner admin_{[] { return 0; }};
-  InstallRequester installs_{locks_, clock_, tools_, admin_, dir_ / "Updates", "/opt/kiv/kiv",
+  InstallRequester installs_{locks_, clock_.monotonic, tools_, admin_, dir_ / "Updates", "/opt/kiv/kiv",
                              [] { return std::string("3f2b8c1e-5d4a-4f6b-9c7d-1a2b3c4d5e6f"); }};
   std::unique_ptr<Updater> updater_;
   RecordingShell shell_;

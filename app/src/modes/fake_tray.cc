@@ -54,7 +54,7 @@ void FakeMessageLoop::post(TrayMessage message) {
 }
 
 void FakeMessageLoop::set_timer(int id, std::chrono::milliseconds period) {
-  timers_[id] = Timer{period, clock_.monotonic_now() + period};
+  timers_[id] = Timer{period, clock_.now() + period};
 }
 
 void FakeMessageLoop::quit() { quit_ = true; }
@@ -73,7 +73,7 @@ void FakeMessageLoop::run(const std::function<void(const TrayMessage&)>& handle)
 }
 
 bool FakeMessageLoop::run_for(std::chrono::milliseconds span, const std::function<void(const TrayMessage&)>& handle) {
-  const auto end = clock_.monotonic_now() + span;
+  const auto end = clock_.now() + span;
   while (!quit_) {
     if (std::optional<TrayMessage> message = next_posted()) {
       handle(*message);
@@ -86,13 +86,13 @@ bool FakeMessageLoop::run_for(std::chrono::milliseconds span, const std::functio
       if (due == timers_.end() || it->second.next < due->second.next) due = it;
     }
     if (due == timers_.end() || due->second.next > end) break;
-    const auto now = clock_.monotonic_now();
+    const auto now = clock_.now();
     if (due->second.next > now) clock_.advance(due->second.next - now);
-    due->second.next = clock_.monotonic_now() + due->second.period;
+    due->second.next = clock_.now() + due->second.period;
     ++fired_[due->first];
     handle({TrayMessage::Kind::kTimer, static_cast<uint32_t>(due->first)});
   }
-  if (!quit_ && clock_.monotonic_now() < end) clock_.advance(end - clock_.monotonic_now());
+  if (!quit_ && clock_.now() < end) clock_.advance(end - clock_.now());
   return quit_;
 }
 

@@ -1,9 +1,10 @@
 // The tray updater's seams for tests, on virtual time:
 //   FakeTrayHost     records the icon, its changes, menus and boxes, and
 //                    answers menus and boxes from scripted picks;
-//   FakeMessageLoop  a queue and timers on a FakeClock: run_for() hands
-//                    over what is posted and fires the timers that fall due
-//                    as it moves the clock on, without sleeping;
+//   FakeMessageLoop  a queue and timers on a fake monotonic clock (which
+//                    carries a wall clock when the test gives one): run_for()
+//                    hands over what is posted and fires the timers that
+//                    fall due as it moves the clock on, without sleeping;
 //   FakeWorkers      keeps started workers until run_all() runs them on the
 //                    test's thread, or refuses to start them.
 // The host and the loop belong to the test's thread; post() and the
@@ -20,7 +21,7 @@
 #include <vector>
 
 #include "app/src/modes/tray_host.h"
-#include "app/src/online/clock.h"
+#include "core/src/testing/fake_clock.h"
 
 namespace kiv::app {
 
@@ -58,7 +59,7 @@ class FakeTrayHost final : public TrayHost {
 
 class FakeMessageLoop final : public MessageLoop {
  public:
-  explicit FakeMessageLoop(FakeClock& clock) : clock_(clock) {}
+  explicit FakeMessageLoop(core::testing::FakeMonotonicClock& clock) : clock_(clock) {}
 
   void post(TrayMessage message) override;
   void set_timer(int id, std::chrono::milliseconds period) override;
@@ -82,7 +83,7 @@ class FakeMessageLoop final : public MessageLoop {
   };
   std::optional<TrayMessage> next_posted();
 
-  FakeClock& clock_;
+  core::testing::FakeMonotonicClock& clock_;
   std::mutex mutex_;
   std::deque<TrayMessage> posted_;  // under mutex_
   std::map<int, Timer> timers_;

@@ -63,7 +63,7 @@ void complain(const std::string& line, std::string_view why) {
 
 }  // namespace
 
-HeadlessTray::HeadlessTray(int in, int out, const Clock& clock) : in_(in), out_(out), clock_(clock) {
+HeadlessTray::HeadlessTray(int in, int out, const core::MonotonicClock& clock) : in_(in), out_(out), clock_(clock) {
   if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
   if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
     g_signal_fd = g_signal_pipe[1];
@@ -182,7 +182,7 @@ std::optional<TrayMessage> HeadlessTray::next_message() {
 }
 
 void HeadlessTray::set_timer(int id, std::chrono::milliseconds period) {
-  timers_[id] = Timer{period, clock_.monotonic_now() + period};
+  timers_[id] = Timer{period, clock_.now() + period};
 }
 
 void HeadlessTray::quit() { quit_ = true; }
@@ -198,7 +198,7 @@ void HeadlessTray::run(const std::function<void(const TrayMessage&)>& handle) {
       if (!deadline || timer.next < *deadline) deadline = timer.next;
     }
     pump(deadline);
-    const TimePoint now = clock_.monotonic_now();
+    const TimePoint now = clock_.now();
     for (auto& [id, timer] : timers_) {
       if (timer.next > now) continue;
       timer.next = now + timer.period;
@@ -213,7 +213,7 @@ void HeadlessTray::pump(std::optional<TimePoint> deadline) {
   pollfd fds[3] = {{input_open_ ? in_ : -1, POLLIN, 0}, {wake_[0], POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
   int timeout = -1;
   if (deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - clock_.monotonic_now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - clock_.now());
     timeout = static_cast<int>(std::max<int64_t>(0, left.count()));
   }
   if (::poll(fds, 3, timeout) <= 0) return;
@@ -271,7 +271,7 @@ void HeadlessTray::take_line(const std::string& line) {
   complain(line, "neither an event, a pick nor an answer");
 }
 
-std::unique_ptr<PlatformTray> platform_tray(const Clock& clock) {
+std::unique_ptr<PlatformTray> platform_tray(const core::MonotonicClock& clock) {
   return std::make_unique<HeadlessTray>(STDIN_FILENO, STDOUT_FILENO, clock);
 }
 

@@ -33,14 +33,14 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/src/modes/tray_host.h"
-#include "app/src/online/clock.h"
+#include "core/src/platform/clock.h"
 
 namespace kiv::app {
 
 class HeadlessTray final : public PlatformTray {
  public:
   // `in` and `out` are file descriptors; the clock paces the timers.
-  HeadlessTray(int in, int out, const Clock& clock);
+  HeadlessTray(int in, int out, const core::MonotonicClock& clock);
   ~HeadlessTray() override;
   HeadlessTray(const HeadlessTray&) = delete;
   HeadlessTray& operator=(const HeadlessTray&) = delete;
@@ -76,7 +76,7 @@ class HeadlessTray final : public PlatformTray {
 
   int in_;
   int out_;
-  const Clock& clock_;
+  const core::MonotonicClock& clock_;
   int wake_[2] = {-1, -1};
   bool input_open_ = true;
   std::string input_;

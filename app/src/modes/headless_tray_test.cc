@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/src/modes/posix_write.h"
+#include "core/src/testing/fake_clock.h"
 
 namespace kiv::app {
 namespace {
@@ -54,7 +55,7 @@ class HeadlessTrayTest : public ::testing::Test {
 
   int in_[2] = {-1, -1};
   int out_[2] = {-1, -1};
-  FakeClock clock_;
+  core::testing::FakeMonotonicClock clock_;
   std::unique_ptr<HeadlessTray> tray_;
 };
 

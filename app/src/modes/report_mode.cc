@@ -32,7 +32,7 @@ bool run_report_mode(const ReportParts& parts) {
   const core::UserFile shared = core::shared_file(parts.data_folder, files);
   const std::optional<core::Report> report =
       core::build_report(shared, learned, parts.model ? parts.model() : nullptr, install_id(parts.data_folder, parts.random), "windows",
-                         kOwnVersion, parts.clock.wall_now());
+                         kOwnVersion, parts.clock.now());
   if (!report) return false;
 
   WebRequest request;

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "app/src/account/random_source.h"
-#include "app/src/online/clock.h"
 #include "app/src/online/timeouts.h"
 #include "app/src/online/web_client.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/user_folder.h"
 
 namespace kiv::core {
@@ -27,7 +27,7 @@ inline constexpr std::string_view kLearnPath = "/api/kiv/learn";
 
 struct ReportParts {
   WebClient& web;
-  const Clock& clock;
+  const core::WallClock& clock;
   const Timeouts& timeouts;
   core::EnvLookup env;  // KIV_SITE
   RandomSource& random;

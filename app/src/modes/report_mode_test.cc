@@ -10,6 +10,7 @@
 #include "core/src/base/utf.h"
 #include "core/src/records/learning.h"
 #include "core/src/suggest/report.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -62,7 +63,7 @@ class ReportModeTest : public testing::FakeSiteTest {
 
   fs::path dir_;
   std::vector<std::string> words_;
-  FakeClock clock_{std::chrono::system_clock::time_point(std::chrono::seconds(kNow))};
+  core::testing::FakeWallClock clock_{std::chrono::system_clock::time_point(std::chrono::seconds(kNow))};
   CurlWebClient web_{std::string(builtin_trust_pem()), std::chrono::seconds(5)};
   Timeouts timeouts_ = Timeouts{}.scaled(0.2);
   SystemRandom random_;
@@ -97,7 +98,7 @@ TEST_F(ReportModeTest, WithSharingOnOneReportGoesWithoutAToken) {
   EXPECT_EQ(report["installId"], read(dir_ / "install-id"));
   EXPECT_EQ(report["platform"], "windows");
   EXPECT_EQ(report["version"], "0.1.9");
-  EXPECT_EQ(report["week"], core::iso_week(clock_.wall_now()));
+  EXPECT_EQ(report["week"], core::iso_week(clock_.now()));
   EXPECT_EQ(report["pairs"], json::array());
   ASSERT_FALSE(report["words"].empty());
   for (const json& word : report["words"]) {

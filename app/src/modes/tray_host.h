@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/src/online/clock.h"
 #include "app/src/update/tray_notices.h"
+#include "core/src/platform/clock.h"
 
 namespace kiv::app {
 
@@ -114,7 +114,7 @@ class PlatformTray : public TrayHost, public MessageLoop {
 
 // The headless tray on standard input and output (Linux), the hidden
 // window (Windows).
-std::unique_ptr<PlatformTray> platform_tray(const Clock& clock);
+std::unique_ptr<PlatformTray> platform_tray(const core::MonotonicClock& clock);
 
 // Starts detached worker threads.
 class WorkerStarter {

@@ -12,6 +12,7 @@
 #include "app/src/update/fake_processes.h"
 #include "app/testing/fake_site/fake_site.h"
 #include "core/src/base/utf.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -54,8 +55,8 @@ class TrayUpdaterTest : public testing::FakeSiteTest {
         return std::nullopt;
       };
       updater_ = std::make_unique<Updater>(web_, locks_, timeouts_, env, folder_);
-      feed_ = std::make_unique<BroadcastFeed>(web_, locks_, clock_, timeouts_, dir_, env);
-      installs_ = std::make_unique<InstallRequester>(locks_, clock_, tools_, admin_, folder_, "/opt/kiv/kiv", [this] {
+      feed_ = std::make_unique<BroadcastFeed>(web_, locks_, clock_.wall, timeouts_, dir_, env);
+      installs_ = std::make_unique<InstallRequester>(locks_, clock_.monotonic, tools_, admin_, folder_, "/opt/kiv/kiv", [this] {
         return "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4" + std::to_string(ids_++ % 10);
       });
       tray_ = std::make_unique<TrayUpdater>(TrayUpdaterParts{
@@ -104,8 +105,8 @@ class TrayUpdaterTest : public testing::FakeSiteTest {
   fs::path dir_;
   fs::path folder_;
   std::string base_;
-  FakeClock clock_{std::chrono::system_clock::time_point(seconds(kNow))};
-  FakeMessageLoop loop_{clock_};
+  core::testing::FakeClocks clock_{std::chrono::system_clock::time_point(seconds(kNow))};
+  FakeMessageLoop loop_{clock_.monotonic};
   FakeTrayHost host_;
   FakeWorkers workers_;
   CurlWebClient web_{std::string(builtin_trust_pem()), seconds(5)};
@@ -243,9 +244,9 @@ TEST_F(TrayUpdaterTest, TheInstallWaitHoldsTheLoopForItsTwoMinutes) {
   tray().start();
   drain();
   const auto fired = loop_.fired();
-  const auto before = clock_.monotonic_now();
+  const auto before = clock_.monotonic.now();
   click(kRestartCommand);
-  EXPECT_GE(clock_.monotonic_now() - before, seconds(120));
+  EXPECT_GE(clock_.monotonic.now() - before, seconds(120));
   ASSERT_EQ(host_.boxes.size(), 1u);
   EXPECT_EQ(host_.boxes[0].text, no_confirmation_text());
   // The announcement timer whose ticks passed meanwhile fires once.

@@ -228,7 +228,7 @@ CurlWebClient::CurlWebClient(std::string trust_pem, std::chrono::milliseconds co
 CurlWebClient::~CurlWebClient() { curl_global_cleanup(); }
 
 WebOutcome CurlWebClient::send(const WebRequest& request, BodySink& sink) {
-  SystemClock clock;
+  const core::SystemMonotonicClock clock;
   CurlHops hops(roots_->store, connect_cap_);
   return send_by_hops(request, hops, sink, clock);
 }

@@ -54,7 +54,7 @@ LockFolders default_lock_folders(const core::EnvLookup& env) {
   return folders;
 }
 
-FlockNamedLocks::FlockNamedLocks(LockFolders folders, fs::path data_folder, Clock& clock)
+FlockNamedLocks::FlockNamedLocks(LockFolders folders, fs::path data_folder, const core::MonotonicClock& clock)
     : folders_(std::move(folders)), data_folder_(path_text(data_folder)), clock_(clock) {}
 
 LockResult FlockNamedLocks::acquire(std::string_view scope, uint32_t wait_ms) {
@@ -76,12 +76,12 @@ LockResult FlockNamedLocks::acquire(std::string_view scope, uint32_t wait_ms) {
   }
   auto holder = std::make_unique<FlockHolder>(fd);
 
-  const auto deadline = clock_.monotonic_now() + std::chrono::milliseconds(wait_ms);
+  const auto deadline = clock_.now() + std::chrono::milliseconds(wait_ms);
   while (true) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return NamedLock(std::move(holder));
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return LockResult::failed(kLockBusy);
-    const auto left = deadline - clock_.monotonic_now();
+    const auto left = deadline - clock_.now();
     if (left <= std::chrono::steady_clock::duration::zero()) return LockResult::failed(kLockBusy);
     clock_.sleep_for(std::min(kPoll, std::chrono::ceil<std::chrono::milliseconds>(left)));
   }

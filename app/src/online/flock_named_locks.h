@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "app/src/online/clock.h"
 #include "app/src/online/named_lock.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/user_folder.h"
 
 namespace kiv::app {
@@ -25,14 +25,14 @@ LockFolders default_lock_folders(const core::EnvLookup& env);
 class FlockNamedLocks final : public NamedLocks {
  public:
   // `data_folder` names the per-user locks; `clock` paces a timed wait.
-  FlockNamedLocks(LockFolders folders, std::filesystem::path data_folder, Clock& clock);
+  FlockNamedLocks(LockFolders folders, std::filesystem::path data_folder, const core::MonotonicClock& clock);
 
   LockResult acquire(std::string_view scope, uint32_t wait_ms) override;
 
  private:
   LockFolders folders_;
   std::string data_folder_;
-  Clock& clock_;
+  const core::MonotonicClock& clock_;
 };
 
 }  // namespace kiv::app

@@ -16,9 +16,9 @@ bool becomes_get(int status, WebMethod method) {
 }  // namespace
 
 WebOutcome send_by_hops(const WebRequest& request, HopTransport& transport, BodySink& sink,
-                        const Clock& clock) {
+                        const core::MonotonicClock& clock) {
   LimitedSink limited(sink, request.body_limit);
-  const auto deadline = clock.monotonic_now() + request.timeout;
+  const auto deadline = clock.now() + request.timeout;
   Hop hop{request.method, request.address, request.authorization, request.content_type,
           request.body};
   std::optional<UrlParts> origin;
@@ -32,7 +32,7 @@ WebOutcome send_by_hops(const WebRequest& request, HopTransport& transport, Body
     else if (!same_origin(*origin, *url)) hop.authorization.reset();
 
     hop.remaining =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.monotonic_now());
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now());
     if (hop.remaining.count() <= 0) {
       return outcome(Kind::kTransportFailure, 0, "the time ran out before the site answered");
     }

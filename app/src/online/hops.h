@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/src/online/address_policy.h"
-#include "app/src/online/clock.h"
 #include "app/src/online/web_client.h"
+#include "core/src/platform/clock.h"
 
 namespace kiv::app {
 
@@ -55,6 +55,6 @@ class HopTransport {
 };
 
 WebOutcome send_by_hops(const WebRequest& request, HopTransport& transport, BodySink& sink,
-                        const Clock& clock);
+                        const core::MonotonicClock& clock);
 
 }  // namespace kiv::app

@@ -5,6 +5,8 @@
 #include <deque>
 #include <vector>
 
+#include "core/src/testing/fake_clock.h"
+
 namespace kiv::app {
 namespace {
 
@@ -14,7 +16,7 @@ using Kind = WebOutcome::Kind;
 // and records the hops it was asked to make.
 class ScriptedHops final : public HopTransport {
  public:
-  explicit ScriptedHops(FakeClock* clock = nullptr) : clock_(clock) {}
+  explicit ScriptedHops(core::testing::FakeMonotonicClock* clock = nullptr) : clock_(clock) {}
 
   std::optional<UrlParts> parse(const std::string& address) override {
     const size_t colon = address.find("://");
@@ -46,7 +48,7 @@ class ScriptedHops final : public HopTransport {
   std::vector<Hop> hops;
 
  private:
-  FakeClock* clock_;
+  core::testing::FakeMonotonicClock* clock_;
 };
 
 HopResult redirect(int status, std::string to) {
@@ -73,7 +75,7 @@ TEST(HopsTest, RedirectKeepsOrDropsThePostByStatus) {
                        Case{308, true}}) {
     ScriptedHops hops;
     hops.script = {redirect(c.status, "https://a.example/next"), done("{}")};
-    FakeClock clock;
+    core::testing::FakeMonotonicClock clock;
     StringSink sink;
     EXPECT_EQ(send_by_hops(post("https://a.example/first"), hops, sink, clock).kind, Kind::kReply);
     ASSERT_EQ(hops.hops.size(), 2u);
@@ -89,7 +91,7 @@ TEST(HopsTest, AuthorizationNeverFollowsToAnotherOrigin) {
   ScriptedHops hops;
   hops.script = {redirect(307, "https://a.example:8443/x"), redirect(307, "https://a.example/y"),
                  done("{}")};
-  FakeClock clock;
+  core::testing::FakeMonotonicClock clock;
   StringSink sink;
   EXPECT_EQ(send_by_hops(post("https://a.example/first"), hops, sink, clock).kind, Kind::kReply);
   ASSERT_EQ(hops.hops.size(), 3u);
@@ -103,7 +105,7 @@ TEST(HopsTest, RefusedHopIsNeverMade) {
                          "not an address"}) {
     ScriptedHops hops;
     hops.script = {redirect(302, to), done("{}")};
-    FakeClock clock;
+    core::testing::FakeMonotonicClock clock;
     StringSink sink;
     const WebOutcome out = send_by_hops(post("https://a.example/first"), hops, sink, clock);
     EXPECT_EQ(out.kind, Kind::kTransportFailure) << to;
@@ -112,7 +114,7 @@ TEST(HopsTest, RefusedHopIsNeverMade) {
 }
 
 TEST(HopsTest, TimeOutCoversEveryHop) {
-  FakeClock clock;
+  core::testing::FakeMonotonicClock clock;
   ScriptedHops hops(&clock);  // each transfer takes 400 ms
   hops.script = {redirect(302, "https://a.example/2"), redirect(302, "https://a.example/3"),
                  redirect(302, "https://a.example/4"), done("{}")};
@@ -133,7 +135,7 @@ TEST(HopsTest, BodyLimitCountsDecodedBytes) {
     hops.script = {done(std::string(size, 'x'))};
     WebRequest request = post("https://a.example/1");
     request.body_limit = 10;
-    FakeClock clock;
+    core::testing::FakeMonotonicClock clock;
     StringSink sink;
     EXPECT_EQ(send_by_hops(request, hops, sink, clock).kind, kind) << size;
   }

@@ -11,6 +11,7 @@
 #include "app/src/online/digest.h"
 #include "app/src/online/fake_named_locks.h"
 #include "app/src/online/flock_named_locks.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -47,7 +48,7 @@ class FlockNamedLocksTest : public ::testing::Test {
 
   fs::path dir_;
   LockFolders folders_;
-  FakeClock clock_;
+  core::testing::FakeMonotonicClock clock_;
 };
 
 TEST_F(FlockNamedLocksTest, HeldUntilReleasedAndThreadsContend) {
@@ -104,7 +105,7 @@ TEST_F(FlockNamedLocksTest, AnotherProcessHoldsUntilItDies) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    FakeClock clock;
+    core::testing::FakeMonotonicClock clock;
     FlockNamedLocks named(folders_, "/home/a/.local/share/Kiv", clock);
     LockResult held = named.acquire("Download", 0);
     const char c = held.held() ? 'y' : 'n';

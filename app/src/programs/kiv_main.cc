@@ -95,7 +95,7 @@ int run_report() {
   const std::filesystem::path data_folder = kiv::core::user_folder(env);
   OnlineParts online(env, data_folder);
   std::optional<kiv::core::Result<kiv::core::Model>> model;
-  ReportParts parts{*online.web, online.clock, online.timeouts, env, online.random, data_folder, [&model] {
+  ReportParts parts{*online.web, online.wall_clock, online.timeouts, env, online.random, data_folder, [&model] {
                       if (!model) model.emplace(kiv::core::Model::builtin());
                       return *model ? &**model : nullptr;
                     }};
@@ -131,7 +131,7 @@ int run_install_step(const Role& role) {
   SystemParts& system = services.system;
   OnlineParts& online = services.online;
   UpdateParts& updates = services.updates;
-  const std::unique_ptr<PlatformTray> tray = platform_tray(online.clock);
+  const std::unique_ptr<PlatformTray> tray = platform_tray(online.monotonic_clock);
   SystemAccess& access = system.access();
   auto open_main_app = [&access] { (void)access.tools.runner().start_hidden(current_exe_path(), {}); };
 
@@ -141,7 +141,7 @@ int run_install_step(const Role& role) {
   }
   const std::shared_ptr<const kiv::core::FileStore> files = kiv::core::posix_file_store();
   std::thread([&access, data_folder, files, &online] {
-    keyboard_setup_thread(access, data_folder, *files, online.clock);
+    keyboard_setup_thread(access, data_folder, *files, online.wall_clock);
   }).detach();
   // Taken after the set-up has started, so a second start runs it too.
   const UpdaterClaim instance = claim_updater_instance(env);

@@ -11,7 +11,7 @@ namespace kiv::app {
 CompanionServices::CompanionServices(const CompanionPlace& place)
     : system(place.env),
       online(place.env, place.data_folder),
-      updates(*online.web, *online.locks, online.clock, online.timeouts, place.env,
+      updates(*online.web, *online.locks, online.monotonic_clock, online.timeouts, place.env,
               updates_folder(place.data_folder, std::nullopt), place.program,
               [this] { return new_uuid_v4(online.random); }, system.access()) {}
 

@@ -20,19 +20,22 @@
 #include <memory>
 #include <mutex>
 
-#include "app/src/online/clock.h"
 #include "app/src/state/once_cell.h"
 #include "core/src/base/result.h"
 #include "core/src/history/history_store.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/file_store.h"
 #include "core/src/spell/spell_checker.h"
 #include "core/src/suggest/engine.h"
+
+namespace kiv::core {
+class Clipboard;  // the clipboard commands' seam
+}  // namespace kiv::core
 
 namespace kiv::app {
 
 class Account;        // the account commands' sign-in and profile
 class BroadcastFeed;  // the announcement commands' feed
-class Clipboard;      // the clipboard commands' seam
 class FontCatalogue;  // the font commands' catalogue
 class FontSystem;     // the font commands' copies, font table and notice
 class Registry;        // the registry, for the mirror
@@ -49,7 +52,7 @@ std::shared_ptr<core::Engine> init_app_engine();
 struct AppServices {
   Registry* registry = nullptr;  // the per-user registry, for the mirror
   std::shared_ptr<const core::FileStore> files;  // the real file system when empty
-  const Clock* clock = nullptr;                  // the system's clocks when null
+  const core::WallClock* wall_clock = nullptr;   // the system's when null
   std::function<std::shared_ptr<core::Engine>()> make_engine;  // init_app_engine when empty
   Account* account = nullptr;          // null: the account commands are not built in
   BroadcastFeed* broadcasts = nullptr;  // null: nor are the announcement commands
@@ -83,7 +86,7 @@ class AppState {
   // Held for the whole of one clipboard operation; the handle is made under
   // it on first use.
   std::mutex& clipboard_lock() { return clipboard_lock_; }
-  std::shared_ptr<Clipboard>& clipboard() { return clipboard_; }
+  std::shared_ptr<core::Clipboard>& clipboard() { return clipboard_; }
 
   // Where the user files are read and replaced.
   const std::shared_ptr<const core::FileStore>& files() const { return services_.files; }
@@ -95,20 +98,21 @@ class AppState {
   Updater* updater() const { return services_.updater; }
   InstallRequester* installs() const { return services_.installs; }
   FontSystem* font_system() const { return services_.fonts; }
-  const Clock& clock() const { return services_.clock ? *services_.clock : system_clock_; }
-  std::chrono::system_clock::time_point now() const { return clock().wall_now(); }
+  std::chrono::system_clock::time_point now() const {
+    return (services_.wall_clock ? *services_.wall_clock : system_wall_clock_).now();
+  }
 
  private:
   const std::filesystem::path data_folder_;
   const std::filesystem::path fonts_folder_;
   const std::unique_ptr<core::HistoryStore> history_;
   AppServices services_;
-  SystemClock system_clock_;
+  core::SystemWallClock system_wall_clock_;
   OnceCell<std::shared_ptr<core::Engine>> engine_;
   OnceCell<std::shared_ptr<core::SpellChecker>> speller_;
   OnceCell<std::shared_ptr<FontCatalogue>> catalogue_;
   std::mutex clipboard_lock_;
-  std::shared_ptr<Clipboard> clipboard_;  // under clipboard_lock_
+  std::shared_ptr<core::Clipboard> clipboard_;  // under clipboard_lock_
 };
 
 // Deletes the history entries that ended before now minus the retention

@@ -10,6 +10,7 @@
 
 #include "app/src/state/application.h"
 #include "app/src/testing/recording_shell.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -91,7 +92,7 @@ class PruneHistory : public ::testing::Test {
       store_->add(core::HistoryEntry{0, ended - 10, ended, "app", "App", std::to_string(ended)});
     }
     AppServices services;
-    services.clock = &clock_;
+    services.wall_clock = &clock_;
     state_ = std::make_unique<AppState>(dir_, "/fonts", std::move(*store), std::move(services));
   }
 
@@ -105,7 +106,7 @@ class PruneHistory : public ::testing::Test {
 
   fs::path dir_ = core::testing::scratch_folder();
   double cutoff_ = kNow - 7 * 86400.0;
-  FakeClock clock_{at_seconds(kNow)};
+  core::testing::FakeWallClock clock_{at_seconds(kNow)};
   core::HistoryStore* store_ = nullptr;
   std::unique_ptr<AppState> state_;
 };

@@ -159,7 +159,7 @@ std::string access_script() {
 }
 
 void keyboard_setup_thread(SystemAccess& system, const fs::path& data_folder, const core::FileStore& files,
-                           const Clock& clock) {
+                           const core::WallClock& clock) {
   (void)add_keyboard(system, true);
   if (!read_flag(system, kSharedKeyOpen)) {
     const ToolRun run =
@@ -167,7 +167,7 @@ void keyboard_setup_thread(SystemAccess& system, const fs::path& data_folder, co
     if (run.succeeded()) set_flag(system, kSharedKeyOpen);
   }
   for (std::string_view name : kMirroredFiles) {
-    mirror_to_shared_key(files, data_folder / name, system.registry, clock.wall_now());
+    mirror_to_shared_key(files, data_folder / name, system.registry, clock.now());
   }
 }
 

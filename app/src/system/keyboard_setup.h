@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/src/online/clock.h"
 #include "app/src/system/system_access.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/file_store.h"
 
 namespace kiv::app {
@@ -45,7 +45,7 @@ bool repair_keyboard_registration(SystemAccess& system);
 // sandboxed apps, and mirrors the three user files of `data_folder`.
 // Each copy is stamped with the clock's time when it is made.
 void keyboard_setup_thread(SystemAccess& system, const std::filesystem::path& data_folder,
-                           const core::FileStore& files, const Clock& clock);
+                           const core::FileStore& files, const core::WallClock& clock);
 
 // The PowerShell line that creates the mirror's key and lets all
 // application packages read it.

@@ -6,6 +6,7 @@
 #include "app/src/system/system_test_fixture.h"
 #include "core/src/platform/file_store.h"
 #include "core/src/platform/user_store.h"
+#include "core/src/testing/fake_clock.h"
 
 namespace kiv::app {
 namespace {
@@ -178,7 +179,7 @@ TEST_F(KeyboardSetupTest, TheTextInputServiceIsBroughtBack) {
 TEST_F(KeyboardSetupTest, TheSetupThreadAddsOpensTheMirrorOnceAndMirrors) {
   const fs::path data = dir_ / "data";
   core::testing::write(data / "settings.json", "{}");
-  FakeClock clock{std::chrono::system_clock::time_point(std::chrono::milliseconds(1'700'000'000'000))};
+  core::testing::FakeWallClock clock{std::chrono::system_clock::time_point(std::chrono::milliseconds(1'700'000'000'000))};
   const std::shared_ptr<const core::FileStore> files = core::posix_file_store();
 
   windows_.answer("powershell -NoProfile", 1);

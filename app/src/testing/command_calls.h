@@ -10,10 +10,10 @@
 #include <string>
 
 #include "app/src/commands/dispatcher.h"
-#include "app/src/online/clock.h"
 #include "app/src/state/app_state.h"
 #include "app/src/testing/fake_registry.h"
 #include "app/src/testing/recording_shell.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/fixture_engine.h"
 #include "core/src/testing/scratch_folder.h"
 
@@ -42,7 +42,7 @@ class CommandsTest : public core::testing::ScratchFolder {
     AppServices services;
     services.registry = &registry_;
     services.files = files_;
-    services.clock = &clock_;
+    services.wall_clock = &clock_;
     services.make_engine = [] { return core::testing::fixture_engine(); };
     ASSERT_TRUE(app_.manage(std::make_unique<AppState>(dir_, dir_ / "fonts", std::move(*store), std::move(services))));
   }
@@ -65,7 +65,7 @@ class CommandsTest : public core::testing::ScratchFolder {
   }
 
   std::shared_ptr<const core::FileStore> files_ = core::posix_file_store();
-  FakeClock clock_{std::chrono::system_clock::time_point(std::chrono::milliseconds(kNowMillis))};
+  core::testing::FakeWallClock clock_{std::chrono::system_clock::time_point(std::chrono::milliseconds(kNowMillis))};
   RecordingShell shell_;
   FakeRegistry registry_;
   Application app_{shell_, {"kiv"}};

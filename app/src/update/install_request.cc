@@ -52,7 +52,7 @@ core::Result<std::optional<std::string>> read_install_result(std::string_view by
   return core::Error::invalid("an install result is null or a text, not " + core::json::describe(*value));
 }
 
-InstallRequester::InstallRequester(NamedLocks& locks, Clock& clock, SystemTools& tools, AdminRunner& admin,
+InstallRequester::InstallRequester(NamedLocks& locks, const core::MonotonicClock& clock, SystemTools& tools, AdminRunner& admin,
                                    fs::path updates_folder, fs::path program,
                                    std::function<std::string()> new_request_id)
     : locks_(locks),
@@ -89,9 +89,9 @@ core::Status InstallRequester::start_install_step() {
 
 core::Status InstallRequester::wait_for_confirmation(const fs::path& result) {
   // The wait starts now: the time the task or the prompt took does not count.
-  const auto deadline = clock_.monotonic_now() + kInstallConfirmWait;
+  const auto deadline = clock_.now() + kInstallConfirmWait;
   for (;;) {
-    if (clock_.monotonic_now() >= deadline) return core::Error::io(no_confirmation_text());
+    if (clock_.now() >= deadline) return core::Error::io(no_confirmation_text());
     if (core::Result<std::string> bytes = core::read_file_bytes(result); bytes) {
       // A file still being written, or of another kind, is waited over.
       if (core::Result<std::optional<std::string>> outcome = read_install_result(*bytes); outcome) {

@@ -19,12 +19,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/src/online/clock.h"
 #include "app/src/online/named_lock.h"
 #include "app/src/system/system_seams.h"
 #include "app/src/system/system_tools.h"
 #include "core/src/base/json_fields.h"
 #include "core/src/base/result.h"
+#include "core/src/platform/clock.h"
 
 namespace kiv::app {
 
@@ -73,7 +73,7 @@ class InstallRequester {
   // `program` is started as the elevated step (by the scheduled task
   // through `tools`, else by `admin`); `new_request_id` gives a fresh
   // lower-case version-4 UUID per request.
-  InstallRequester(NamedLocks& locks, Clock& clock, SystemTools& tools, AdminRunner& admin,
+  InstallRequester(NamedLocks& locks, const core::MonotonicClock& clock, SystemTools& tools, AdminRunner& admin,
                    std::filesystem::path updates_folder, std::filesystem::path program,
                    std::function<std::string()> new_request_id);
 
@@ -89,7 +89,7 @@ class InstallRequester {
   core::Status wait_for_confirmation(const std::filesystem::path& result);
 
   NamedLocks& locks_;
-  Clock& clock_;
+  const core::MonotonicClock& clock_;
   SystemTools& tools_;
   AdminRunner& admin_;
   const std::filesystem::path folder_;

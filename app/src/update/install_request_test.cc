@@ -6,6 +6,7 @@
 #include "app/src/online/site.h"
 #include "app/src/testing/fake_system.h"
 #include "app/src/update/staging.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -101,7 +102,7 @@ class InstallRequestTest : public core::testing::ScratchFolder {
   fs::path result_;
   std::optional<std::string> step_writes_ = "null\n";
   FakeNamedLocks locks_;
-  FakeClock clock_;
+  core::testing::FakeMonotonicClock clock_;
   FakeToolRunner runner_;
   SystemTools tools_{fs::path("/win"), runner_};
   FakeAdminRunner admin_;

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   }
   const fs::path cert = dir / "fake-site-cert.pem";
   CurlWebClient web(std::string(builtin_trust_pem()) + site->certificate_pem(), std::chrono::seconds(30));
-  SystemClock clock;
+  const kiv::core::SystemMonotonicClock clock;
   LockFolders lock_folders{dir / "locks", dir / "global-locks"};
   FlockNamedLocks locks(lock_folders, dir / "data", clock);
   const Timeouts timeouts;

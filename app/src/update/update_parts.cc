@@ -18,7 +18,7 @@ std::unique_ptr<ProcessList> platform_processes(SystemTools&) { return std::make
 
 }  // namespace
 
-UpdateParts::UpdateParts(WebClient& web, NamedLocks& locks, Clock& clock, const Timeouts& timeouts,
+UpdateParts::UpdateParts(WebClient& web, NamedLocks& locks, const core::MonotonicClock& clock, const Timeouts& timeouts,
                          core::EnvLookup env, const std::filesystem::path& updates_folder,
                          std::filesystem::path program, std::function<std::string()> new_request_id,
                          const SystemAccess& system)

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "app/src/online/clock.h"
 #include "app/src/online/named_lock.h"
 #include "app/src/online/timeouts.h"
 #include "app/src/online/web_client.h"
@@ -18,6 +17,7 @@
 #include "app/src/update/install_request.h"
 #include "app/src/update/process_list.h"
 #include "app/src/update/updater.h"
+#include "core/src/platform/clock.h"
 #include "core/src/platform/user_folder.h"
 
 namespace kiv::app {
@@ -26,7 +26,7 @@ struct UpdateParts {
   // `program` is started as the elevated install step, through the tools
   // and the elevation of `system`; `new_request_id` gives a new lower-case
   // version-4 UUID.
-  UpdateParts(WebClient& web, NamedLocks& locks, Clock& clock, const Timeouts& timeouts, core::EnvLookup env,
+  UpdateParts(WebClient& web, NamedLocks& locks, const core::MonotonicClock& clock, const Timeouts& timeouts, core::EnvLookup env,
               const std::filesystem::path& updates_folder, std::filesystem::path program,
               std::function<std::string()> new_request_id, const SystemAccess& system);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
 
 #include "candidate/src/placement.h"
 
@@ -68,11 +69,11 @@ struct X11WindowSystem::Window {
   std::int32_t width = 0, height = 0;
   std::vector<std::uint8_t> frame;  // as shown
   std::uint32_t timer_ms = 0;
-  double due = 0;
+  core::MonotonicTime due{};
 };
 
 core::Result<std::unique_ptr<X11WindowSystem>> X11WindowSystem::open(const X11Options& options,
-                                                                     ui::Clock& clock) {
+                                                                     const core::MonotonicClock& clock) {
   auto impl = std::make_unique<Impl>();
   impl->display = XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str());
   if (!impl->display) {
@@ -105,7 +106,8 @@ core::Result<std::unique_ptr<X11WindowSystem>> X11WindowSystem::open(const X11Op
   return system;
 }
 
-X11WindowSystem::X11WindowSystem(std::unique_ptr<Impl> impl, ui::Clock& clock, std::uint32_t dpi)
+X11WindowSystem::X11WindowSystem(std::unique_ptr<Impl> impl, const core::MonotonicClock& clock,
+                                 std::uint32_t dpi)
     : impl_(std::move(impl)), clock_(clock), dpi_(dpi) {
   argb_ = impl_->depth == 32;
 }
@@ -202,7 +204,7 @@ void X11WindowSystem::set_title(WindowId window, std::string_view utf8) {
 void X11WindowSystem::set_timer(WindowId window, std::uint32_t ms) {
   if (Window* w = find(window)) {
     w->timer_ms = ms;
-    w->due = clock_.now() + ms / 1000.0;
+    w->due = clock_.now() + std::chrono::milliseconds(ms);
   }
 }
 
@@ -275,13 +277,13 @@ int X11WindowSystem::next_timeout_ms() {
 }
 
 int X11WindowSystem::timer_timeout_ms() const {
-  double earliest = std::numeric_limits<double>::infinity();
+  std::optional<core::MonotonicTime> earliest;
   for (const auto& [id, w] : windows_) {
-    if (w->timer_ms) earliest = std::min(earliest, w->due);
+    if (w->timer_ms && (!earliest || w->due < *earliest)) earliest = w->due;
   }
-  if (earliest == std::numeric_limits<double>::infinity()) return -1;
-  // Rounded up, less what the seconds lose in their last bits.
-  return int(std::max(0.0, std::ceil((earliest - clock_.now()) * 1000.0 - 1e-6)));
+  if (!earliest) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*earliest - clock_.now());
+  return int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 
 void X11WindowSystem::dispatch() {
@@ -315,9 +317,9 @@ void X11WindowSystem::dispatch() {
   for (const auto& [id, w] : windows_) ids.push_back(id);
   for (WindowId id : ids) {
     Window* w = find(id);
-    const double now = clock_.now();
+    const core::MonotonicTime now = clock_.now();
     if (!w || !w->timer_ms || w->due > now) continue;
-    w->due = now + w->timer_ms / 1000.0;
+    w->due = now + std::chrono::milliseconds(w->timer_ms);
     try {
       w->events->on_timer(w->popup);
     } catch (const std::exception&) {

@@ -24,7 +24,7 @@
 
 #include "candidate/src/window_system.h"
 #include "core/src/base/result.h"
-#include "ui/src/clock.h"
+#include "core/src/platform/clock.h"
 
 namespace kiv::candidate {
 
@@ -35,7 +35,8 @@ struct X11Options {
 
 class X11WindowSystem final : public WindowSystem {
  public:
-  static core::Result<std::unique_ptr<X11WindowSystem>> open(const X11Options& options, ui::Clock& clock);
+  static core::Result<std::unique_ptr<X11WindowSystem>> open(const X11Options& options,
+                                                                const core::MonotonicClock& clock);
   ~X11WindowSystem() override;
   X11WindowSystem(const X11WindowSystem&) = delete;
   X11WindowSystem& operator=(const X11WindowSystem&) = delete;
@@ -71,13 +72,13 @@ class X11WindowSystem final : public WindowSystem {
  private:
   struct Impl;
   struct Window;
-  X11WindowSystem(std::unique_ptr<Impl> impl, ui::Clock& clock, std::uint32_t dpi);
+  X11WindowSystem(std::unique_ptr<Impl> impl, const core::MonotonicClock& clock, std::uint32_t dpi);
   Window* find(WindowId id);
   void handle_event(void* event);
   void put_frame(Window& w);
 
   std::unique_ptr<Impl> impl_;
-  ui::Clock& clock_;
+  const core::MonotonicClock& clock_;
   std::uint32_t dpi_;
   bool argb_ = false;
   std::map<WindowId, std::unique_ptr<Window>> windows_;

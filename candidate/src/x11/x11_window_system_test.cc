@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "candidate/src/popup_windows.h"
+#include "core/src/testing/fake_clock.h"
 #include "osk/src/x11/x11_test_support.h"
 #include "ui/src/cairo/cairo_renderer.h"
 #include "ui/src/test_support.h"
@@ -102,7 +103,7 @@ class X11WindowTest : public ::testing::Test {
 
   osk::testing::Xvfb xvfb_;
   Display* tool_ = nullptr;
-  ui::ManualClock clock_;
+  core::testing::FakeMonotonicClock clock_;
   ui::FakeTextEngine text_;
   ui::testing::TableGlyphSource glyphs_;
   std::unique_ptr<X11WindowSystem> windows_;
@@ -118,7 +119,7 @@ TEST_F(X11WindowTest, ShowsAtTheCaretAnswersTheRowQueryAndTakesAClick) {
   popups_->show_candidates(view, nullptr, {100, 200, 102, 220}, 18, "light", "guided", "",
                            std::make_shared<const std::function<void(const ui::ClickAction&)>>(
                                [&](const ui::ClickAction& a) { clicks.push_back(a); }));
-  clock_.set(2);  // past the show
+  clock_.set_seconds(2);  // past the show
   windows_->dispatch();
 
   // Find the window by its class, as an outside tool does.
@@ -166,7 +167,7 @@ TEST_F(X11WindowTest, PostsAndTimersRunInTheLoop) {
   const WindowId id = windows_->window_of(Popup::kCandidates);
   ASSERT_NE(id, kNoWindow);
   EXPECT_EQ(windows_->timer_timeout_ms(), 10);
-  clock_.set(0.5);
+  clock_.set_seconds(0.5);
   EXPECT_EQ(windows_->timer_timeout_ms(), 0);
   EXPECT_EQ(windows_->next_timeout_ms(), 0);
   windows_->dispatch();  // idle now: the crown keeps a slower timer

@@ -210,28 +210,40 @@ class LinkedLauncher final : public ProcessLauncher {
   std::shared_ptr<HostLink> link_;
 };
 
-class LinkedClipboard final : public Clipboard {
+// The host's clipboard (SimClipboard in kiv-sim), formats registered with
+// the host by name.
+class LinkedClipboard final : public core::Clipboard {
  public:
   explicit LinkedClipboard(std::shared_ptr<HostLink> link) : link_(std::move(link)) {}
   bool open() override {
     SimHost* host = link_->host();
     return host != nullptr && host->clipboard_open() != 0;
   }
-  bool empty() override {
-    SimHost* host = link_->host();
-    return host != nullptr && host->clipboard_empty() != 0;
-  }
-  uint32_t register_format(std::string_view name) override {
-    SimHost* host = link_->host();
-    return host ? host->clipboard_register(SimText{name.data(), static_cast<uint32_t>(name.size())}) : 0;
-  }
-  void set_bytes(uint32_t format, std::string_view bytes) override {
-    if (SimHost* host = link_->host()) {
-      host->clipboard_set(format, SimText{bytes.data(), static_cast<uint32_t>(bytes.size())});
-    }
-  }
   void close() override {
     if (SimHost* host = link_->host()) host->clipboard_close();
+  }
+  core::Status empty() override {
+    SimHost* host = link_->host();
+    if (host == nullptr || host->clipboard_empty() == 0) return core::Error::io("the host's clipboard was not emptied");
+    return {};
+  }
+  std::optional<std::u16string> text() override {
+    SimHost* host = link_->host();
+    uint32_t size = 0;
+    if (host == nullptr || host->clipboard_text(nullptr, 0, &size) == 0) return std::nullopt;
+    std::string bytes(size, '\0');
+    if (host->clipboard_text(bytes.data(), size, &size) == 0 || size != bytes.size()) return std::nullopt;
+    return core::utf16le_units(bytes);
+  }
+  core::Status place(const core::ClipboardFormat& format, std::string_view bytes) override {
+    SimHost* host = link_->host();
+    if (host == nullptr) return core::Error::io("no host holds a clipboard");
+    const uint32_t number =
+        format.registered() ? host->clipboard_register(SimText{format.name.data(), static_cast<uint32_t>(format.name.size())})
+                            : format.number;
+    if (number == 0) return core::Error::io("the host did not register " + format.label());
+    host->clipboard_set(number, SimText{bytes.data(), static_cast<uint32_t>(bytes.size())});
+    return {};
   }
 
  private:
@@ -245,7 +257,7 @@ std::unique_ptr<PopupHost> linked_popups(std::shared_ptr<HostLink> link,
   return std::make_unique<LinkedPopups>(std::move(link), std::move(history));
 }
 
-std::unique_ptr<Clipboard> linked_clipboard(std::shared_ptr<HostLink> link) {
+std::unique_ptr<core::Clipboard> linked_clipboard(std::shared_ptr<HostLink> link) {
   return std::make_unique<LinkedClipboard>(std::move(link));
 }
 

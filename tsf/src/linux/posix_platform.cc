@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <thread>
 
 #include "candidate/src/clipboard_history_file.h"
 #include "core/src/platform/file_registry.h"
@@ -124,8 +123,7 @@ Platform posix_platform(const void* address_in_library) {
                                         platform.clipboard_history);
   }
   platform.make_context = builtin_context;
-  platform.clock = [] { return std::chrono::steady_clock::now(); };
-  platform.sleep = [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); };
+  platform.clock = core::system_monotonic_clock();
   return platform;
 }
 

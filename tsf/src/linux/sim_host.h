@@ -1,13 +1,14 @@
 // The simulated host on Linux: the keyboard, the input queue, the
-// foreground window, the executable, the pop-ups, the thread's timers and
-// the starting of programs belong to the program that plays the framework
-// and the system (kiv-sim, the tests). Its thread manager
+// foreground window, the executable, the pop-ups, the thread's timers, the
+// clipboard and the starting of programs belong to the program that plays the
+// framework and the system (kiv-sim, the tests). Its thread manager
 // (sim/sim_thread_manager.h) answers QueryInterface for SimHost as well,
 // and HostLink keeps the SimHost of the thread manager the service was
 // last activated with, so the library's seams reach the host even from
 // inside the loaded library. Without a host
 // they see no key down, send nothing, have no foreground window and the
-// process's own executable, show nothing, make no timer and start nothing.
+// process's own executable, show nothing, make no timer, cannot open the
+// clipboard and start nothing.
 //
 // What crosses the library's edge is plain values and caller-owned
 // buffers (the library carries its own C++ runtime); a click or a timer
@@ -23,8 +24,8 @@
 #include <string>
 
 #include "candidate/src/clipboard_history.h"
+#include "core/src/platform/clipboard.h"
 #include "tsf/src/app_identity.h"
-#include "tsf/src/clipboard.h"
 #include "tsf/src/com.h"
 #include "tsf/src/framework.h"
 #include "tsf/src/key_mapping.h"
@@ -131,11 +132,15 @@ class SimHost : public ComUnknown {
   // Starts a program, not waited for; false when it did not start.
   virtual Bool KIV_COM_CALL start_program(SimText program, const SimText* args,
                                           uint32_t count) = 0;
-  // The clipboard, as the library's Clipboard seam uses it (clipboard.h).
+  // The clipboard, as the library's clipboard seam uses it
+  // (core/src/platform/clipboard.h); formats by the system's numbers.
   virtual Bool KIV_COM_CALL clipboard_open() = 0;
   virtual Bool KIV_COM_CALL clipboard_empty() = 0;
   virtual uint32_t KIV_COM_CALL clipboard_register(SimText name) = 0;
   virtual void KIV_COM_CALL clipboard_set(uint32_t format, SimText bytes) = 0;
+  // The text as stored (UTF-16LE bytes): false when there is none; else
+  // its size in `*size`, and the bytes in `buffer` when they fit.
+  virtual Bool KIV_COM_CALL clipboard_text(char* buffer, uint32_t capacity, uint32_t* size) = 0;
   virtual void KIV_COM_CALL clipboard_close() = 0;
   // The loop of the library's windows, kept until replaced; none drops it.
   virtual void KIV_COM_CALL set_window_pump(SimWindowPump* pump) = 0;
@@ -178,7 +183,7 @@ std::unique_ptr<PopupHost> linked_popups(std::shared_ptr<HostLink> link,
                                          std::shared_ptr<candidate::ClipboardHistory> history);
 std::unique_ptr<ThreadTimers> linked_timers(std::shared_ptr<HostLink> link);
 std::unique_ptr<ProcessLauncher> linked_launcher(std::shared_ptr<HostLink> link);
-std::unique_ptr<Clipboard> linked_clipboard(std::shared_ptr<HostLink> link);
+std::unique_ptr<core::Clipboard> linked_clipboard(std::shared_ptr<HostLink> link);
 
 // Fills the seams above into `platform` (the framework included); the
 // pop-ups read the clipboard history `platform` already holds.

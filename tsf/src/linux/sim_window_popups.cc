@@ -10,7 +10,6 @@
 #include "ui/src/cairo/cairo_glyph_renderer.h"
 #include "ui/src/cairo/cairo_renderer.h"
 #include "ui/src/cairo/pango_text_engine.h"
-#include "ui/src/clock.h"
 
 namespace kiv::tsf {
 
@@ -51,7 +50,7 @@ struct Shared {
   std::shared_ptr<const core::RegistryMirror> registry;
   std::shared_ptr<candidate::ClipboardHistory> history;
   // The windows' clock, read by their timers and animations on every thread.
-  ui::SteadyClock clock;
+  core::SystemMonotonicClock clock;
 };
 
 // One thread's windows and what they draw with; the windows go first.
@@ -81,7 +80,7 @@ class X11Popups final : public ThreadPopups {
 
  private:
   std::shared_ptr<Shared> shared_;
-  ui::SteadyClock stopwatch_;
+  core::SystemMonotonicClock stopwatch_;
   std::unique_ptr<candidate::X11WindowSystem> screen_;
   std::unique_ptr<ui::PangoTextEngine> text_;
   ui::CairoGlyphRenderer renderer_;

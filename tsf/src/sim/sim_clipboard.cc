@@ -41,10 +41,22 @@ bool SimClipboard::open() {
   return true;
 }
 
-bool SimClipboard::empty() {
-  if (!open_) return false;
+core::Status SimClipboard::empty() {
+  if (!open_) return core::Error::invalid("the clipboard is not open");
   blocks_.clear();
-  return true;
+  return {};
+}
+
+std::optional<std::u16string> SimClipboard::text() {
+  const Block* text = find(core::kCfUnicodeText);
+  if (!open_ || !text) return std::nullopt;
+  return core::utf16le_units(text->bytes);
+}
+
+core::Status SimClipboard::place(const core::ClipboardFormat& format, std::string_view bytes) {
+  const uint32_t number = format.registered() ? register_format(format.name) : format.number;
+  if (number == 0) return core::Error::invalid("the format " + format.label() + " cannot be registered");
+  return set_bytes(number, bytes);
 }
 
 uint32_t SimClipboard::register_format(std::string_view name) {
@@ -55,26 +67,23 @@ uint32_t SimClipboard::register_format(std::string_view name) {
   return id;
 }
 
-void SimClipboard::set_bytes(uint32_t format, std::string_view bytes) {
-  if (!open_ || format == 0) return;
+core::Status SimClipboard::set_bytes(uint32_t format, std::string_view bytes) {
+  if (!open_) return core::Error::invalid("the clipboard is not open");
+  if (format == 0) return core::Error::invalid("no format 0");
   std::string name;
   for (const auto& [n, id] : registered_) {
     if (id == format) name = n;
   }
   std::erase_if(blocks_, [&](const Block& b) { return b.format == format; });
   blocks_.push_back({format, std::move(name), std::string(bytes)});
+  return {};
 }
 
 void SimClipboard::set_text(std::string_view utf8) {
   blocks_.clear();
   std::u16string units = core::utf8_to_utf16(utf8);
   units.push_back(u'\0');
-  std::string bytes;
-  for (char16_t u : units) {
-    bytes.push_back(char(u & 0xFF));
-    bytes.push_back(char(u >> 8));
-  }
-  blocks_.push_back({kCfUnicodeText, "", std::move(bytes)});
+  blocks_.push_back({core::kCfUnicodeText, "", core::utf16le_bytes(units)});
 }
 
 const SimClipboard::Block* SimClipboard::find(uint32_t format) const {
@@ -92,9 +101,9 @@ const SimClipboard::Block* SimClipboard::find(std::string_view name) const {
 }
 
 std::optional<std::string> SimClipboard::paste_text() const {
-  if (const Block* text = find(kCfUnicodeText)) return utf16le_text(text->bytes, 0);
-  const Block* files = find(kCfHdrop);
-  const Block* dib = find(kCfDibV5);
+  if (const Block* text = find(core::kCfUnicodeText)) return utf16le_text(text->bytes, 0);
+  const Block* files = find(core::kCfHdrop);
+  const Block* dib = find(core::kCfDibV5);
   if (!files && !dib) return std::nullopt;
   std::string out = "<" + (files ? dropped_file(files->bytes) : std::string("picture"));
   if (dib && dib->bytes.size() >= ui::kDibV5HeaderSize) {

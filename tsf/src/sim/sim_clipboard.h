@@ -2,7 +2,8 @@
 // with formats registered by name from 0xC000 as the system numbers them.
 // kiv-sim's application pastes from it on Ctrl+V (a text as typed, a
 // picture as "<FILE W×H>"), copies a selection into it on Ctrl+C, and can
-// write its blocks to files. The tests use it as the library's clipboard.
+// write its blocks to files. The tests use it as the library's clipboard;
+// the library in kiv-sim reaches it through the host (sim_host.h).
 //
 // One thread.
 #pragma once
@@ -15,17 +16,23 @@
 #include <vector>
 
 #include "core/src/base/result.h"
-#include "tsf/src/clipboard.h"
+#include "core/src/platform/clipboard.h"
 
 namespace kiv::tsf::sim {
 
-class SimClipboard final : public Clipboard {
+class SimClipboard final : public core::Clipboard {
  public:
   bool open() override;
-  bool empty() override;
-  uint32_t register_format(std::string_view name) override;
-  void set_bytes(uint32_t format, std::string_view bytes) override;
   void close() override { open_ = false; }
+  core::Status empty() override;
+  std::optional<std::u16string> text() override;
+  core::Status place(const core::ClipboardFormat& format, std::string_view bytes) override;
+
+  // The same by the format's number, as the host's calls give it: the
+  // number of a name, 0 when it cannot be registered; a block under a
+  // number, a failure leaving it out.
+  uint32_t register_format(std::string_view name);
+  core::Status set_bytes(uint32_t format, std::string_view bytes);
 
   // The application's own text copy.
   void set_text(std::string_view utf8);

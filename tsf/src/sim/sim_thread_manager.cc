@@ -20,7 +20,7 @@ SimThreadManager* SimThreadManager::create() { return new SimThreadManager(); }
 
 SimThreadManager::SimThreadManager()
     : document_(ComRef<SimDocument>::adopt(SimDocument::create())),
-      timers_([] { return std::chrono::steady_clock::now(); }) {}
+      timers_(core::system_monotonic_clock()) {}
 
 HResult SimThreadManager::QueryInterface(const Guid* iid, void** out) {
   if (iid == nullptr || out == nullptr) return kEPointer;
@@ -108,6 +108,15 @@ uint32_t SimThreadManager::executable_path(char* buffer, uint32_t capacity) {
   const auto length = static_cast<uint32_t>(executable_.size());
   if (buffer != nullptr && capacity >= length) std::memcpy(buffer, executable_.data(), length);
   return length;
+}
+
+Bool SimThreadManager::clipboard_text(char* buffer, uint32_t capacity, uint32_t* size) {
+  const std::optional<std::u16string> text = clipboard_.text();
+  if (!text) return 0;
+  const std::string bytes = core::utf16le_bytes(*text);
+  if (size != nullptr) *size = static_cast<uint32_t>(bytes.size());
+  if (buffer != nullptr && capacity >= bytes.size()) std::memcpy(buffer, bytes.data(), bytes.size());
+  return 1;
 }
 
 void SimThreadManager::show_candidates(const SimCandidateView* view, SimClickSink* clicks) {

@@ -55,13 +55,14 @@ class SimThreadManager final : public ThreadManager, public SimHost {
   void KIV_COM_CALL kill_timer(uint64_t id) override { timers_.kill(id); }
   Bool KIV_COM_CALL start_program(SimText program, const SimText* args, uint32_t count) override;
   Bool KIV_COM_CALL clipboard_open() override { return clipboard_.open() ? 1 : 0; }
-  Bool KIV_COM_CALL clipboard_empty() override { return clipboard_.empty() ? 1 : 0; }
+  Bool KIV_COM_CALL clipboard_empty() override { return clipboard_.empty().ok() ? 1 : 0; }
   uint32_t KIV_COM_CALL clipboard_register(SimText name) override {
     return clipboard_.register_format(sim_text(name));
   }
   void KIV_COM_CALL clipboard_set(uint32_t format, SimText bytes) override {
-    clipboard_.set_bytes(format, sim_text(bytes));
+    (void)clipboard_.set_bytes(format, sim_text(bytes));
   }
+  Bool KIV_COM_CALL clipboard_text(char* buffer, uint32_t capacity, uint32_t* size) override;
   void KIV_COM_CALL clipboard_close() override { clipboard_.close(); }
   void KIV_COM_CALL set_window_pump(SimWindowPump* pump) override { pump_ = ComRef<SimWindowPump>::share(pump); }
 
@@ -82,8 +83,8 @@ class SimThreadManager final : public ThreadManager, public SimHost {
   void set_paste(std::function<void()> paste) { paste_ = std::move(paste); }
   // "program arg arg" for every start asked for, in order.
   const std::vector<std::string>& started_programs() const { return started_; }
-  // The host's clock for its timers (the steady clock until set).
-  void set_clock(SimTimers::Clock clock) { timers_ = SimTimers(std::move(clock)); }
+  // The host's clock for its timers (the system's monotonic clock until set).
+  void set_clock(std::shared_ptr<const core::MonotonicClock> clock) { timers_ = SimTimers(std::move(clock)); }
 
   void set_keyboard(const KeyboardSnapshot& keyboard) { keyboard_ = keyboard; }
   void set_executable(std::string path) { executable_ = std::move(path); }

@@ -6,13 +6,13 @@
 
 namespace kiv::tsf::sim {
 
-SimTimers::SimTimers(Clock clock) : clock_(std::move(clock)) {}
+SimTimers::SimTimers(std::shared_ptr<const core::MonotonicClock> clock) : clock_(std::move(clock)) {}
 
 uint64_t SimTimers::set(uint32_t ms, SimTimerSink* sink) {
   if (ms == 0 || sink == nullptr) return 0;
   const uint64_t id = next_id_++;
   const std::chrono::milliseconds every(ms);
-  timers_[id] = Timer{every, clock_() + every, ComRef<SimTimerSink>::share(sink)};
+  timers_[id] = Timer{every, clock_->now() + every, ComRef<SimTimerSink>::share(sink)};
   return id;
 }
 
@@ -27,8 +27,8 @@ void SimTimers::kill(uint64_t id) {
 }
 
 size_t SimTimers::run_due() {
-  const auto now = clock_();
-  std::vector<std::pair<std::chrono::steady_clock::time_point, uint64_t>> due;
+  const core::MonotonicTime now = clock_->now();
+  std::vector<std::pair<core::MonotonicTime, uint64_t>> due;
   for (const auto& [id, timer] : timers_) {
     if (timer.due <= now) due.emplace_back(timer.due, id);
   }
@@ -45,8 +45,8 @@ size_t SimTimers::run_due() {
   return fired;
 }
 
-std::optional<std::chrono::steady_clock::time_point> SimTimers::next_due() const {
-  std::optional<std::chrono::steady_clock::time_point> next;
+std::optional<core::MonotonicTime> SimTimers::next_due() const {
+  std::optional<core::MonotonicTime> next;
   for (const auto& [id, timer] : timers_) {
     if (!next || timer.due < *next) next = timer.due;
   }

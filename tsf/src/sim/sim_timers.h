@@ -9,10 +9,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
+#include "core/src/platform/clock.h"
 #include "tsf/src/com.h"
 #include "tsf/src/linux/sim_host.h"
 
@@ -20,9 +21,7 @@ namespace kiv::tsf::sim {
 
 class SimTimers {
  public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
-
-  explicit SimTimers(Clock clock);
+  explicit SimTimers(std::shared_ptr<const core::MonotonicClock> clock);
 
   // Ids start at 1; 0 when `ms` is 0 or no sink is given.
   uint64_t set(uint32_t ms, SimTimerSink* sink);
@@ -30,17 +29,17 @@ class SimTimers {
   // Fires every timer due now, in the order they fall due; how many fired.
   size_t run_due();
   // When the next timer falls due; none without a timer.
-  std::optional<std::chrono::steady_clock::time_point> next_due() const;
+  std::optional<core::MonotonicTime> next_due() const;
   size_t count() const { return timers_.size(); }
-  std::chrono::steady_clock::time_point now() const { return clock_(); }
+  core::MonotonicTime now() const { return clock_->now(); }
 
  private:
   struct Timer {
     std::chrono::milliseconds every;
-    std::chrono::steady_clock::time_point due;
+    core::MonotonicTime due;
     ComRef<SimTimerSink> sink;
   };
-  Clock clock_;
+  std::shared_ptr<const core::MonotonicClock> clock_;
   std::map<uint64_t, Timer> timers_;
   uint64_t next_id_ = 1;
 };

@@ -199,11 +199,7 @@ TestModule::TestModule(std::filesystem::path folder, Hooks hooks_kind,
     auto context = core::Context::create(core::testing::fixture_engine_data(), std::move(options));
     return context.ok() ? std::move(context).value() : nullptr;
   };
-  platform.clock = [clock = clock] { return clock->now; };
-  platform.sleep = [clock = clock](std::chrono::milliseconds wait) {
-    clock->now += wait;
-    ++clock->sleeps;
-  };
+  platform.clock = clock;
   module = std::make_unique<Module>(std::move(platform));
 }
 

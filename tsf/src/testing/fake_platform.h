@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/fake_registry.h"
 #include "tsf/src/linux/sim_host.h"
 #include "tsf/src/module.h"
@@ -147,7 +148,7 @@ struct TestModule {
   sim::SimClipboard* clipboard = nullptr;  // none with a link: the host's
   std::shared_ptr<core::FakeRegistryMirror> registry = std::make_shared<core::FakeRegistryMirror>();
   std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
-  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  std::shared_ptr<core::testing::FakeMonotonicClock> clock = std::make_shared<core::testing::FakeMonotonicClock>();
   std::shared_ptr<int> contexts_built = std::make_shared<int>(0);
   // Runs the warm-up now.
   void warm_up() { threads->run_all(); }

@@ -59,9 +59,4 @@ class FakeDictationClient final : public DictationClient {
   std::vector<std::filesystem::path> spawned;
 };
 
-struct FakeClock {
-  std::chrono::steady_clock::time_point now{};
-  int sleeps = 0;
-};
-
 }  // namespace kiv::tsf::testing

@@ -3,6 +3,7 @@
 // dictation client, and every adapter of this folder.
 #include <chrono>
 
+#include "core/src/platform/win32/clipboard_win32.h"
 #include "tsf/src/typing_hooks.h"
 #include "tsf/src/win32/com_bridge.h"
 #include "candidate/src/win32/clipboard_history_winrt.h"
@@ -85,13 +86,14 @@ Platform windows_platform(void* instance) {
   platform.launcher = process_launcher();
   platform.dictation = system_dictation_client();
   platform.registry = user_registry();
-  platform.clipboard = clipboard();
+  // The clipboard for a sticker or GIF paste, tried once: the UI thread
+  // does not wait for another program to let it go.
+  platform.clipboard = core::windows_clipboard(core::OpenRetries{1});
   platform.clipboard_history =
       std::make_shared<candidate::ClipboardHistory>([] { return candidate::winrt_clipboard_history(); });
   platform.popups = popup_host(instance, install, platform.registry, platform.clipboard_history);
   platform.make_context = builtin_context;
-  platform.clock = [] { return std::chrono::steady_clock::now(); };
-  platform.sleep = [](std::chrono::milliseconds wait) { Sleep(static_cast<DWORD>(wait.count())); };
+  platform.clock = core::system_monotonic_clock();
   return platform;
 }
 

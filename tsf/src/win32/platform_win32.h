@@ -9,7 +9,6 @@
 
 #include "candidate/src/clipboard_history.h"
 #include "tsf/src/app_identity.h"
-#include "tsf/src/clipboard.h"
 #include "tsf/src/framework.h"
 #include "tsf/src/key_mapping.h"
 #include "tsf/src/module.h"
@@ -39,8 +38,6 @@ std::unique_ptr<ProcessInfo> process_info();
 std::unique_ptr<ThreadTimers> thread_timers();
 std::unique_ptr<ProcessLauncher> process_launcher();
 std::shared_ptr<const core::RegistryMirror> user_registry();
-// clipboard_win32.cc: the system's clipboard, for a sticker or GIF paste.
-std::unique_ptr<Clipboard> clipboard();
 // popups_win32.cc: the candidate window and the extras panel of each UI
 // thread as layered windows; `install_dir` holds the art folder.
 std::unique_ptr<PopupHost> popup_host(void* instance, const std::optional<std::filesystem::path>& install_dir,

@@ -14,7 +14,6 @@
 #include "tsf/src/refresh.h"
 #include "tsf/src/win32/platform_win32.h"
 #include "tsf/src/window_popups.h"
-#include "ui/src/clock.h"
 #include "ui/src/win32/dwrite_text_engine.h"
 
 namespace kiv::tsf::win32 {
@@ -70,8 +69,8 @@ class LayeredPopups final : public ThreadPopups {
 
  private:
   std::shared_ptr<Shared> shared_;
-  ui::SteadyClock clock_;
-  ui::SteadyClock stopwatch_;
+  core::SystemMonotonicClock clock_;
+  core::SystemMonotonicClock stopwatch_;
   candidate::LayeredWindowSystem screen_;
   std::unique_ptr<ui::DWriteTextEngine> text_;
   candidate::PopupWindows popups_;

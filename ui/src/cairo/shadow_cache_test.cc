@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/src/testing/fake_clock.h"
 #include "ui/src/animated_window.h"
 #include "ui/src/cairo/cairo_renderer.h"
 #include "ui/src/presenter.h"
@@ -42,7 +43,7 @@ struct Painter {
   testing::TableGlyphSource glyphs;
   Canvas canvas{std::make_unique<CairoRenderer>(), text, glyphs};
   LastFramePresenter presenter;
-  ManualClock clock;
+  core::testing::FakeMonotonicClock clock;
 };
 
 TEST(CachedShadow, FramesOverAKeptShadowMatchFreshPaints) {

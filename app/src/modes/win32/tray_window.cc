@@ -180,6 +180,6 @@ class TrayWindow final : public PlatformTray {
 
 }  // namespace
 
-std::unique_ptr<PlatformTray> platform_tray(const Clock&) { return std::make_unique<TrayWindow>(); }
+std::unique_ptr<PlatformTray> platform_tray(const core::MonotonicClock&) { return std::make_unique<TrayWindow>(); }
 
 }  // namespace kiv::app

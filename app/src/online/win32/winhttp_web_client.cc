@@ -303,7 +303,7 @@ WinHttpWebClient::WinHttpWebClient(std::string_view trust_pem, milliseconds conn
 WinHttpWebClient::~WinHttpWebClient() = default;
 
 WebOutcome WinHttpWebClient::send(const WebRequest& request, BodySink& sink) {
-  SystemClock clock;
+  const core::SystemMonotonicClock clock;
   WinHttpHops hops(
       trust_.get(),
       [](const void* trust, PCCERT_CONTEXT server, const std::wstring& host) {

@@ -1,16 +1,18 @@
 // For tests: a clipboard in memory whose every step can be made to fail,
-// counting opens and closes so a test can see it is never left open.
+// counting opens and closes so a test can see it is never left open. Its
+// place steps are the companion's three formats; another format is placed
+// and never fails. One thread.
 #pragma once
 
 #include <map>
 #include <set>
 #include <string>
 
-#include "app/src/clipboard/clipboard.h"
+#include "core/src/platform/clipboard.h"
 
 namespace kiv::app {
 
-class FakeClipboard final : public Clipboard {
+class FakeClipboard final : public core::Clipboard {
  public:
   enum class Step { kOpen, kEmpty, kText, kPlaceText, kPlacePng, kPlaceDibV5 };
 
@@ -22,10 +24,10 @@ class FakeClipboard final : public Clipboard {
   void close() override;
   core::Status empty() override;
   std::optional<std::u16string> text() override;
-  core::Status place(ClipFormat format, std::string_view bytes) override;
+  core::Status place(const core::ClipboardFormat& format, std::string_view bytes) override;
 
   // What the clipboard holds, by format, as placed.
-  std::map<ClipFormat, std::string> formats;
+  std::map<core::ClipboardFormat, std::string> formats;
   // Sets the text as another program would place it (no NUL added).
   void set_text(std::u16string_view units);
 

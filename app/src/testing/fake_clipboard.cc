@@ -1,4 +1,4 @@
-#include "app/src/clipboard/fake_clipboard.h"
+#include "app/src/testing/fake_clipboard.h"
 
 namespace kiv::app {
 
@@ -28,20 +28,22 @@ core::Status FakeClipboard::empty() {
 }
 
 std::optional<std::u16string> FakeClipboard::text() {
-  const auto it = formats.find(ClipFormat::kUnicodeText);
+  const auto it = formats.find(core::kUnicodeTextFormat);
   if (failing(Step::kText) || it == formats.end()) return std::nullopt;
-  return utf16le_units(it->second);
+  return core::utf16le_units(it->second);
 }
 
-core::Status FakeClipboard::place(ClipFormat format, std::string_view bytes) {
-  const Step step = format == ClipFormat::kUnicodeText ? Step::kPlaceText
-                    : format == ClipFormat::kPng       ? Step::kPlacePng
-                                                       : Step::kPlaceDibV5;
-  if (failing(step)) return failed("place a format");
+core::Status FakeClipboard::place(const core::ClipboardFormat& format, std::string_view bytes) {
+  const bool fails = (format == core::kUnicodeTextFormat && failing(Step::kPlaceText)) ||
+                     (format == core::kPngFormat && failing(Step::kPlacePng)) ||
+                     (format == core::kDibV5Format && failing(Step::kPlaceDibV5));
+  if (fails) return failed("place a format");
   formats[format] = std::string(bytes);
   return {};
 }
 
-void FakeClipboard::set_text(std::u16string_view units) { formats[ClipFormat::kUnicodeText] = utf16le_bytes(units); }
+void FakeClipboard::set_text(std::u16string_view units) {
+  formats[core::kUnicodeTextFormat] = core::utf16le_bytes(units);
+}
 
 }  // namespace kiv::app
