@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "candidate/src/placement.h"
+#include "candidate/src/styles.h"
 #include "ui/src/presenter.h"
 
 namespace kiv::candidate {
