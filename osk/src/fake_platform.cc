@@ -1,6 +1,7 @@
 #include "osk/src/fake_platform.h"
 
 #include "core/src/base/utf.h"
+#include "osk/src/perform.h"
 
 namespace kiv::osk {
 

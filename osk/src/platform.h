@@ -9,7 +9,7 @@
 // osk_main), reading the position file between work_area and place and the
 // dump's variable before client_to_screen. While the loop runs, the adapter
 // hands each message to the ClickController given to create_window and
-// calls `perform` with the effects it returns, or draws the plan that
+// calls `perform` (perform.h) with the effects it returns, or draws the plan that
 // ClickController::paint returns. The controller and the state it reads
 // live until run_message_loop returns; no message may reach them after
 // that. All calls come on the UI thread.
@@ -103,9 +103,5 @@ class OskPlatform {
   // Created, or emptied and rewritten in place; no folder is made.
   virtual core::Status write_file(const std::filesystem::path& path, std::string_view content);
 };
-
-// Performs the effects in order, calling the platform's roles; Save writes
-// the window's corner to the position file.
-void perform(const Effects& effects, OskPlatform& platform);
 
 }  // namespace kiv::osk

@@ -5,6 +5,7 @@
 
 #include "core/src/base/utf.h"
 #include "osk/src/files.h"
+#include "osk/src/perform.h"
 #include "osk/src/win32/gdi_painter.h"
 
 namespace kiv::osk {

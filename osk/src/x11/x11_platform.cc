@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "osk/src/cairo/painter.h"
+#include "osk/src/perform.h"
 
 namespace kiv::osk {
 
