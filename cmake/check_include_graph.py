@@ -278,7 +278,10 @@ def check(root):
             if allowed:
                 used_circles.add(allowed[0])
                 continue
-            problems.append(f"{kind}: " + " -> ".join(one_round(g, part)))
+            way = one_round(g, part)
+            rest = sorted(set(part) - set(way))
+            also = f" (the circle also holds {', '.join(rest)})" if rest else ""
+            problems.append(f"{kind}: " + " -> ".join(way) + also)
 
     stale = [sorted(e)[0] for i, e in enumerate(ALLOWED_CIRCLES) if i not in used_circles]
     stale += [f"{a} -> {b}" for a, b in ALLOWED_UPWARD if (a, b) not in used_upward]
