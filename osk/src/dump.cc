@@ -40,11 +40,12 @@ void dump_key_positions(OskPlatform& platform, OskStateCell& cell) {
   if (!path || !core::is_valid_utf8(*path)) return;
   std::vector<DumpEntry> entries;
   {
-    OskStateCell::ReadAccess state = cell.read();
-    entries.reserve(state->keys.size());
-    for (const OskPlacedKey& placed : state->keys) {
+    const auto state = cell.read();
+    if (!state) return;
+    entries.reserve((*state)->keys.size());
+    for (const OskPlacedKey& placed : (*state)->keys) {
       entries.push_back({placed.key.key, placed.key.label, placed.key.text,
-                         platform.client_to_screen(key_centre(placed, state->scale))});
+                         platform.client_to_screen(key_centre(placed, (*state)->scale))});
     }
   }
   // Dropped on failure: the dump is a help for other programs, never a

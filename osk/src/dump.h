@@ -40,7 +40,7 @@ std::string dump_text(const std::vector<DumpEntry>& entries);
 
 // Reads the variable, the placed keys (with read access, given back before
 // anything is written) and their screen points, and writes the file: it is
-// created or emptied, its folder is not made.
+// created or emptied, its folder is not made. A refused read writes nothing.
 void dump_key_positions(OskPlatform& platform, OskStateCell& cell);
 
 }  // namespace kiv::osk

@@ -34,13 +34,13 @@ int osk_main(OskPlatform& platform) {
                     device_value(board.client_height, board.scale)};
   // Installed before the window is sized, moved or shown, so every message
   // that reads the state sees the board.
-  cell.install(std::move(board));
+  if (auto state = cell.write()) **state = std::move(board);
 
   restore_position(platform, platform.outer_size(client));
   platform.show();
   dump_key_positions(platform, cell);
   platform.run_message_loop();
-  cell.close();
+  cell.clear();
   return kExitOk;
 }
 
