@@ -8,7 +8,7 @@ namespace kiv::osk {
 // A message whose access the cell refuses gives no effects: it is dropped,
 // and the handler that holds the state finishes its own work.
 
-Effects ClickController::button_down(Point client) {
+Effects ClickController::button_down(ui::PixelPoint client) {
   {
     auto state = cell_.write();
     if (!state) return {};
@@ -17,7 +17,7 @@ Effects ClickController::button_down(Point client) {
   return {Capture{}, Invalidate{}};
 }
 
-Effects ClickController::button_up(Point client) {
+Effects ClickController::button_up(ui::PixelPoint client) {
   std::optional<std::vector<InputRecord>> records;
   {
     auto state = cell_.write();
@@ -36,7 +36,7 @@ Effects ClickController::button_up(Point client) {
   return effects;
 }
 
-Effects ClickController::dpi_changed(uint32_t dpi, const Rect& suggested) {
+Effects ClickController::dpi_changed(uint32_t dpi, const ui::PixelRect& suggested) {
   {
     auto state = cell_.write();
     if (!state) return {};
@@ -51,7 +51,7 @@ Effects ClickController::close() { return {Save{}, Destroy{}}; }
 
 Effects ClickController::destroyed() { return {Quit{}}; }
 
-PaintPlan ClickController::paint(Size client) {
+PaintPlan ClickController::paint(ui::PixelSize client) {
   // A paint fills the whole back buffer, so a refused one paints what the
   // empty state does: the background alone.
   const auto state = cell_.read();

@@ -23,8 +23,8 @@ TEST(Click, WhatEachPressAndReleaseSends) {
   struct Case {
     const char* name;
     float scale;
-    Point down;
-    Point up;
+    ui::PixelPoint down;
+    ui::PixelPoint up;
     std::vector<InputRecord> sent;  // empty: nothing
   } cases[] = {
       {"same key", 1.0f, {20, 40}, {49, 67}, text_records(u"\u0995")},
@@ -146,9 +146,9 @@ TEST(InputRecords, NamesTextsAndSurrogates) {
 }
 
 TEST(InputRecords, MouseMessagePointsAreSigned) {
-  EXPECT_EQ(point_from_lparam(0x00280011), (Point{17, 40}));
-  EXPECT_EQ(point_from_lparam(0xFFFBFFF6), (Point{-10, -5}));
-  EXPECT_EQ(point_from_lparam(0x1234567800280011), (Point{17, 40}));
+  EXPECT_EQ(point_from_lparam(0x00280011), (ui::PixelPoint{17, 40}));
+  EXPECT_EQ(point_from_lparam(0xFFFBFFF6), (ui::PixelPoint{-10, -5}));
+  EXPECT_EQ(point_from_lparam(0x1234567800280011), (ui::PixelPoint{17, 40}));
 }
 
 TEST(InputRecords, HitTestEdges) {

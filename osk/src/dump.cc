@@ -7,10 +7,10 @@
 
 namespace kiv::osk {
 
-Point key_centre(const OskPlacedKey& key, float scale) {
-  const Rect r = device_rect(key.rect(), scale);
-  return {saturate_to_int32((int64_t{r.left} + r.right) / 2),
-          saturate_to_int32((int64_t{r.top} + r.bottom) / 2)};
+ui::PixelPoint key_centre(const OskPlacedKey& key, float scale) {
+  const ui::PixelRect r = device_rect(key.rect(), scale);
+  return {ui::saturate_i32((int64_t{r.left} + r.right) / 2),
+          ui::saturate_i32((int64_t{r.top} + r.bottom) / 2)};
 }
 
 std::string dump_text(const std::vector<DumpEntry>& entries) {

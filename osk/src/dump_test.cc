@@ -48,8 +48,8 @@ TEST(Dump, BuiltInBoardAtScaleOne) {
 
 TEST(Dump, CentresAreTakenFromTruncatedEdges) {
   const OskState state = built_in_board();
-  EXPECT_EQ(key_centre(state.keys[0], 1.0f), (Point{32, 50}));
-  EXPECT_EQ(key_centre(state.keys[0], 1.25f), (Point{39, 62}));  // edges 17 40 62 85
+  EXPECT_EQ(key_centre(state.keys[0], 1.0f), (ui::PixelPoint{32, 50}));
+  EXPECT_EQ(key_centre(state.keys[0], 1.25f), (ui::PixelPoint{39, 62}));  // edges 17 40 62 85
 
   OskStateCell cell;
   install_built_in_board(cell, 1.0f);

@@ -107,7 +107,7 @@ TEST(Start, ClicksMovesAndClose) {
                   }));
   EXPECT_EQ(p.files["/data/Kiv/onscreen-keyboard.json"], R"({"x":10,"y":20})");
   // The last paint is at the new scale: key 0 at 1.25.
-  EXPECT_EQ(std::get<RoundRect>((*p.last_paint)[6]).rect, (Rect{17, 40, 62, 85}));
+  EXPECT_EQ(std::get<RoundRect>((*p.last_paint)[6]).rect, (ui::PixelRect{17, 40, 62, 85}));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "osk/src/geometry.h"
+#include "ui/src/geometry.h"
 #include "osk/src/state.h"
 
 namespace kiv::osk {
@@ -53,7 +53,7 @@ struct Font {
 };
 
 struct FillRect {
-  Rect rect;
+  ui::PixelRect rect;
   Color color;
   bool operator==(const FillRect&) const = default;
 };
@@ -62,7 +62,7 @@ struct FillRect {
 // with a solid pen `outline_width` device pixels wide (1 at every scale)
 // and filled with `face`, as GDI's RoundRect draws it within the rectangle.
 struct RoundRect {
-  Rect rect;
+  ui::PixelRect rect;
   int32_t corner = 0;
   Color outline;
   int32_t outline_width = 1;
@@ -77,7 +77,7 @@ enum class TextPlacement {
 
 // An empty text draws nothing.
 struct DrawText {
-  Rect rect;
+  ui::PixelRect rect;
   std::string text;
   Font font;
   Color color;
@@ -94,6 +94,6 @@ Font label_font(std::string_view label, float scale);
 
 // The board at the state's scale for a client area of `client` device
 // pixels (from (0, 0)). With the empty state it is the background alone.
-PaintPlan paint_plan(const OskState& state, Size client);
+PaintPlan paint_plan(const OskState& state, ui::PixelSize client);
 
 }  // namespace kiv::osk

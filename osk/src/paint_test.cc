@@ -28,8 +28,8 @@ TEST(Paint, OrderAndColoursAtScaleOne) {
 TEST(Paint, ScalesTruncate) {
   struct Case {
     float scale;
-    Rect key;
-    Rect header;
+    ui::PixelRect key;
+    ui::PixelRect header;
     int32_t corner, bangla, latin, heading;
   } cases[] = {
       {1.25f, {17, 40, 62, 85}, {17, 17, 767, 40}, 10, -26, -16, -13},
@@ -85,7 +85,7 @@ TEST(Paint, OnlyThePressedKeyIsDarker) {
 TEST(Paint, TheEmptyStateIsTheBackgroundAlone) {
   const PaintPlan plan = paint_plan(OskState{}, {300, 200});
   ASSERT_EQ(plan.size(), 1u);
-  EXPECT_EQ(std::get<FillRect>(plan[0]).rect, (Rect{0, 0, 300, 200}));
+  EXPECT_EQ(std::get<FillRect>(plan[0]).rect, (ui::PixelRect{0, 0, 300, 200}));
 }
 
 }  // namespace

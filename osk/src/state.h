@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "osk/src/board.h"
+#include "ui/src/geometry.h"
 #include "ui/src/state_guard.h"
 
 namespace kiv::osk {
@@ -29,6 +30,24 @@ struct OskState {
   // stray message before the board is installed paints and hits nothing.
   float scale = 0.0f;
 };
+
+// A logical value (a pixel at 96 dots per inch) in device pixels: v times
+// `scale` in single precision, truncated toward zero, saturated at the
+// 32-bit limits, NaN as 0, so no key width or display scale can make a cast
+// undefined. 815 at 1.5 gives 1222, 11 at 1.25 gives 13.
+inline int32_t device_value(int32_t v, float scale) {
+  return ui::saturate_i32(static_cast<float>(v) * scale);
+}
+
+// All four edges as device values.
+inline ui::PixelRect device_rect(const ui::PixelRect& logical, float scale) {
+  return {device_value(logical.left, scale), device_value(logical.top, scale),
+          device_value(logical.right, scale), device_value(logical.bottom, scale)};
+}
+
+// Device pixels per logical pixel for a dots-per-inch value: 96 gives 1.0,
+// 120 gives 1.25, 144 gives 1.5. No limit is applied.
+inline float scale_from_dpi(uint32_t dpi) { return static_cast<float>(dpi) / 96.0f; }
 
 // Alive from its creation, holding the empty value; after clear() (at the
 // end of the UI thread) every access is refused.

@@ -15,8 +15,8 @@ void set_colour(cairo_t* cr, Color c) {
   cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
 }
 
-double width_of(const Rect& r) { return static_cast<double>(r.right) - r.left; }
-double height_of(const Rect& r) { return static_cast<double>(r.bottom) - r.top; }
+double width_of(const ui::PixelRect& r) { return static_cast<double>(r.right) - r.left; }
+double height_of(const ui::PixelRect& r) { return static_cast<double>(r.bottom) - r.top; }
 
 void fill_rect(cairo_t* cr, const FillRect& f) {
   cairo_rectangle(cr, f.rect.left, f.rect.top, width_of(f.rect), height_of(f.rect));
@@ -126,7 +126,7 @@ void draw_plan(cairo_t* cr, const PaintPlan& plan) {
   cairo_restore(cr);
 }
 
-CairoSurface paint_image(const PaintPlan& plan, Size client) {
+CairoSurface paint_image(const PaintPlan& plan, ui::PixelSize client) {
   CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(client.width, 0),
                                                   std::max(client.height, 0)));
   Cairo cr(cairo_create(surface.get()));

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "osk/src/cairo/cairo_handles.h"
-#include "osk/src/geometry.h"
+#include "ui/src/geometry.h"
 #include "osk/src/paint.h"
 
 namespace kiv::osk {
@@ -37,6 +37,6 @@ FontDescription font_description(const Font& font);
 void draw_plan(cairo_t* cr, const PaintPlan& plan);
 
 // A new image of `client` pixels (RGB, 24 bits) with the plan drawn on it.
-CairoSurface paint_image(const PaintPlan& plan, Size client);
+CairoSurface paint_image(const PaintPlan& plan, ui::PixelSize client);
 
 }  // namespace kiv::osk

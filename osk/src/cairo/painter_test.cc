@@ -19,7 +19,7 @@ Color pixel(cairo_surface_t* s, int x, int y) {
 }
 
 // How many pixels of the rectangle are nearly as dark as the label text.
-int dark_pixels(cairo_surface_t* s, const Rect& r) {
+int dark_pixels(cairo_surface_t* s, const ui::PixelRect& r) {
   int n = 0;
   for (int y = r.top; y < r.bottom; ++y) {
     for (int x = r.left; x < r.right; ++x) {
@@ -32,22 +32,22 @@ int dark_pixels(cairo_surface_t* s, const Rect& r) {
 TEST(Painter, BoardPixelsMatchTheHitRectangles) {
   struct Case {
     float scale;
-    Rect key0;  // device rectangle of the first consonant key
+    ui::PixelRect key0;  // device rectangle of the first consonant key
   } cases[] = {{1.0f, {14, 32, 50, 68}}, {1.5f, {21, 48, 75, 102}}, {2.0f, {28, 64, 100, 136}}};
   const std::filesystem::path dir = core::testing::scratch_folder();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);
     OskState board = built_in_board(c.scale);
     board.pressed = 0;
-    const Size client{device_value(board.client_width, c.scale),
-                      device_value(board.client_height, c.scale)};
+    const ui::PixelSize client{device_value(board.client_width, c.scale),
+                               device_value(board.client_height, c.scale)};
     CairoSurface image = paint_image(paint_plan(board, client), client);
     cairo_surface_t* s = image.get();
     ASSERT_EQ(cairo_image_surface_get_width(s), client.width);
     const std::string name = "board-" + std::to_string(static_cast<int>(c.scale * 100)) + ".png";
     cairo_surface_write_to_png(s, (dir / name).c_str());
 
-    const Rect& k = c.key0;
+    const ui::PixelRect& k = c.key0;
     const int mid_y = (k.top + k.bottom) / 2;
     const int mid_x = (k.left + k.right) / 2;
     EXPECT_EQ(pixel(s, 2, 2), kBackground);
@@ -62,7 +62,7 @@ TEST(Painter, BoardPixelsMatchTheHitRectangles) {
     EXPECT_EQ(pixel(s, mid_x, k.bottom), kBackground);
     // The pressed key's face, and the next key's ordinary face.
     EXPECT_EQ(pixel(s, k.left + 2, mid_y), kKeyPressed);
-    const Rect k1 = device_rect(board.keys[1].rect(), c.scale);
+    const ui::PixelRect k1 = device_rect(board.keys[1].rect(), c.scale);
     EXPECT_EQ(pixel(s, k1.left + 2, mid_y), kKeyFace);
     // Each key's label is drawn inside its rectangle.
     for (size_t i : {size_t{0}, size_t{40}, size_t{53}, size_t{110}}) {

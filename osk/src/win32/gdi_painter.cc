@@ -24,7 +24,7 @@ using GdiObject = std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, GdiRelease>;
 
 COLORREF colour(Color c) { return RGB(c.r, c.g, c.b); }
 
-RECT rect_of(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+RECT rect_of(const ui::PixelRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 std::wstring wide(std::string_view utf8) {
   const std::u16string units = core::utf8_to_utf16(utf8);

@@ -40,7 +40,8 @@ struct Figures {
 void paint_figures(float scale, const char* what) {
   OskState board = built_in_board(scale);
   board.pressed = 0;
-  const Size client{device_value(board.client_width, scale), device_value(board.client_height, scale)};
+  const kiv::ui::PixelSize client{device_value(board.client_width, scale),
+                                  device_value(board.client_height, scale)};
   Figures f;
   for (int i = 0; i < 300; ++i) {
     const Clock::time_point start = Clock::now();
