@@ -14,8 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "osk/src/cairo/painter.h"
+#include "osk/src/cairo/cairo_handles.h"
 #include "osk/src/perform.h"
+#include "osk/src/ui_painter.h"
 
 namespace kiv::osk {
 
@@ -203,6 +204,11 @@ bool X11Platform::create_window(ClickController& controller) {
 
   controller_ = &controller;
   sender_.emplace(display());
+  if (auto text = ui::PangoTextEngine::create()) {
+    text_ = std::move(text).value();
+  } else {
+    std::fprintf(stderr, "kiv-osk: the key labels cannot be drawn: %s\n", text.error().detail.c_str());
+  }
   return true;
 }
 
@@ -366,7 +372,10 @@ void X11Platform::dispatch(XEvent& event) {
 void X11Platform::paint() {
   needs_paint_ = false;
   if (window_ == 0 || controller_ == nullptr || client_.width <= 0 || client_.height <= 0) return;
-  const CairoSurface image = paint_image(controller_->paint(client_), client_);
+  if (!paint_frame(renderer_, text_.get(), controller_->paint(client_), client_)) return;
+  const ui::PixelView pixels = renderer_.pixels();
+  const CairoSurface image(cairo_image_surface_create_for_data(
+      pixels.data, CAIRO_FORMAT_ARGB32, pixels.width, pixels.height, pixels.width * 4));
   CairoSurface target(cairo_xlib_surface_create(display(), window_,
                                                 DefaultVisual(display(), DefaultScreen(display())),
                                                 client_.width, client_.height));

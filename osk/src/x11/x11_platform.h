@@ -1,5 +1,6 @@
 // The on-screen keyboard's port to X11: a top-level window that never takes
-// the focus, painted with cairo, its clicks sent with XTest.
+// the focus, painted with ui's cairo renderer and pango engine
+// (ui_painter.h), its clicks sent with XTest.
 //
 // The window: WM_CLASS "KivOnscreenKeyboard", _NET_WM_NAME the caption,
 // WM_HINTS input False and no WM_TAKE_FOCUS, so neither the window manager
@@ -23,7 +24,10 @@
 #include <span>
 
 // The project's headers come before Xlib's, whose macros (Status, None,
-// Bool) would otherwise rewrite them.
+// Bool) would otherwise rewrite them: ui's first, since the sender's header
+// brings Xlib's.
+#include "ui/src/cairo/cairo_renderer.h"
+#include "ui/src/cairo/pango_text_engine.h"
 #include "osk/src/platform.h"
 #include "osk/src/x11/desktop.h"
 #include "osk/src/x11/xtest_sender.h"
@@ -90,6 +94,10 @@ class X11Platform : public OskPlatform {
   bool quit_ = false;
   MoveDebouncer moves_;
   std::optional<XTestSender> sender_;
+  // The board's picture, copied to the window at each paint; without fonts
+  // the keys are drawn without their labels.
+  ui::CairoRenderer renderer_;
+  std::unique_ptr<ui::PangoTextEngine> text_;
 };
 
 }  // namespace kiv::osk
