@@ -36,7 +36,8 @@ struct OskState {
 // 32-bit limits, NaN as 0, so no key width or display scale can make a cast
 // undefined. 815 at 1.5 gives 1222, 11 at 1.25 gives 13.
 inline int32_t device_value(int32_t v, float scale) {
-  return ui::saturate_i32(static_cast<float>(v) * scale);
+  const float product = static_cast<float>(v) * scale;
+  return ui::saturate_i32(product);
 }
 
 // All four edges as device values.

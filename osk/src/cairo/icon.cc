@@ -41,6 +41,7 @@ void draw_icon(ui::Renderer& renderer, ui::TextEngine& text, int size) {
   // The board: a rounded plate with a row of small keys.
   const ui::RectF plate{0.5f, s * 0.12f, s - 1, s * 0.76f};
   renderer.fill_rounded_rect(plate, s * 0.12f, kBackground);
+  // Outlined in the grey of the board's headers.
   renderer.stroke_rounded_rect(plate, s * 0.12f, kHeaderText, std::max(1.0f, s / 32));
   const float gap = s * 0.06f, key = (s - 5 * gap) / 4;
   for (int i = 0; i < 4; ++i) {
