@@ -332,7 +332,7 @@ void show_extras_panel(PopupWindows& popups, const PanelContent& content, const 
   ui::PixelRect anchor;
   std::int32_t content_left = 0;
   {
-    auto candidates = popups.slot(Popup::kCandidates).borrow();
+    auto candidates = popups.slot(Popup::kCandidates).write();
     const bool shown = candidates && (*candidates)->anim.visible &&
                        (*candidates)->anim.phase == ui::Phase::kShowing;
     if (!shown) {
@@ -352,7 +352,7 @@ void show_extras_panel(PopupWindows& popups, const PanelContent& content, const 
     anchor = {left + std::int32_t(std::max(c.text_column_offset - 36, 0.0f) * s), top, right, bottom};
   }
   popups.create_window(Popup::kPanel);
-  auto borrowed = popups.slot(Popup::kPanel).borrow();
+  auto borrowed = popups.slot(Popup::kPanel).write();
   if (!borrowed) return;
   CandidateWindow& panel = **borrowed;
   if (panel.handle == kNoWindow) return;

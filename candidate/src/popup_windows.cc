@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "candidate/src/placement.h"
+#include "candidate/src/styles.h"
 #include "ui/src/presenter.h"
 
 namespace kiv::candidate {
@@ -57,7 +58,7 @@ PopupWindows::Poster PopupWindows::poster() const {
 }
 
 void PopupWindows::create_window(Popup popup) {
-  Slot<CandidateWindow>& s = slot(popup);
+  ui::StateGuard<CandidateWindow>& s = slot(popup);
   if (!s.empty()) return;
   CandidateWindow w;
   w.anim.panel = popup == Popup::kPanel;
@@ -77,7 +78,7 @@ void PopupWindows::show_candidates(const core::Suggestions& view, const PanelCon
   create_window(Popup::kCandidates);
   const bool dark = theme_is_dark(theme, config_.system_dark);
   const StyleTag style = style_tag(style_name);
-  auto borrowed = candidates_.borrow();
+  auto borrowed = candidates_.write();
   if (!borrowed || (*borrowed)->handle == kNoWindow) return;
   CandidateWindow& w = **borrowed;
   WindowSystem& ws = config_.windows;
@@ -114,7 +115,7 @@ void PopupWindows::show_candidates(const core::Suggestions& view, const PanelCon
   const float height = layout->height + 2 * ui::kWindowMargin;
   update_window(w, std::move(layout->scene), width, height, now, reset, changed);
   const WindowId handle = w.handle;
-  borrowed->release();
+  borrowed.reset();
   if (strip && !warmed_up_ && config_.glyph_warm_up) {
     warmed_up_ = true;
     config_.glyph_warm_up(handle);
@@ -174,20 +175,20 @@ void PopupWindows::start_hiding(CandidateWindow& w, double now) {
 }
 
 void PopupWindows::hide_candidates() {
-  if (auto w = candidates_.borrow()) start_hiding(**w, now());
+  if (auto w = candidates_.write()) start_hiding(**w, now());
   hide_extras_panel();
 }
 
 void PopupWindows::hide_extras_panel() {
-  if (auto w = panel_.borrow()) {
+  if (auto w = panel_.write()) {
     start_hiding(**w, now());
     (*w)->content.reset();
   }
 }
 
 void PopupWindows::hide_all_now() {
-  if (auto w = candidates_.borrow()) hide_window_now(**w);
-  if (auto w = panel_.borrow()) hide_window_now(**w);
+  if (auto w = candidates_.write()) hide_window_now(**w);
+  if (auto w = panel_.write()) hide_window_now(**w);
 }
 
 void PopupWindows::hide_window_now(CandidateWindow& w) {
@@ -215,12 +216,12 @@ void PopupWindows::hide_window_now(CandidateWindow& w) {
 }
 
 bool PopupWindows::candidate_window_shown() {
-  auto w = candidates_.borrow();
+  auto w = candidates_.write();
   return w && shown(**w);
 }
 
 void PopupWindows::refresh_extras_panel(bool force_placement) {
-  if (auto w = panel_.borrow()) refresh_extras_panel(**w, now(), force_placement);
+  if (auto w = panel_.write()) refresh_extras_panel(**w, now(), force_placement);
 }
 
 void PopupWindows::refresh_extras_panel(CandidateWindow& panel, double now, bool force_placement) {
@@ -258,19 +259,19 @@ void PopupWindows::refresh_extras_panel(CandidateWindow& panel, double now, bool
 }
 
 void PopupWindows::on_timer(Popup popup) {
-  if (auto w = slot(popup).borrow()) timer_step(**w, now());
+  if (auto w = slot(popup).write()) timer_step(**w, now());
 }
 
 void PopupWindows::on_click(Popup popup, ui::PixelPoint point) {
-  auto w = slot(popup).borrow();
+  auto w = slot(popup).write();
   if (!w) return;
   const double now = this->now();
   const std::optional<ui::ClickAction> action = hit_test((*w)->anim, point, now);
   const ClickCallback callback = (*w)->on_click;
-  w->release();
+  w.reset();
   if (!action) return;
   if (action->tag == ui::ClickAction::kJumpToSection) {
-    if (auto panel = panel_.borrow()) {
+    if (auto panel = panel_.write()) {
       (*panel)->scroll.jump_pending = true;
       (*panel)->scroll.jump_section = action->index;
       refresh_extras_panel(**panel, now, false);
@@ -282,7 +283,7 @@ void PopupWindows::on_click(Popup popup, ui::PixelPoint point) {
 
 bool PopupWindows::on_wheel(Popup popup, int delta) {
   if (popup != Popup::kPanel) return false;
-  if (auto w = panel_.borrow()) {
+  if (auto w = panel_.write()) {
     (*w)->scroll.offset += float(delta) / 120.0f * -48.0f;
     refresh_extras_panel(**w, now(), false);
   }
@@ -292,18 +293,18 @@ bool PopupWindows::on_wheel(Popup popup, int delta) {
 std::int64_t PopupWindows::on_app(Popup popup, AppMessage message, std::uint64_t wparam) {
   switch (message) {
     case AppMessage::kRowCentre: {
-      auto w = candidates_.borrow();
+      auto w = candidates_.write();
       return w ? row_centre((*w)->anim, wparam, now()) : -1;
     }
     case AppMessage::kClipboardReady: {
-      auto w = panel_.borrow();
+      auto w = panel_.write();
       if (w && (*w)->content && shown(**w) && (*w)->content->tab == core::kClipboardTab) {
         refresh_extras_panel(**w, now(), false);
       }
       return 0;
     }
     case AppMessage::kGlyphsReady: {
-      auto w = slot(popup).borrow();
+      auto w = slot(popup).write();
       if (w && (*w)->anim.visible) {
         (*w)->anim.previous_idle = false;
         pin_module(**w);

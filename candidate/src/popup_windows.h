@@ -1,5 +1,6 @@
 // The two pop-up windows of one UI thread, the candidate window and the
-// extras panel, each in a slot behind a borrow guard: showing candidates at
+// extras panel, each in a slot behind a state guard (a message that finds
+// its window's state in use is dropped, see ui/src/state_guard.h): showing candidates at
 // the caret, hiding with a fade, the timer that animates them, and the
 // window procedure (clicks, the wheel, the private messages) as methods.
 //
@@ -19,12 +20,12 @@
 
 #include "candidate/src/candidate_window.h"
 #include "candidate/src/panel_layout.h"
-#include "candidate/src/slot.h"
 #include "candidate/src/strip.h"
 #include "candidate/src/window_system.h"
 #include "core/src/platform/clock.h"
 #include "core/src/records/suggestions.h"
 #include "ui/src/renderer.h"
+#include "ui/src/state_guard.h"
 #include "ui/src/text_engine.h"
 
 namespace kiv::candidate {
@@ -77,7 +78,7 @@ class PopupWindows final : public WindowEvents {
   std::int64_t on_app(Popup popup, AppMessage message, std::uint64_t wparam) override;
 
   // For the extras panel, which lives beside the candidate window.
-  Slot<CandidateWindow>& slot(Popup popup) { return popup == Popup::kPanel ? panel_ : candidates_; }
+  ui::StateGuard<CandidateWindow>& slot(Popup popup) { return popup == Popup::kPanel ? panel_ : candidates_; }
   void create_window(Popup popup);
   // New content for a window, width x height DIPs with the margins: it
   // animates, is placed, painted and shown, and its timer runs.
@@ -110,7 +111,7 @@ class PopupWindows final : public WindowEvents {
   PopupConfig config_;
   std::shared_ptr<PostRelay> relay_ = std::make_shared<PostRelay>();
   ArtShelf art_;
-  Slot<CandidateWindow> candidates_, panel_;
+  ui::StateGuard<CandidateWindow> candidates_, panel_;
   bool warmed_up_ = false;
 };
 

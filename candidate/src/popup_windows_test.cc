@@ -48,7 +48,7 @@ class PopupTest : public ::testing::Test {
   const HeadlessWindowSystem::Window& on_screen() const { return *ws_.window(candidate_window()); }
   CandidateWindow& record(Popup popup = Popup::kCandidates) {
     borrowed_.reset();
-    auto borrow = popups_.slot(popup).borrow();
+    auto borrow = popups_.slot(popup).write();
     if (!borrow) {
       ADD_FAILURE() << "the window's state is not there";
       std::abort();
@@ -80,7 +80,7 @@ class PopupTest : public ::testing::Test {
   ui::Scene panel_scene_;
   int warm_ups_ = 0;
   PopupWindows popups_{config(stopwatch_)};
-  std::optional<Slot<CandidateWindow>::Borrow> borrowed_;
+  std::optional<ui::StateGuard<CandidateWindow>::Writing> borrowed_;
 };
 
 TEST_F(PopupTest, ShowsBelowTheCaretWithTheTextColumnOnIt) {
@@ -239,7 +239,7 @@ TEST_F(PopupTest, RowCentreQuery) {
   EXPECT_EQ(pack_point(0x12345, 0x10002), 0x00022345);
   EXPECT_EQ(pack_point(1e12, 7), 0x0007FFFF);
   {
-    auto busy = popups_.slot(Popup::kCandidates).borrow();
+    auto busy = popups_.slot(Popup::kCandidates).write();
     EXPECT_EQ(popups_.on_app(Popup::kCandidates, AppMessage::kRowCentre, 0), -1);
   }
 }
@@ -335,7 +335,7 @@ TEST_F(PopupTest, AListThatCannotBeLaidOutLeavesWhatWasShown) {
   EXPECT_EQ(ws_.window(id)->presents, presents);
   EXPECT_TRUE(ws_.window(id)->shown);
   {
-    auto w = popups.slot(Popup::kCandidates).borrow();
+    auto w = popups.slot(Popup::kCandidates).write();
     ASSERT_TRUE(w);
     EXPECT_TRUE(testing::find_item((*w)->anim.scene->items, "row:ক"));
   }
@@ -461,19 +461,6 @@ TEST_F(PopupTest, HidingThePanelDropsItsContent) {
   panel_calls_.clear();
   popups_.refresh_extras_panel(false);
   EXPECT_TRUE(panel_calls_.empty());
-}
-
-TEST(SlotTest, ASecondBorrowIsRefused) {
-  Slot<int> slot;
-  EXPECT_FALSE(slot.borrow());
-  slot.fill(4);
-  slot.fill(5);
-  auto first = slot.borrow();
-  ASSERT_TRUE(first);
-  EXPECT_EQ(**first, 4);
-  EXPECT_FALSE(slot.borrow());
-  first->release();
-  EXPECT_TRUE(slot.borrow());
 }
 
 }  // namespace

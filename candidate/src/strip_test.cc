@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "candidate/src/styles.h"
 #include "candidate/src/test_support.h"
 #include "core/src/testing/scratch_folder.h"
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "candidate/src/strip.h"
-#include "candidate/src/style_builders.h"
 
 namespace kiv::candidate {
 
@@ -144,52 +142,6 @@ size_t selection_index(const core::Suggestions& view) {
   if (view.selected_index == kNoSelection) return 0;
   const size_t last = view.candidates.empty() ? 0 : view.candidates.size() - 1;
   return std::min(view.selected_index, last);
-}
-
-namespace {
-
-// Selection and struck words on the rows; no highlight while nothing is
-// selected or the strip has the keyboard focus.
-void finish_rows(StyleBuild& b) {
-  const core::Suggestions& view = *b.in.view;
-  const bool rows_selected =
-      view.selected_index != kNoSelection && !(b.in.strip && b.in.strip->strip_focused());
-  for (ui::SceneItem& item : b.s.items) {
-    if (item.action.tag != ui::ClickAction::kRow || item.layer != 2) continue;
-    if (rows_selected && item.action.index == b.sel) item.selected = true;
-    auto* text = std::get_if<ui::TextContent>(&item.content);
-    if (!text || text->runs.empty()) continue;
-    const auto& struck = view.not_standard;
-    if (std::find(struck.begin(), struck.end(), item.action.index) != struck.end()) {
-      text->runs.back().struck = true;
-    }
-  }
-  if (!rows_selected) b.highlight.reset();
-}
-
-}  // namespace
-
-core::Result<CandidateLayout> build_style(ui::Canvas& canvas, const StyleInputs& in, ArtShelf& art) {
-  ui::Palette palette = ui::palette_for_theme(in.dark);
-  palette.colors[2] = crown_color(in.crown);
-  Style s{canvas, palette, in.font_size, {}, false};
-  StyleBuild b{s, in, art, row_keys(in.view->candidates), selection_index(*in.view), {}, 0, 0};
-  switch (in.style) {
-    case StyleTag::kGuided: build_guided(b); break;
-    case StyleTag::kWhisper: build_whisper(b); break;
-    case StyleTag::kSpotlight: build_spotlight(b); break;
-    case StyleTag::kPerched: build_perched(b); break;
-    case StyleTag::kCards: build_cards(b); break;
-  }
-  finish_rows(b);
-  if (in.strip) add_tray(b);
-  if (s.failed) return core::Error::invalid("DirectWrite lays out text");
-  CandidateLayout layout;
-  layout.scene.items = std::move(s.items);
-  layout.scene.highlight = std::move(b.highlight);
-  layout.width = b.width;
-  layout.height = b.height;
-  return layout;
 }
 
 }  // namespace kiv::candidate

@@ -1,11 +1,11 @@
-// The candidate window's looks: the five styles that turn one candidate list
-// into a laid-out scene (items, selection highlight, content size), and the
-// pieces they share (fonts, crown colours, row keys, numbered lines, the
-// common finish). The extras strip and tray are added by strip.h.
+// The candidate window's looks: what a style is given and what it builds
+// (items, selection highlight, content size), and the pieces the five styles
+// (styles.h) and the extras strip and tray (strip.h) share: fonts, crown
+// colours, row keys, numbered lines.
 //
-// build_style runs on the UI thread on every refresh of the candidate
-// window. It only builds data and keeps no state between calls; laid-out
-// texts come from the canvas's layout cache.
+// Used on the UI thread inside build_style. It only builds data and keeps
+// no state between calls; laid-out texts come from the canvas's layout
+// cache.
 #pragma once
 
 #include <cstddef>
@@ -54,9 +54,6 @@ struct StyleInputs {
   const PanelContent* strip = nullptr;  // the extras strip, or none
   bool above = false;                   // the window sits above the caret
 };
-
-// Fails only when a text cannot be laid out even as a single space.
-core::Result<CandidateLayout> build_style(ui::Canvas& canvas, const StyleInputs& in, ArtShelf& art);
 
 // ---- Pieces shared by the styles and the strip ----
 

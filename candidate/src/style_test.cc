@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "candidate/src/strip.h"
+#include "candidate/src/styles.h"
 #include "candidate/src/test_support.h"
 
 namespace kiv::candidate {

@@ -1,5 +1,5 @@
-// The five candidate styles. Items are appended in the order they are drawn
-// within a layer and the reverse of the order clicks are tried in.
+#include "candidate/src/styles.h"
+
 #include <algorithm>
 
 #include "candidate/src/strip.h"
@@ -218,6 +218,52 @@ void build_cards(StyleBuild& b) {
   if (b.sel < b.count()) b.highlight_row({s.color(9), s.color(0), 2, s.color(0)}, rounded(12));
   b.width = C + 20 + max_number(roman.width + 34, Wcard + 12);
   b.height = max_number(C, Hc);
+}
+
+namespace {
+
+// Selection and struck words on the rows; no highlight while nothing is
+// selected or the strip has the keyboard focus.
+void finish_rows(StyleBuild& b) {
+  const core::Suggestions& view = *b.in.view;
+  const bool rows_selected =
+      view.selected_index != kNoSelection && !(b.in.strip && b.in.strip->strip_focused());
+  for (ui::SceneItem& item : b.s.items) {
+    if (item.action.tag != ui::ClickAction::kRow || item.layer != 2) continue;
+    if (rows_selected && item.action.index == b.sel) item.selected = true;
+    auto* text = std::get_if<ui::TextContent>(&item.content);
+    if (!text || text->runs.empty()) continue;
+    const auto& struck = view.not_standard;
+    if (std::find(struck.begin(), struck.end(), item.action.index) != struck.end()) {
+      text->runs.back().struck = true;
+    }
+  }
+  if (!rows_selected) b.highlight.reset();
+}
+
+}  // namespace
+
+core::Result<CandidateLayout> build_style(ui::Canvas& canvas, const StyleInputs& in, ArtShelf& art) {
+  ui::Palette palette = ui::palette_for_theme(in.dark);
+  palette.colors[2] = crown_color(in.crown);
+  Style s{canvas, palette, in.font_size, {}, false};
+  StyleBuild b{s, in, art, row_keys(in.view->candidates), selection_index(*in.view), {}, 0, 0};
+  switch (in.style) {
+    case StyleTag::kGuided: build_guided(b); break;
+    case StyleTag::kWhisper: build_whisper(b); break;
+    case StyleTag::kSpotlight: build_spotlight(b); break;
+    case StyleTag::kPerched: build_perched(b); break;
+    case StyleTag::kCards: build_cards(b); break;
+  }
+  finish_rows(b);
+  if (in.strip) add_tray(b);
+  if (s.failed) return core::Error::invalid("DirectWrite lays out text");
+  CandidateLayout layout;
+  layout.scene.items = std::move(s.items);
+  layout.scene.highlight = std::move(b.highlight);
+  layout.width = b.width;
+  layout.height = b.height;
+  return layout;
 }
 
 }  // namespace kiv::candidate

@@ -2,6 +2,7 @@
 
 #include "candidate/src/scene_dump.h"
 #include "candidate/src/strip.h"
+#include "candidate/src/styles.h"
 
 namespace kiv::candidate {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/src/onscreen/onscreen.h"
-#include "osk/src/geometry.h"
+#include "ui/src/geometry.h"
 
 namespace kiv::osk {
 
@@ -27,7 +27,7 @@ struct OskPlacedKey {
   int32_t right = 0;
   int32_t bottom = 0;
 
-  Rect rect() const { return {left, top, right, bottom}; }
+  ui::PixelRect rect() const { return {left, top, right, bottom}; }
 };
 
 // A section's title in upper case at the section's origin; it is drawn in

@@ -5,22 +5,28 @@
 
 namespace kiv::osk {
 
-Effects ClickController::button_down(Point client) {
+// A message whose access the cell refuses gives no effects: it is dropped,
+// and the handler that holds the state finishes its own work.
+
+Effects ClickController::button_down(ui::PixelPoint client) {
   {
-    OskStateCell::WriteAccess state = cell_.write();
-    state->pressed = key_at_point(state->keys, state->scale, client);
+    auto state = cell_.write();
+    if (!state) return {};
+    (*state)->pressed = key_at_point((*state)->keys, (*state)->scale, client);
   }
   return {Capture{}, Invalidate{}};
 }
 
-Effects ClickController::button_up(Point client) {
+Effects ClickController::button_up(ui::PixelPoint client) {
   std::optional<std::vector<InputRecord>> records;
   {
-    OskStateCell::WriteAccess state = cell_.write();
-    const std::optional<size_t> pressed = state->pressed;
-    state->pressed.reset();
-    if (pressed && key_at_point(state->keys, state->scale, client) == pressed) {
-      const OskKey& key = state->keys[*pressed].key;
+    auto state = cell_.write();
+    if (!state) return {};
+    OskState& s = **state;
+    const std::optional<size_t> pressed = s.pressed;
+    s.pressed.reset();
+    if (pressed && key_at_point(s.keys, s.scale, client) == pressed) {
+      const OskKey& key = s.keys[*pressed].key;
       records = build_input_records(key.text, key.key);
     }
   }
@@ -30,10 +36,11 @@ Effects ClickController::button_up(Point client) {
   return effects;
 }
 
-Effects ClickController::dpi_changed(uint32_t dpi, const Rect& suggested) {
+Effects ClickController::dpi_changed(uint32_t dpi, const ui::PixelRect& suggested) {
   {
-    OskStateCell::WriteAccess state = cell_.write();
-    state->scale = scale_from_dpi(dpi);
+    auto state = cell_.write();
+    if (!state) return {};
+    (*state)->scale = scale_from_dpi(dpi);
   }
   return {SetRect{suggested}, Invalidate{}};
 }
@@ -44,9 +51,11 @@ Effects ClickController::close() { return {Save{}, Destroy{}}; }
 
 Effects ClickController::destroyed() { return {Quit{}}; }
 
-PaintPlan ClickController::paint(Size client) {
-  OskStateCell::ReadAccess state = cell_.read();
-  return paint_plan(*state, client);
+PaintPlan ClickController::paint(ui::PixelSize client) {
+  // A paint fills the whole back buffer, so a refused one paints what the
+  // empty state does: the background alone.
+  const auto state = cell_.read();
+  return paint_plan(state ? **state : OskState{}, client);
 }
 
 }  // namespace kiv::osk

@@ -23,7 +23,7 @@
 #include <variant>
 #include <vector>
 
-#include "osk/src/geometry.h"
+#include "ui/src/geometry.h"
 #include "osk/src/input.h"
 #include "osk/src/paint.h"
 #include "osk/src/state.h"
@@ -44,7 +44,7 @@ struct Send {           // one batch to the focused application
   bool operator==(const Send&) const = default;
 };
 struct SetRect {        // the window's outer rectangle, z-order and activation unchanged
-  Rect rect;
+  ui::PixelRect rect;
   bool operator==(const SetRect&) const = default;
 };
 struct Save {           // write the window's corner to the position file
@@ -66,14 +66,14 @@ class ClickController {
 
   // Left button down at a client point in device pixels: the key under it
   // becomes the pressed key (none over a gap); capture, repaint.
-  Effects button_down(Point client);
+  Effects button_down(ui::PixelPoint client);
   // Left button up: release the capture, clear the pressed key, repaint,
   // and send the pressed key when the release point is on it too.
-  Effects button_up(Point client);
+  Effects button_up(ui::PixelPoint client);
   // A new dots per inch (the low word of WM_DPICHANGED's wParam) and the
   // rectangle the system suggests: the scale changes, the pressed key
   // stays, the window takes exactly that rectangle and is repainted.
-  Effects dpi_changed(uint32_t dpi, const Rect& suggested);
+  Effects dpi_changed(uint32_t dpi, const ui::PixelRect& suggested);
   // The user has finished moving the window.
   Effects exit_size_move();
   // A close request: save the position, then destroy the window.
@@ -82,7 +82,7 @@ class ClickController {
   Effects destroyed();
 
   // The whole board for a client area of `client` device pixels.
-  PaintPlan paint(Size client);
+  PaintPlan paint(ui::PixelSize client);
 
  private:
   OskStateCell& cell_;

@@ -23,8 +23,8 @@ TEST(Click, WhatEachPressAndReleaseSends) {
   struct Case {
     const char* name;
     float scale;
-    Point down;
-    Point up;
+    ui::PixelPoint down;
+    ui::PixelPoint up;
     std::vector<InputRecord> sent;  // empty: nothing
   } cases[] = {
       {"same key", 1.0f, {20, 40}, {49, 67}, text_records(u"\u0995")},
@@ -54,7 +54,7 @@ TEST(Click, WhatEachPressAndReleaseSends) {
     Effects expected{ReleaseCapture{}, Invalidate{}};
     if (!c.sent.empty()) expected.push_back(Send{c.sent});
     EXPECT_EQ(controller.button_up(c.up), expected) << c.name;
-    EXPECT_FALSE(cell.read()->pressed) << c.name;
+    EXPECT_FALSE((*cell.read())->pressed) << c.name;
   }
 }
 
@@ -65,15 +65,15 @@ TEST(Click, PressedKeyFollowsTheLastPressOnly) {
   // A release with no press before it sends nothing but still repaints.
   EXPECT_EQ(controller.button_up({20, 40}), (Effects{ReleaseCapture{}, Invalidate{}}));
   (void)controller.button_down({20, 40});
-  EXPECT_EQ(cell.read()->pressed, 0u);
+  EXPECT_EQ((*cell.read())->pressed, 0u);
   (void)controller.button_down({52, 40});  // a second press without a release
-  EXPECT_FALSE(cell.read()->pressed);
+  EXPECT_FALSE((*cell.read())->pressed);
   (void)controller.button_down({60, 40});
-  EXPECT_EQ(cell.read()->pressed, 1u);
+  EXPECT_EQ((*cell.read())->pressed, 1u);
   // A change of scale keeps the pressed key and gives the suggested rectangle.
   EXPECT_EQ(controller.dpi_changed(144, {1, 2, 3, 4}), (Effects{SetRect{{1, 2, 3, 4}}, Invalidate{}}));
-  EXPECT_EQ(cell.read()->scale, 1.5f);
-  EXPECT_EQ(cell.read()->pressed, 1u);
+  EXPECT_EQ((*cell.read())->scale, 1.5f);
+  EXPECT_EQ((*cell.read())->pressed, 1u);
   // Key 1 now covers x from 82 (55 x 1.5).
   EXPECT_EQ(controller.button_up({83, 60}).size(), 3u);
 }
@@ -95,6 +95,32 @@ TEST(Click, BeforeTheBoardIsInstalledNothingIsHit) {
   ClickController controller(cell);
   (void)controller.button_down({0, 0});
   EXPECT_EQ(controller.button_up({0, 0}), (Effects{ReleaseCapture{}, Invalidate{}}));
+  EXPECT_EQ(controller.paint({10, 10}).size(), 1u);
+}
+
+// A message that finds the state in use (a re-entered window procedure) is
+// dropped: no effects, nothing changed, and a paint draws the background.
+TEST(Click, AMessageThatFindsTheStateInUseIsDropped) {
+  OskStateCell cell;
+  install_built_in_board(cell, 1.0f);
+  ClickController controller(cell);
+  (void)controller.button_down({20, 40});
+  {
+    const auto held = cell.read();
+    EXPECT_EQ(controller.button_down({60, 40}), Effects{});
+    EXPECT_EQ(controller.button_up({20, 40}), Effects{});
+    EXPECT_EQ(controller.dpi_changed(144, {1, 2, 3, 4}), Effects{});
+    EXPECT_EQ((*held)->pressed, 0u);
+    EXPECT_EQ((*held)->scale, 1.0f);
+  }
+  {
+    const auto held = cell.write();
+    EXPECT_EQ(controller.paint({10, 10}).size(), 1u);
+  }
+  EXPECT_EQ(controller.paint({10, 10}).size(), 1u + 5u + 2u * 111u);
+  // Once the cell is released at the end of the thread, the same.
+  ASSERT_TRUE(cell.clear());
+  EXPECT_EQ(controller.button_down({20, 40}), Effects{});
   EXPECT_EQ(controller.paint({10, 10}).size(), 1u);
 }
 
@@ -120,9 +146,9 @@ TEST(InputRecords, NamesTextsAndSurrogates) {
 }
 
 TEST(InputRecords, MouseMessagePointsAreSigned) {
-  EXPECT_EQ(point_from_lparam(0x00280011), (Point{17, 40}));
-  EXPECT_EQ(point_from_lparam(0xFFFBFFF6), (Point{-10, -5}));
-  EXPECT_EQ(point_from_lparam(0x1234567800280011), (Point{17, 40}));
+  EXPECT_EQ(point_from_lparam(0x00280011), (ui::PixelPoint{17, 40}));
+  EXPECT_EQ(point_from_lparam(0xFFFBFFF6), (ui::PixelPoint{-10, -5}));
+  EXPECT_EQ(point_from_lparam(0x1234567800280011), (ui::PixelPoint{17, 40}));
 }
 
 TEST(InputRecords, HitTestEdges) {

@@ -7,10 +7,10 @@
 
 namespace kiv::osk {
 
-Point key_centre(const OskPlacedKey& key, float scale) {
-  const Rect r = device_rect(key.rect(), scale);
-  return {saturate_to_int32((int64_t{r.left} + r.right) / 2),
-          saturate_to_int32((int64_t{r.top} + r.bottom) / 2)};
+ui::PixelPoint key_centre(const OskPlacedKey& key, float scale) {
+  const ui::PixelRect r = device_rect(key.rect(), scale);
+  return {ui::saturate_i32((int64_t{r.left} + r.right) / 2),
+          ui::saturate_i32((int64_t{r.top} + r.bottom) / 2)};
 }
 
 std::string dump_text(const std::vector<DumpEntry>& entries) {
@@ -40,11 +40,12 @@ void dump_key_positions(OskPlatform& platform, OskStateCell& cell) {
   if (!path || !core::is_valid_utf8(*path)) return;
   std::vector<DumpEntry> entries;
   {
-    OskStateCell::ReadAccess state = cell.read();
-    entries.reserve(state->keys.size());
-    for (const OskPlacedKey& placed : state->keys) {
+    const auto state = cell.read();
+    if (!state) return;
+    entries.reserve((*state)->keys.size());
+    for (const OskPlacedKey& placed : (*state)->keys) {
       entries.push_back({placed.key.key, placed.key.label, placed.key.text,
-                         platform.client_to_screen(key_centre(placed, state->scale))});
+                         platform.client_to_screen(key_centre(placed, (*state)->scale))});
     }
   }
   // Dropped on failure: the dump is a help for other programs, never a

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "osk/src/board.h"
-#include "osk/src/geometry.h"
+#include "ui/src/geometry.h"
 #include "osk/src/state.h"
 
 namespace kiv::osk {
@@ -28,19 +28,19 @@ struct DumpEntry {
   std::optional<std::string> key;
   std::string label;
   std::string text;
-  Point point;  // screen pixels
+  ui::PixelPoint point;  // screen pixels
 };
 
 // The key's centre in client device pixels: each edge truncated to device
 // pixels first, then the halved sums, so the point lies on the key's hit
 // rectangle. Key 0 at 1.25 gives (39, 62).
-Point key_centre(const OskPlacedKey& key, float scale);
+ui::PixelPoint key_centre(const OskPlacedKey& key, float scale);
 
 std::string dump_text(const std::vector<DumpEntry>& entries);
 
 // Reads the variable, the placed keys (with read access, given back before
 // anything is written) and their screen points, and writes the file: it is
-// created or emptied, its folder is not made.
+// created or emptied, its folder is not made. A refused read writes nothing.
 void dump_key_positions(OskPlatform& platform, OskStateCell& cell);
 
 }  // namespace kiv::osk

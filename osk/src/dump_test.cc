@@ -43,13 +43,13 @@ TEST(Dump, BuiltInBoardAtScaleOne) {
   EXPECT_NE(text.find("\"key\": \"space\",\n    \"label\": \"Space\",\n    \"text\": \"\","), std::string::npos);
   // The state is read once, then given back.
   EXPECT_EQ(p.lines("client to screen").size(), 1u);
-  { OskStateCell::WriteAccess free_again = cell.write(); }
+  EXPECT_TRUE(cell.write());
 }
 
 TEST(Dump, CentresAreTakenFromTruncatedEdges) {
   const OskState state = built_in_board();
-  EXPECT_EQ(key_centre(state.keys[0], 1.0f), (Point{32, 50}));
-  EXPECT_EQ(key_centre(state.keys[0], 1.25f), (Point{39, 62}));  // edges 17 40 62 85
+  EXPECT_EQ(key_centre(state.keys[0], 1.0f), (ui::PixelPoint{32, 50}));
+  EXPECT_EQ(key_centre(state.keys[0], 1.25f), (ui::PixelPoint{39, 62}));  // edges 17 40 62 85
 
   OskStateCell cell;
   install_built_in_board(cell, 1.0f);
@@ -81,6 +81,12 @@ TEST(Dump, NothingWithoutAValidVariable) {
   dump_key_positions(invalid, cell);
   EXPECT_TRUE(invalid.files.empty());
   EXPECT_TRUE(invalid.lines("write").empty());
+  // Nor while the state is in use.
+  FakePlatform busy;
+  busy.env["KIV_OSK_DUMP"] = "keys.json";
+  const auto held = cell.write();
+  dump_key_positions(busy, cell);
+  EXPECT_TRUE(busy.files.empty());
 }
 
 class RealFiles : public FakePlatform {

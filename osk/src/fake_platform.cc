@@ -1,13 +1,14 @@
 #include "osk/src/fake_platform.h"
 
 #include "core/src/base/utf.h"
+#include "osk/src/perform.h"
 
 namespace kiv::osk {
 
 namespace {
 
-std::string str(Point p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
-std::string str(Size s) { return std::to_string(s.width) + " x " + std::to_string(s.height); }
+std::string str(ui::PixelPoint p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+std::string str(ui::PixelSize s) { return std::to_string(s.width) + " x " + std::to_string(s.height); }
 
 }  // namespace
 
@@ -30,17 +31,17 @@ uint32_t FakePlatform::window_dpi() {
   return dpi;
 }
 
-Size FakePlatform::outer_size(Size client) {
+ui::PixelSize FakePlatform::outer_size(ui::PixelSize client) {
   log.push_back("outer size of " + str(client));
   return {client.width + frame.width, client.height + frame.height};
 }
 
-Rect FakePlatform::work_area() {
+ui::PixelRect FakePlatform::work_area() {
   log.push_back("work area");
   return work;
 }
 
-void FakePlatform::place(Point c, Size s) {
+void FakePlatform::place(ui::PixelPoint c, ui::PixelSize s) {
   log.push_back("place at " + str(c) + " size " + str(s));
   corner = c;
   size = s;
@@ -52,7 +53,7 @@ void FakePlatform::show() {
   paint();
 }
 
-Point FakePlatform::client_to_screen(Point client) {
+ui::PixelPoint FakePlatform::client_to_screen(ui::PixelPoint client) {
   // Logged once per run, not once per key.
   if (log.empty() || log.back() != "client to screen") log.push_back("client to screen");
   return {client.x + corner.x + client_offset.x, client.y + corner.y + client_offset.y};
@@ -85,14 +86,14 @@ void FakePlatform::send_input(std::span<const InputRecord> records) {
   sent.emplace_back(records.begin(), records.end());
 }
 
-void FakePlatform::set_window_rect(const Rect& rect) {
+void FakePlatform::set_window_rect(const ui::PixelRect& rect) {
   log.push_back("set rect");
   corner = {rect.left, rect.top};
   size = {rect.right - rect.left, rect.bottom - rect.top};
   reenter_now();
 }
 
-std::optional<Point> FakePlatform::window_corner() {
+std::optional<ui::PixelPoint> FakePlatform::window_corner() {
   log.push_back("window corner");
   if (corner_unreadable) return std::nullopt;
   return corner;

@@ -26,9 +26,9 @@ class FakePlatform : public OskPlatform {
   bool running_board = false;
   bool window_fails = false;
   uint32_t dpi = 96;
-  Size frame{0, 0};          // added to the client size by outer_size
-  Point client_offset{0, 0};  // of the client area from the window's corner
-  Rect work{0, 0, 1920, 1040};
+  ui::PixelSize frame{0, 0};          // added to the client size by outer_size
+  ui::PixelPoint client_offset{0, 0};  // of the client area from the window's corner
+  ui::PixelRect work{0, 0, 1920, 1040};
   std::map<std::string, std::string> env;
   std::map<std::filesystem::path, std::string> files;
   bool corner_unreadable = false;
@@ -41,27 +41,27 @@ class FakePlatform : public OskPlatform {
   // What happened.
   std::vector<std::string> log;
   std::vector<std::vector<InputRecord>> sent;
-  Point corner{-1, -1};
-  Size size{100, 100};
+  ui::PixelPoint corner{-1, -1};
+  ui::PixelSize size{100, 100};
   std::optional<PaintPlan> last_paint;
 
   bool show_running_board() override;
   void set_dpi_awareness() override;
   bool create_window(ClickController& controller) override;
   uint32_t window_dpi() override;
-  Size outer_size(Size client) override;
-  Rect work_area() override;
-  void place(Point corner, Size size) override;
+  ui::PixelSize outer_size(ui::PixelSize client) override;
+  ui::PixelRect work_area() override;
+  void place(ui::PixelPoint corner, ui::PixelSize size) override;
   void show() override;
-  Point client_to_screen(Point client) override;
+  ui::PixelPoint client_to_screen(ui::PixelPoint client) override;
   void run_message_loop() override;
 
   void capture() override;
   void release_capture() override;
   void invalidate() override;
   void send_input(std::span<const InputRecord> records) override;
-  void set_window_rect(const Rect& rect) override;
-  std::optional<Point> window_corner() override;
+  void set_window_rect(const ui::PixelRect& rect) override;
+  std::optional<ui::PixelPoint> window_corner() override;
   void destroy_window() override;
   void quit() override;
 

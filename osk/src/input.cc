@@ -2,6 +2,7 @@
 
 #include "core/src/base/utf.h"
 #include "core/src/keys/key_table.h"
+#include "osk/src/state.h"
 
 namespace kiv::osk {
 
@@ -9,20 +10,20 @@ namespace {
 
 constexpr size_t kMaxSentUnits = 0x7FFFFFFF;
 
-bool contains(const Rect& r, Point p) {
+bool contains(const ui::PixelRect& r, ui::PixelPoint p) {
   return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
 }
 
 }  // namespace
 
-std::optional<size_t> key_at_point(const std::vector<OskPlacedKey>& keys, float scale, Point point) {
+std::optional<size_t> key_at_point(const std::vector<OskPlacedKey>& keys, float scale, ui::PixelPoint point) {
   for (size_t i = 0; i < keys.size(); ++i) {
     if (contains(device_rect(keys[i].rect(), scale), point)) return i;
   }
   return std::nullopt;
 }
 
-Point point_from_lparam(uint64_t lparam) {
+ui::PixelPoint point_from_lparam(uint64_t lparam) {
   return {static_cast<int16_t>(lparam & 0xFFFF), static_cast<int16_t>((lparam >> 16) & 0xFFFF)};
 }
 

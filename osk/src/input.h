@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "osk/src/board.h"
-#include "osk/src/geometry.h"
+#include "ui/src/geometry.h"
 
 namespace kiv::osk {
 
 // The first placed key whose device rectangle holds the point (left and top
 // edges included, right and bottom excluded); none over a gap, a header or
 // outside the board. Exactly the rectangles that painting draws.
-std::optional<size_t> key_at_point(const std::vector<OskPlacedKey>& keys, float scale, Point point);
+std::optional<size_t> key_at_point(const std::vector<OskPlacedKey>& keys, float scale, ui::PixelPoint point);
 
 // The client point packed in a mouse message's lParam: x in the low word,
 // y in the high word, each a signed 16-bit value, so a point left of or
 // above a window that holds the capture is negative.
-Point point_from_lparam(uint64_t lparam);
+ui::PixelPoint point_from_lparam(uint64_t lparam);
 
 inline constexpr uint32_t kKeyEventKeyUp = 0x0002;
 inline constexpr uint32_t kKeyEventUnicode = 0x0004;

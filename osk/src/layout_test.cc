@@ -40,7 +40,7 @@ TEST(Layout, BuiltInBoard) {
   struct Case {
     size_t index;
     std::string label;
-    Rect rect;
+    ui::PixelRect rect;
   } cases[] = {
       {0, "\u0995", {14, 32, 50, 68}},
       {39, "\u25CC\u09CD", {301, 196, 337, 232}},
@@ -96,7 +96,7 @@ TEST(Layout, SectionEdgeCases) {
   // next row down; the first of two sections with one id is the one laid out.
   EXPECT_EQ(layout_section(sections, state, "a", 10, 20), std::make_pair(87, 156));
   ASSERT_EQ(state.keys.size(), 3u);
-  EXPECT_EQ(state.keys[2].rect(), (Rect{10, 120, 46, 156}));
+  EXPECT_EQ(state.keys[2].rect(), (ui::PixelRect{10, 120, 46, 156}));
   EXPECT_EQ(state.headers.back().text, "TITLE SS");  // full case mapping
   // A section without rows ends 13 below its origin.
   EXPECT_EQ(layout_section(sections, state, "none", 10, 20), std::make_pair(10, 33));
@@ -115,9 +115,9 @@ TEST(Layout, KeyLineRunsOnAcrossRowsAndCanSetTheWidth) {
   EXPECT_EQ(state.headers.size(), 1u);  // the key line has no header
   // The missing conjuncts report their origin, 80, as their bottom; the
   // line starts 12 below that, whatever its rows.
-  EXPECT_EQ(state.keys[1].rect(), (Rect{14, 92, 50, 128}));
-  EXPECT_EQ(state.keys[2].rect(), (Rect{55, 92, 91, 128}));
-  EXPECT_EQ(state.keys[3].rect(), (Rect{96, 92, 96 + 815, 128}));
+  EXPECT_EQ(state.keys[1].rect(), (ui::PixelRect{14, 92, 50, 128}));
+  EXPECT_EQ(state.keys[2].rect(), (ui::PixelRect{55, 92, 91, 128}));
+  EXPECT_EQ(state.keys[3].rect(), (ui::PixelRect{96, 92, 96 + 815, 128}));
   // The width counts from the line's cursor, 5 past its last key.
   EXPECT_EQ(state.client_width, 96 + 815 + 5 + 14);
   EXPECT_EQ(state.client_height, 128 + 14);

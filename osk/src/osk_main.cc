@@ -30,17 +30,17 @@ int osk_main(OskPlatform& platform) {
   ClickController controller(cell);
   if (!platform.create_window(controller)) return kExitNoWindow;
   board.scale = scale_from_dpi(platform.window_dpi());
-  const Size client{device_value(board.client_width, board.scale),
-                    device_value(board.client_height, board.scale)};
+  const ui::PixelSize client{device_value(board.client_width, board.scale),
+                             device_value(board.client_height, board.scale)};
   // Installed before the window is sized, moved or shown, so every message
   // that reads the state sees the board.
-  cell.install(std::move(board));
+  if (auto state = cell.write()) **state = std::move(board);
 
   restore_position(platform, platform.outer_size(client));
   platform.show();
   dump_key_positions(platform, cell);
   platform.run_message_loop();
-  cell.close();
+  cell.clear();
   return kExitOk;
 }
 

@@ -71,7 +71,8 @@ TEST(Start, NoWindowEndsWith101) {
 TEST(Start, ClicksMovesAndClose) {
   FakePlatform p = platform();
   p.env["KIV_OSK_DUMP"] = "/tmp/dump.json";
-  p.reenter = [](ClickController& c) { (void)c.paint({815, 401}); };
+  // A paint that found the state in use would draw the background alone.
+  p.reenter = [](ClickController& c) { EXPECT_EQ(c.paint({815, 401}).size(), 1u + 5u + 2u * 111u); };
   p.script = {
       [](ClickController& c) { return c.button_down({32, 50}); },
       [](ClickController& c) { return c.button_up({32, 50}); },
@@ -106,7 +107,7 @@ TEST(Start, ClicksMovesAndClose) {
                   }));
   EXPECT_EQ(p.files["/data/Kiv/onscreen-keyboard.json"], R"({"x":10,"y":20})");
   // The last paint is at the new scale: key 0 at 1.25.
-  EXPECT_EQ(std::get<RoundRect>((*p.last_paint)[6]).rect, (Rect{17, 40, 62, 85}));
+  EXPECT_EQ(std::get<RoundRect>((*p.last_paint)[6]).rect, (ui::PixelRect{17, 40, 62, 85}));
 }
 
 }  // namespace

@@ -13,52 +13,50 @@ TEST(Paint, OrderAndColoursAtScaleOne) {
   ASSERT_EQ(plan.size(), 1u + 5u + 2u * 111u);
   EXPECT_EQ(std::get<FillRect>(plan[0]), (FillRect{{0, 0, 815, 401}, kBackground}));
   EXPECT_EQ(std::get<DrawText>(plan[1]),
-            (DrawText{{14, 14, 614, 32}, "CONSONANTS", {FontRole::kHeader, -11, 600}, kHeaderText,
+            (DrawText{{14, 14, 614, 32}, "CONSONANTS", {"Segoe UI", 600, 11}, kHeaderText,
                       TextPlacement::kTopLeft}));
   EXPECT_EQ(std::get<DrawText>(plan[5]).text, "LESS USED");
   EXPECT_EQ(std::get<RoundRect>(plan[6]), (RoundRect{{14, 32, 50, 68}, 8, kKeyBorder, 1, kKeyFace}));
   EXPECT_EQ(std::get<DrawText>(plan[7]),
-            (DrawText{{14, 32, 50, 68}, "\u0995", {FontRole::kBanglaLabel, -21, 400}, kLabelText,
+            (DrawText{{14, 32, 50, 68}, "\u0995", {"Nirmala UI", 400, 21}, kLabelText,
                       TextPlacement::kCentred}));
   // The last command is Enter's label, in the Latin font.
-  EXPECT_EQ(std::get<DrawText>(plan.back()).font, (Font{FontRole::kLatinLabel, -13, 500}));
+  EXPECT_EQ(std::get<DrawText>(plan.back()).font, (ui::Font{"Segoe UI", 500, 13}));
   EXPECT_EQ(std::get<DrawText>(plan.back()).text, "Enter");
 }
 
 TEST(Paint, ScalesTruncate) {
   struct Case {
     float scale;
-    Rect key;
-    Rect header;
-    int32_t corner, bangla, latin, heading;
+    ui::PixelRect key;
+    ui::PixelRect header;
+    int32_t corner;
+    float bangla, latin, heading;  // character heights, GDI's -21, -13 and -11 at 1.0
   } cases[] = {
-      {1.25f, {17, 40, 62, 85}, {17, 17, 767, 40}, 10, -26, -16, -13},
-      {1.5f, {21, 48, 75, 102}, {21, 21, 921, 48}, 12, -31, -19, -16},
+      {1.25f, {17, 40, 62, 85}, {17, 17, 767, 40}, 10, 26, 16, 13},
+      {1.5f, {21, 48, 75, 102}, {21, 21, 921, 48}, 12, 31, 19, 16},
   };
   for (const Case& c : cases) {
     const PaintPlan plan = paint_plan(built_in_board(c.scale), {1, 1});
     const auto& header = std::get<DrawText>(plan[1]);
     EXPECT_EQ(header.rect, c.header);
-    EXPECT_EQ(header.font.height, c.heading);
+    EXPECT_EQ(header.font.size, c.heading);
     const auto& key = std::get<RoundRect>(plan[6]);
     EXPECT_EQ(key.rect, c.key);
     EXPECT_EQ(key.corner, c.corner);
     EXPECT_EQ(key.outline_width, 1);
-    EXPECT_EQ(std::get<DrawText>(plan[7]).font.height, c.bangla);
-    EXPECT_EQ(std::get<DrawText>(plan.back()).font.height, c.latin);
+    EXPECT_EQ(std::get<DrawText>(plan[7]).font.size, c.bangla);
+    EXPECT_EQ(std::get<DrawText>(plan.back()).font.size, c.latin);
   }
 }
 
 TEST(Paint, LabelFonts) {
-  const std::pair<std::string, FontRole> cases[] = {
-      {"Backspace", FontRole::kLatinLabel}, {"ZWJ", FontRole::kLatinLabel},
-      {"", FontRole::kLatinLabel},          {"\u0995", FontRole::kBanglaLabel},
-      {"\u25CC\u09BE", FontRole::kBanglaLabel}, {"a\u00E9", FontRole::kBanglaLabel},
+  const ui::Font latin{"Segoe UI", 500, 13}, bangla{"Nirmala UI", 400, 21};
+  const std::pair<std::string, ui::Font> cases[] = {
+      {"Backspace", latin}, {"ZWJ", latin}, {"", latin}, {"\u0995", bangla},
+      {"\u25CC\u09BE", bangla}, {"a\u00E9", bangla},
   };
-  for (const auto& [label, role] : cases) EXPECT_EQ(label_font(label, 1.0f).role, role) << label;
-  EXPECT_EQ(font_face(FontRole::kBanglaLabel), "Nirmala UI");
-  EXPECT_EQ(font_face(FontRole::kLatinLabel), "Segoe UI");
-  EXPECT_EQ(font_face(FontRole::kHeader), "Segoe UI");
+  for (const auto& [label, font] : cases) EXPECT_EQ(label_font(label, 1.0f), font) << label;
 }
 
 std::vector<size_t> pressed_faces(const PaintPlan& plan) {
@@ -85,7 +83,7 @@ TEST(Paint, OnlyThePressedKeyIsDarker) {
 TEST(Paint, TheEmptyStateIsTheBackgroundAlone) {
   const PaintPlan plan = paint_plan(OskState{}, {300, 200});
   ASSERT_EQ(plan.size(), 1u);
-  EXPECT_EQ(std::get<FillRect>(plan[0]).rect, (Rect{0, 0, 300, 200}));
+  EXPECT_EQ(std::get<FillRect>(plan[0]).rect, (ui::PixelRect{0, 0, 300, 200}));
 }
 
 }  // namespace

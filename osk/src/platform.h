@@ -9,7 +9,7 @@
 // osk_main), reading the position file between work_area and place and the
 // dump's variable before client_to_screen. While the loop runs, the adapter
 // hands each message to the ClickController given to create_window and
-// calls `perform` with the effects it returns, or draws the plan that
+// calls `perform` (perform.h) with the effects it returns, or draws the plan that
 // ClickController::paint returns. The controller and the state it reads
 // live until run_message_loop returns; no message may reach them after
 // that. All calls come on the UI thread.
@@ -24,7 +24,7 @@
 
 #include "core/src/base/result.h"
 #include "osk/src/controller.h"
-#include "osk/src/geometry.h"
+#include "ui/src/geometry.h"
 #include "osk/src/input.h"
 
 namespace kiv::osk {
@@ -56,17 +56,17 @@ class OskPlatform {
   virtual uint32_t window_dpi() = 0;
   // The outer size of a window whose client area is `client` device pixels,
   // with the frame of the window's style; `client` when it cannot be found.
-  virtual Size outer_size(Size client) = 0;
+  virtual ui::PixelSize outer_size(ui::PixelSize client) = 0;
   // The primary monitor's work area (less task bars) in screen pixels; all
   // zero when it cannot be read.
-  virtual Rect work_area() = 0;
+  virtual ui::PixelRect work_area() = 0;
   // Gives the window its outer top-left corner and outer size, topmost,
   // without activating it.
-  virtual void place(Point corner, Size size) = 0;
+  virtual void place(ui::PixelPoint corner, ui::PixelSize size) = 0;
   // Shows the window without activating it; returns after its first paint.
   virtual void show() = 0;
   // A point of the client area in screen coordinates.
-  virtual Point client_to_screen(Point client) = 0;
+  virtual ui::PixelPoint client_to_screen(ui::PixelPoint client) = 0;
   // Dispatches messages until `quit`.
   virtual void run_message_loop() = 0;
 
@@ -79,10 +79,10 @@ class OskPlatform {
   virtual void send_input(std::span<const InputRecord> records) = 0;
   // The window takes exactly this outer rectangle; z-order and activation
   // stay as they are.
-  virtual void set_window_rect(const Rect& rect) = 0;
+  virtual void set_window_rect(const ui::PixelRect& rect) = 0;
   // The window's outer top-left corner in screen pixels; none when it
   // cannot be read.
-  virtual std::optional<Point> window_corner() = 0;
+  virtual std::optional<ui::PixelPoint> window_corner() = 0;
   // Destroys the window; the system then reports its destruction, which
   // the adapter hands to ClickController::destroyed.
   virtual void destroy_window() = 0;
@@ -103,9 +103,5 @@ class OskPlatform {
   // Created, or emptied and rewritten in place; no folder is made.
   virtual core::Status write_file(const std::filesystem::path& path, std::string_view content);
 };
-
-// Performs the effects in order, calling the platform's roles; Save writes
-// the window's corner to the position file.
-void perform(const Effects& effects, OskPlatform& platform);
 
 }  // namespace kiv::osk

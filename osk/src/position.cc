@@ -60,26 +60,26 @@ std::filesystem::path position_file_path(const core::EnvLookup& env) {
   return core::user_folder(env) / "onscreen-keyboard.json";
 }
 
-std::optional<Point> read_stored_corner(std::string_view text) {
+std::optional<ui::PixelPoint> read_stored_corner(std::string_view text) {
   core::Result<json::Value> parsed = json::parse(text);
   if (!parsed.ok() || !parsed->is_object() || nesting_depth(*parsed) > kMaxNesting) return std::nullopt;
   const std::optional<int32_t> x = coordinate(*parsed, "x");
   const std::optional<int32_t> y = coordinate(*parsed, "y");
   if (!x || !y) return std::nullopt;
-  return Point{*x, *y};
+  return ui::PixelPoint{*x, *y};
 }
 
-Point choose_corner(const Rect& work_area, int32_t width, int32_t height,
-                    std::optional<Point> stored) {
+ui::PixelPoint choose_corner(const ui::PixelRect& work_area, int32_t width, int32_t height,
+                             std::optional<ui::PixelPoint> stored) {
   const int64_t l = work_area.left, t = work_area.top, r = work_area.right, b = work_area.bottom;
   if (stored && l <= stored->x && t <= stored->y && stored->x + kMinMargin <= r &&
       stored->y + kMinMargin <= b) {
     return *stored;
   }
-  return {saturate_to_int32((l + r - width) / 2), saturate_to_int32(b - height - kAboveBottom)};
+  return {ui::saturate_i32((l + r - width) / 2), ui::saturate_i32(b - height - kAboveBottom)};
 }
 
-std::string position_text(Point corner) {
+std::string position_text(ui::PixelPoint corner) {
   json::Writer w;
   w.begin_object();
   w.key("x");
@@ -90,16 +90,16 @@ std::string position_text(Point corner) {
   return w.take();
 }
 
-void restore_position(OskPlatform& platform, Size outer) {
-  const Rect work_area = platform.work_area();
+void restore_position(OskPlatform& platform, ui::PixelSize outer) {
+  const ui::PixelRect work_area = platform.work_area();
   const core::Result<std::string> file =
       platform.read_file(position_file_path(platform_environment(platform)));
-  const std::optional<Point> stored = file.ok() ? read_stored_corner(*file) : std::nullopt;
+  const std::optional<ui::PixelPoint> stored = file.ok() ? read_stored_corner(*file) : std::nullopt;
   platform.place(choose_corner(work_area, outer.width, outer.height, stored), outer);
 }
 
 void save_position(OskPlatform& platform) {
-  const std::optional<Point> corner = platform.window_corner();
+  const std::optional<ui::PixelPoint> corner = platform.window_corner();
   if (!corner) return;
   // A failed write leaves the previous file whole; the next save tries again.
   (void)platform.replace_file(position_file_path(platform_environment(platform)),

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "core/src/platform/user_folder.h"
-#include "osk/src/geometry.h"
+#include "ui/src/geometry.h"
 
 namespace kiv::osk {
 
@@ -30,21 +30,21 @@ class OskPlatform;
 std::filesystem::path position_file_path(const core::EnvLookup& env);
 
 // The stored corner of the file's text, or none.
-std::optional<Point> read_stored_corner(std::string_view text);
+std::optional<ui::PixelPoint> read_stored_corner(std::string_view text);
 
 // The stored corner when it lies within the work area with at least 40
 // pixels to spare right and below (exact sums); otherwise, and without one,
 // the default: centred across the work area with the window's bottom 24
 // pixels above the work area's bottom. The default is used even where it
 // leaves the work area. `width` and `height` are the outer size.
-Point choose_corner(const Rect& work_area, int32_t width, int32_t height,
-                    std::optional<Point> stored);
+ui::PixelPoint choose_corner(const ui::PixelRect& work_area, int32_t width, int32_t height,
+                             std::optional<ui::PixelPoint> stored);
 
 // The file's text for a corner: {"x":X,"y":Y}, nothing more.
-std::string position_text(Point corner);
+std::string position_text(ui::PixelPoint corner);
 
 // Places the window of outer size `outer` at the chosen corner.
-void restore_position(OskPlatform& platform, Size outer);
+void restore_position(OskPlatform& platform, ui::PixelSize outer);
 
 // Writes the window's present corner; failures are dropped, and nothing is
 // written when the corner cannot be read.

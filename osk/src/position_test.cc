@@ -14,14 +14,14 @@ namespace {
 std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
 TEST(PositionFile, ReadsTheCornerLeniently) {
-  using P = std::optional<Point>;
+  using P = std::optional<ui::PixelPoint>;
   const std::pair<std::string, P> cases[] = {
-      {R"({"x":10,"y":20})", Point{10, 20}},
-      {" \r\n\t{ \"y\" : 20 ,\n \"x\" : 10 , \"w\": [1, {\"a\": null}] } \n", Point{10, 20}},
-      {R"({"x":1,"y":2,"x":-30})", Point{-30, 2}},
-      {R"({"x":4294967396,"y":-4294967396})", Point{100, -100}},
-      {R"({"x":9223372036854775807,"y":-9223372036854775808})", Point{-1, 0}},
-      {"{\"x\":1,\"y\":2,\"z\":" + nested(127) + "}", Point{1, 2}},  // 128 levels in all
+      {R"({"x":10,"y":20})", ui::PixelPoint{10, 20}},
+      {" \r\n\t{ \"y\" : 20 ,\n \"x\" : 10 , \"w\": [1, {\"a\": null}] } \n", ui::PixelPoint{10, 20}},
+      {R"({"x":1,"y":2,"x":-30})", ui::PixelPoint{-30, 2}},
+      {R"({"x":4294967396,"y":-4294967396})", ui::PixelPoint{100, -100}},
+      {R"({"x":9223372036854775807,"y":-9223372036854775808})", ui::PixelPoint{-1, 0}},
+      {"{\"x\":1,\"y\":2,\"z\":" + nested(127) + "}", ui::PixelPoint{1, 2}},  // 128 levels in all
       // No stored corner.
       {"{\"x\":1,\"y\":2,\"z\":" + nested(128) + "}", P{}},
       {R"({"x":9223372036854775808,"y":0})", P{}},
@@ -48,34 +48,34 @@ TEST(PositionFile, ReadsTheCornerLeniently) {
 
 TEST(PositionFile, WrittenCompact) {
   EXPECT_EQ(position_text({-8, 1032}), R"({"x":-8,"y":1032})");
-  const Point extreme{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+  const ui::PixelPoint extreme{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
   EXPECT_EQ(read_stored_corner(position_text(extreme)), extreme);
 }
 
 TEST(PositionFile, ChoosesTheStoredOrTheDefaultCorner) {
-  const Rect work{0, 0, 1920, 1040};
-  const Point def{552, 615};
+  const ui::PixelRect work{0, 0, 1920, 1040};
+  const ui::PixelPoint def{552, 615};
   const int32_t max = std::numeric_limits<int32_t>::max();
   struct Case {
-    Rect work;
+    ui::PixelRect work;
     int32_t w, h;
-    std::optional<Point> stored;
-    Point chosen;
+    std::optional<ui::PixelPoint> stored;
+    ui::PixelPoint chosen;
   } cases[] = {
-      {work, 815, 401, Point{0, 0}, {0, 0}},
-      {work, 815, 401, Point{1880, 1000}, {1880, 1000}},
-      {work, 815, 401, Point{1881, 1000}, def},
-      {work, 815, 401, Point{1880, 1001}, def},
-      {work, 815, 401, Point{-1, 0}, def},
-      {work, 815, 401, Point{0, -1}, def},
+      {work, 815, 401, ui::PixelPoint{0, 0}, {0, 0}},
+      {work, 815, 401, ui::PixelPoint{1880, 1000}, {1880, 1000}},
+      {work, 815, 401, ui::PixelPoint{1881, 1000}, def},
+      {work, 815, 401, ui::PixelPoint{1880, 1001}, def},
+      {work, 815, 401, ui::PixelPoint{-1, 0}, def},
+      {work, 815, 401, ui::PixelPoint{0, -1}, def},
       {work, 815, 401, std::nullopt, def},
       // The 24 pixels stay at every scale; only the size grows.
       {work, 1222, 601, std::nullopt, {349, 415}},
       {{100, 50, 2020, 1130}, 815, 401, std::nullopt, {652, 705}},
       // A zero work area passes no corner; the default truncates toward zero.
-      {{}, 815, 401, Point{0, 0}, {-407, -425}},
+      {{}, 815, 401, ui::PixelPoint{0, 0}, {-407, -425}},
       // Sums do not wrap at the end of the range.
-      {{0, 0, max, max}, 10, 10, Point{max, max}, {(max - 10) / 2, max - 34}},
+      {{0, 0, max, max}, 10, 10, ui::PixelPoint{max, max}, {(max - 10) / 2, max - 34}},
       // The default is used even outside the work area.
       {{0, 0, 640, 480}, 815, 401, std::nullopt, {-87, 55}},
   };
@@ -116,7 +116,7 @@ TEST(PositionFile, BadFilesGiveTheDefaultAndStayUntilTheNextSave) {
   for (const auto& file : files) {
     FakePlatform p = platform_with(file);
     restore_position(p, {815, 401});
-    EXPECT_EQ(p.corner, (Point{552, 615})) << file.value_or("(missing)");
+    EXPECT_EQ(p.corner, (ui::PixelPoint{552, 615})) << file.value_or("(missing)");
     EXPECT_TRUE(p.lines("replace").empty());
     EXPECT_EQ(p.files.count(kFile), file ? 1u : 0u);
     if (file) {
@@ -161,7 +161,7 @@ TEST(PositionFile, SavedThroughATemporarySibling) {
   EXPECT_EQ(core::read_text_file(file).value_or(""), R"({"x":12,"y":34})");
   p.corner = {};
   restore_position(p, {815, 401});
-  EXPECT_EQ(p.corner, (Point{12, 34}));
+  EXPECT_EQ(p.corner, (ui::PixelPoint{12, 34}));
   p.corner = {-5, 6};
   save_position(p);
   EXPECT_EQ(core::read_text_file(file).value_or(""), R"({"x":-5,"y":6})");

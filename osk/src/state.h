@@ -4,9 +4,9 @@
 // the adapter's window procedure reaches it through the click controller.
 // Every access is given back before the code that took it returns, and none
 // is held across a call that can deliver a message to the window procedure,
-// so a re-entered handler never meets a state that an outer one holds. An
-// access the cell refuses is a programming fault: the process ends at once,
-// after a line on standard error.
+// so a re-entered handler never meets a state that an outer one holds. The
+// cell is the UI state guard (ui/src/state_guard.h): an access it refuses
+// yields nothing, and the handler that asked drops its message.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "osk/src/board.h"
+#include "ui/src/geometry.h"
+#include "ui/src/state_guard.h"
 
 namespace kiv::osk {
 
@@ -29,55 +31,30 @@ struct OskState {
   float scale = 0.0f;
 };
 
-class OskStateCell {
+// A logical value (a pixel at 96 dots per inch) in device pixels: v times
+// `scale` in single precision, truncated toward zero, saturated at the
+// 32-bit limits, NaN as 0, so no key width or display scale can make a cast
+// undefined. 815 at 1.5 gives 1222, 11 at 1.25 gives 13.
+inline int32_t device_value(int32_t v, float scale) {
+  const float product = static_cast<float>(v) * scale;
+  return ui::saturate_i32(product);
+}
+
+// All four edges as device values.
+inline ui::PixelRect device_rect(const ui::PixelRect& logical, float scale) {
+  return {device_value(logical.left, scale), device_value(logical.top, scale),
+          device_value(logical.right, scale), device_value(logical.bottom, scale)};
+}
+
+// Device pixels per logical pixel for a dots-per-inch value: 96 gives 1.0,
+// 120 gives 1.25, 144 gives 1.5. No limit is applied.
+inline float scale_from_dpi(uint32_t dpi) { return static_cast<float>(dpi) / 96.0f; }
+
+// Alive from its creation, holding the empty value; after clear() (at the
+// end of the UI thread) every access is refused.
+class OskStateCell : public ui::StateGuard<OskState> {
  public:
-  class ReadAccess {
-   public:
-    explicit ReadAccess(OskStateCell& cell);
-    ~ReadAccess();
-    ReadAccess(const ReadAccess&) = delete;
-    ReadAccess& operator=(const ReadAccess&) = delete;
-    const OskState& operator*() const { return cell_.state_; }
-    const OskState* operator->() const { return &cell_.state_; }
-
-   private:
-    OskStateCell& cell_;
-  };
-
-  class WriteAccess {
-   public:
-    explicit WriteAccess(OskStateCell& cell);
-    ~WriteAccess();
-    WriteAccess(const WriteAccess&) = delete;
-    WriteAccess& operator=(const WriteAccess&) = delete;
-    OskState& operator*() const { return cell_.state_; }
-    OskState* operator->() const { return &cell_.state_; }
-
-   private:
-    OskStateCell& cell_;
-  };
-
-  // The cell starts alive, holding the empty value.
-  OskStateCell() = default;
-  OskStateCell(const OskStateCell&) = delete;
-  OskStateCell& operator=(const OskStateCell&) = delete;
-
-  // Any number at a time; refused while a write access is held.
-  ReadAccess read() { return ReadAccess(*this); }
-  // One at a time; refused while any access is held.
-  WriteAccess write() { return WriteAccess(*this); }
-
-  // With write access: releases the present value and moves `board` in.
-  void install(OskState board);
-
-  // Releases the state; every later access is refused.
-  void close();
-
- private:
-  OskState state_;
-  int readers_ = 0;
-  bool writer_ = false;
-  bool closed_ = false;
+  OskStateCell() : StateGuard(OskState{}) {}
 };
 
 }  // namespace kiv::osk

@@ -10,13 +10,14 @@ namespace {
 
 TEST(StateCell, StartsWithTheEmptyValue) {
   OskStateCell cell;
-  OskStateCell::ReadAccess state = cell.read();
-  EXPECT_FALSE(state->pressed);
-  EXPECT_TRUE(state->keys.empty());
-  EXPECT_TRUE(state->headers.empty());
-  EXPECT_EQ(state->client_width, 0);
-  EXPECT_EQ(state->client_height, 0);
-  EXPECT_EQ(state->scale, 0.0f);
+  const auto state = cell.read();
+  ASSERT_TRUE(state);
+  EXPECT_FALSE((*state)->pressed);
+  EXPECT_TRUE((*state)->keys.empty());
+  EXPECT_TRUE((*state)->headers.empty());
+  EXPECT_EQ((*state)->client_width, 0);
+  EXPECT_EQ((*state)->client_height, 0);
+  EXPECT_EQ((*state)->scale, 0.0f);
 }
 
 TEST(StateCell, ReadersShareAndAccessesAreGivenBack) {
@@ -24,48 +25,35 @@ TEST(StateCell, ReadersShareAndAccessesAreGivenBack) {
   OskState board;
   board.scale = 1.5f;
   board.headers.push_back({"H", 1, 2});
-  cell.install(std::move(board));
+  **cell.write() = std::move(board);
   {
-    OskStateCell::ReadAccess a = cell.read();
-    OskStateCell::ReadAccess b = cell.read();
-    EXPECT_EQ(a->scale, 1.5f);
-    EXPECT_EQ(b->headers.size(), 1u);
+    const auto a = cell.read();
+    const auto b = cell.read();
+    EXPECT_EQ((*a)->scale, 1.5f);
+    EXPECT_EQ((*b)->headers.size(), 1u);
   }
-  { cell.write()->pressed = 3; }
-  EXPECT_EQ(cell.read()->pressed, 3u);
+  (*cell.write())->pressed = 3;
+  EXPECT_EQ((*cell.read())->pressed, 3u);
 }
 
-using StateCellDeathTest = ::testing::Test;
-
-TEST_F(StateCellDeathTest, RefusedAccessEndsTheProcess) {
-  EXPECT_DEATH(
-      {
-        OskStateCell cell;
-        OskStateCell::ReadAccess r = cell.read();
-        OskStateCell::WriteAccess w = cell.write();
-      },
-      "write access to the window state refused: a read access is held");
-  EXPECT_DEATH(
-      {
-        OskStateCell cell;
-        OskStateCell::WriteAccess w = cell.write();
-        OskStateCell::ReadAccess r = cell.read();
-      },
-      "read access to the window state refused: a write access is held");
-  EXPECT_DEATH(
-      {
-        OskStateCell cell;
-        OskStateCell::WriteAccess w = cell.write();
-        cell.install(OskState{});
-      },
-      "write access to the window state refused: a write access is held");
-  EXPECT_DEATH(
-      {
-        OskStateCell cell;
-        cell.close();
-        OskStateCell::ReadAccess r = cell.read();
-      },
-      "already released");
+// A refused access yields nothing and leaves the state as it was; the
+// handler that asked drops its message (controller_test.cc).
+TEST(StateCell, OverlappingAccessesAndAReleasedCellAreRefused) {
+  OskStateCell cell;
+  (*cell.write())->scale = 2.0f;
+  {
+    const auto r = cell.read();
+    EXPECT_FALSE(cell.write());
+  }
+  {
+    const auto w = cell.write();
+    EXPECT_FALSE(cell.read());
+    EXPECT_FALSE(cell.write());
+  }
+  EXPECT_EQ((*cell.read())->scale, 2.0f);
+  EXPECT_TRUE(cell.clear());
+  EXPECT_FALSE(cell.read());
+  EXPECT_FALSE(cell.write());
 }
 
 TEST(DeviceValue, TruncatesAndSaturates) {

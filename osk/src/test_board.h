@@ -15,6 +15,8 @@ inline OskState built_in_board(float scale = 1.0f) {
   return state;
 }
 
-inline void install_built_in_board(OskStateCell& cell, float scale) { cell.install(built_in_board(scale)); }
+inline void install_built_in_board(OskStateCell& cell, float scale) {
+  if (auto state = cell.write()) **state = built_in_board(scale);
+}
 
 }  // namespace kiv::osk

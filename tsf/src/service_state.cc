@@ -1,21 +1,21 @@
 #include "tsf/src/service_state.h"
 
+#include <utility>
+
 #include "tsf/src/com_object.h"
 
 namespace kiv::tsf {
 
 StateBorrow<const ServiceFields> ServiceState::read() {
-  if (writing_) throw InternalFailure("service state read while it is borrowed for writing");
-  ++readers_;
-  return StateBorrow<const ServiceFields>(this, &fields_);
+  auto borrow = fields_.read();
+  if (!borrow) throw InternalFailure("service state read while it is borrowed for writing");
+  return std::move(*borrow);
 }
 
 StateBorrow<ServiceFields> ServiceState::write() {
-  if (writing_ || readers_ != 0) {
-    throw InternalFailure("service state borrowed for writing while it is borrowed");
-  }
-  writing_ = true;
-  return StateBorrow<ServiceFields>(this, &fields_);
+  auto borrow = fields_.write();
+  if (!borrow) throw InternalFailure("service state borrowed for writing while it is borrowed");
+  return std::move(*borrow);
 }
 
 }  // namespace kiv::tsf

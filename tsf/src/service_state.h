@@ -1,10 +1,10 @@
 // The state of one text service instance: everything the key test, the
 // key-down path, edit sessions, window refreshes and dictation read and
-// change, behind a single-owner borrow guard. An operation borrows it for
-// reading (several readers at once) or for writing (alone); any other
-// overlap is a programming error reported at once as an InternalFailure,
-// never a wait. No borrow is held across a call into the framework that may
-// call back into the service.
+// change, behind the UI state guard (ui/src/state_guard.h). An operation
+// borrows it for reading (several readers at once) or for writing (alone);
+// a borrow the guard refuses is an internal failure: the operation stops
+// and its COM method answers E_FAIL, never a wait. No borrow is held across
+// a call into the framework that may call back into the service.
 //
 // Shared (std::shared_ptr) by the TextService, its pending edit sessions
 // and its window click callbacks; used on the host's UI thread only.
@@ -25,6 +25,7 @@
 #include "tsf/src/framework.h"
 #include "tsf/src/interfaces.h"
 #include "tsf/src/popup_host.h"
+#include "ui/src/state_guard.h"
 
 namespace kiv::tsf {
 
@@ -62,28 +63,10 @@ inline bool is_composing(const ServiceFields& fields) {
   return fields.session && fields.session->composer().composing();
 }
 
-class ServiceState;
-
-// A borrow of the state; let go when it goes out of scope.
+// A borrow of the state (`const ServiceFields` for reading); given back when
+// it goes out of scope.
 template <class Fields>
-class StateBorrow {
- public:
-  StateBorrow(StateBorrow&& other) noexcept
-      : state_(std::exchange(other.state_, nullptr)), fields_(other.fields_) {}
-  StateBorrow(const StateBorrow&) = delete;
-  StateBorrow& operator=(const StateBorrow&) = delete;
-  ~StateBorrow();
-
-  Fields* operator->() const { return fields_; }
-  Fields& operator*() const { return *fields_; }
-
- private:
-  friend class ServiceState;
-  StateBorrow(ServiceState* state, Fields* fields) : state_(state), fields_(fields) {}
-
-  ServiceState* state_;
-  Fields* fields_;
-};
+using StateBorrow = ui::StateGuard<ServiceFields>::Borrow<Fields>;
 
 class ServiceState {
  public:
@@ -91,26 +74,14 @@ class ServiceState {
   ServiceState(const ServiceState&) = delete;
   ServiceState& operator=(const ServiceState&) = delete;
 
-  // Throw InternalFailure when the guard is taken in a way that conflicts.
+  // Throw InternalFailure when the guard refuses the borrow.
   StateBorrow<const ServiceFields> read();
   StateBorrow<ServiceFields> write();
 
-  bool borrowed() const { return readers_ != 0 || writing_; }
+  bool borrowed() const { return fields_.borrowed(); }
 
  private:
-  friend class StateBorrow<const ServiceFields>;
-  friend class StateBorrow<ServiceFields>;
-  void let_go(const ServiceFields*) { --readers_; }
-  void let_go(ServiceFields*) { writing_ = false; }
-
-  ServiceFields fields_;
-  int readers_ = 0;
-  bool writing_ = false;
+  ui::StateGuard<ServiceFields> fields_{std::in_place};
 };
-
-template <class Fields>
-StateBorrow<Fields>::~StateBorrow() {
-  if (state_) state_->let_go(fields_);
-}
 
 }  // namespace kiv::tsf

@@ -50,10 +50,15 @@ struct SizeF {
   friend bool operator==(const SizeF&, const SizeF&) = default;
 };
 
-// Integer pixels, e.g. screen positions and damaged rectangles.
+// Integer pixels, e.g. screen positions, window sizes and damaged rectangles.
 struct PixelPoint {
   std::int32_t x = 0, y = 0;
   friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
+
+struct PixelSize {
+  std::int32_t width = 0, height = 0;
+  friend bool operator==(const PixelSize&, const PixelSize&) = default;
 };
 
 struct PixelRect {
@@ -80,6 +85,11 @@ inline std::int32_t saturate_i32(double v) {
   if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
   if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
   return std::int32_t(v);
+}
+
+// a + b without wrapping: the sum saturated to the 32-bit range.
+inline std::int32_t add_saturated(std::int32_t a, std::int64_t b) {
+  return saturate_i32(double(a) + double(b));
 }
 
 // Rounds to the nearest integer, halves away from zero, then saturates.

@@ -29,6 +29,7 @@ struct Font {
   std::string_view family;
   std::int32_t weight = 400;
   float size = 0;  // DIPs
+  friend bool operator==(const Font&, const Font&) = default;
 };
 
 // An engine's laid-out block, opaque to the portable code. Renderers draw the

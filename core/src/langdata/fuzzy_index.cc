@@ -54,8 +54,19 @@ WordIdList FuzzyIndex::word_ids(std::string_view skeleton) const {
   return WordIdList(ids_ + 4 * std::uint64_t(lo), hi - lo);
 }
 
+namespace {
+
+// The model's index when none is attached; none when it cannot be built.
+std::shared_ptr<const FuzzyIndex> built_index(const Model& model) {
+  auto index = FuzzyIndex::build(model);
+  if (!index) return nullptr;
+  return std::make_shared<const FuzzyIndex>(std::move(*index));
+}
+
+}  // namespace
+
 WordIdList fuzzy_word_ids(const Model& model, std::string_view skeleton) {
-  const FuzzyIndex* index = model.fuzzy_index();
+  const FuzzyIndex* index = model.fuzzy_index(&built_index);
   return index != nullptr ? index->word_ids(skeleton) : WordIdList();
 }
 

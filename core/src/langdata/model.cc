@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/src/base/utf.h"
-#include "core/src/langdata/fuzzy_index.h"
 
 namespace kiv::core {
 
@@ -218,12 +217,8 @@ RomanRow Model::roman_candidates(std::string_view key) const {
   return {};
 }
 
-const FuzzyIndex* Model::fuzzy_index() const {
-  std::call_once(lazy_->once, [&] {
-    if (auto index = FuzzyIndex::build(*this)) {
-      lazy_->fuzzy = std::make_shared<const FuzzyIndex>(std::move(*index));
-    }
-  });
+const FuzzyIndex* Model::fuzzy_index(FuzzyIndexBuilder build) const {
+  std::call_once(lazy_->once, [&] { lazy_->fuzzy = build(*this); });
   return lazy_->fuzzy.get();
 }
 

@@ -102,10 +102,13 @@ class Model {
   // full walk that `kivdata check` runs); not needed to read the model.
   Status check() const;
 
-  // The fuzzy index over this model's words: the one attached, or else one
-  // built on the first call (FuzzyIndex::build); threads that ask meanwhile
-  // wait. Null when it cannot be built.
-  const FuzzyIndex* fuzzy_index() const;
+  // The fuzzy index over this model's words: the one attached, or else the
+  // one `build` makes on the first call (fuzzy_word_ids passes
+  // FuzzyIndex::build: the model keeps the index but does not know how one
+  // is made, so the two do not include each other); threads that ask
+  // meanwhile wait. Null when it cannot be built.
+  using FuzzyIndexBuilder = std::shared_ptr<const FuzzyIndex> (*)(const Model& model);
+  const FuzzyIndex* fuzzy_index(FuzzyIndexBuilder build) const;
   // Attaches a prebuilt fuzzy index. Only before the model is shared.
   void attach_fuzzy_index(std::shared_ptr<const FuzzyIndex> index);
 

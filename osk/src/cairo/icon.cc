@@ -1,30 +1,16 @@
 #include "osk/src/cairo/icon.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "osk/src/cairo/painter.h"
+#include "osk/src/paint.h"
+#include "ui/src/cairo/cairo_renderer.h"
+#include "ui/src/cairo/pango_text_engine.h"
 
 namespace kiv::osk {
 
 namespace {
-
-void rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
-
-void colour(cairo_t* cr, Color c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
-
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
 
 void put16(std::string& out, uint32_t v) {
   out += static_cast<char>(v & 0xFF);
@@ -36,49 +22,60 @@ void put32(std::string& out, uint32_t v) {
   put16(out, v >> 16);
 }
 
-}  // namespace
-
-std::string icon_png(int size) {
-  CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
-  Cairo cr(cairo_create(surface.get()));
-  const double s = size;
-  // The board: a rounded plate with two rows of small keys.
-  rounded(cr.get(), 0.5, s * 0.12, s - 1, s * 0.76, s * 0.12);
-  colour(cr.get(), kBackground);
-  cairo_fill_preserve(cr.get());
-  cairo_set_line_width(cr.get(), std::max(1.0, s / 32));
-  colour(cr.get(), Color{0x71, 0x71, 0x6E});
-  cairo_stroke(cr.get());
-  const double gap = s * 0.06, key = (s - 5 * gap) / 4;
-  for (int i = 0; i < 4; ++i) {
-    rounded(cr.get(), gap + i * (key + gap), s * 0.2, key, s * 0.16, s * 0.03);
-    colour(cr.get(), i == 1 ? kKeyPressed : kKeyFace);
-    cairo_fill(cr.get());
+// The centre of the letter's ink from the layout's top-left: pango's ink
+// extents, or the middle of the laid-out box from another engine.
+ui::PointF ink_centre(const ui::LaidOutText& t) {
+  if (const auto* pango = dynamic_cast<const ui::PangoTextLayout*>(t.layout.get())) {
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(pango->layout(), &ink, nullptr);
+    return {static_cast<float>(ink.x) + static_cast<float>(ink.width) / 2,
+            static_cast<float>(ink.y) + static_cast<float>(ink.height) / 2};
   }
-  // The front key with a Bangla letter; too small to read below 24 pixels.
-  rounded(cr.get(), s * 0.22, s * 0.42, s * 0.56, s * 0.38, s * 0.06);
-  colour(cr.get(), kKeyFace);
-  cairo_fill(cr.get());
-  if (size >= 24) {
-    PangoLayoutHandle layout(pango_cairo_create_layout(cr.get()));
-    FontDescription font = font_description({FontRole::kBanglaLabel, -static_cast<int32_t>(s * 0.34), 600});
-    pango_layout_set_font_description(layout.get(), font.get());
-    pango_layout_set_text(layout.get(), "\u0995", -1);
-    PangoRectangle ink, logical;
-    pango_layout_get_pixel_extents(layout.get(), &ink, &logical);
-    colour(cr.get(), kLabelText);
-    cairo_move_to(cr.get(), s * 0.5 - ink.x - ink.width / 2.0, s * 0.61 - ink.y - ink.height / 2.0);
-    pango_cairo_show_layout(cr.get(), layout.get());
-  }
-  cairo_surface_flush(surface.get());
-  std::string png;
-  cairo_surface_write_to_png_stream(surface.get(), append, &png);
-  return png;
+  return {t.width / 2, t.height / 2};
 }
 
-std::string icon_file() {
+}  // namespace
+
+void draw_icon(ui::Renderer& renderer, ui::TextEngine& text, int size) {
+  const float s = static_cast<float>(size);
+  // The board: a rounded plate with a row of small keys.
+  const ui::RectF plate{0.5f, s * 0.12f, s - 1, s * 0.76f};
+  renderer.fill_rounded_rect(plate, s * 0.12f, kBackground);
+  // Outlined in the grey of the board's headers.
+  renderer.stroke_rounded_rect(plate, s * 0.12f, kHeaderText, std::max(1.0f, s / 32));
+  const float gap = s * 0.06f, key = (s - 5 * gap) / 4;
+  for (int i = 0; i < 4; ++i) {
+    renderer.fill_rounded_rect({gap + static_cast<float>(i) * (key + gap), s * 0.2f, key, s * 0.16f},
+                               s * 0.03f, i == 1 ? kKeyPressed : kKeyFace);
+  }
+  // The front key with a Bangla letter; too small to read below 24 pixels.
+  renderer.fill_rounded_rect({s * 0.22f, s * 0.42f, s * 0.56f, s * 0.38f}, s * 0.06f, kKeyFace);
+  if (size < 24) return;
+  const ui::Font font{ui::kBanglaFamily, 600, static_cast<float>(static_cast<int>(s * 0.34f))};
+  const std::optional<ui::LaidOutText> letter = text.layout("\u0995", font);
+  if (!letter) return;
+  const ui::PointF ink = ink_centre(*letter);
+  renderer.draw_text(*letter->layout, {s * 0.5f - ink.x, s * 0.61f - ink.y}, kLabelText);
+}
+
+core::Result<std::string> icon_png(ui::TextEngine& text, int size) {
+  ui::CairoRenderer renderer;
+  if (!renderer.begin_frame(size, size, 1.0f)) return core::Error::invalid("no picture of that size");
+  draw_icon(renderer, text, size);
+  if (!renderer.end_frame()) return core::Error::invalid("the icon could not be drawn");
+  const ui::PixelView pixels = renderer.pixels();
+  ui::ImageFrame frame{static_cast<uint32_t>(size), static_cast<uint32_t>(size),
+                       std::vector<uint8_t>(pixels.data, pixels.data + size_t(size) * size_t(size) * 4)};
+  return ui::png_bytes(frame);
+}
+
+core::Result<std::string> icon_file(ui::TextEngine& text) {
   std::vector<std::string> images;
-  for (const int size : kIconSizes) images.push_back(icon_png(size));
+  for (const int size : kIconSizes) {
+    core::Result<std::string> png = icon_png(text, size);
+    if (!png) return png;
+    images.push_back(std::move(png).value());
+  }
   std::string out;
   put16(out, 0);  // reserved
   put16(out, 1);  // an icon

@@ -7,6 +7,7 @@
 #include "core/src/testing/scratch_folder.h"
 #include "core/src/base/file_io.h"
 #include "osk/src/cairo/cairo_handles.h"
+#include "ui/src/cairo/pango_text_engine.h"
 
 namespace kiv::osk {
 namespace {
@@ -33,7 +34,11 @@ cairo_status_t read_png(void* closure, unsigned char* data, unsigned int length)
 // Seven PNG images of the sizes they claim, each found where the directory
 // says; the pictures are written out for a look.
 TEST(Icon, IcoFileOfSevenPngSizes) {
-  const std::string ico = icon_file();
+  auto text = ui::PangoTextEngine::create();
+  ASSERT_TRUE(text) << text.error().detail;
+  const core::Result<std::string> file = icon_file(**text);
+  ASSERT_TRUE(file) << file.error().detail;
+  const std::string& ico = *file;
   ASSERT_GE(ico.size(), 6u + 7 * 16);
   EXPECT_EQ(le(ico, 0, 2), 0u);
   EXPECT_EQ(le(ico, 2, 2), 1u);

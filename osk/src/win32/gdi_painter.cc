@@ -1,5 +1,7 @@
 #include "osk/src/win32/gdi_painter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -22,9 +24,13 @@ struct GdiRelease {
 };
 using GdiObject = std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, GdiRelease>;
 
-COLORREF colour(Color c) { return RGB(c.r, c.g, c.b); }
+// The plan's colours are whole 8-bit channels (ui::rgb_hex), so rounding
+// gives them back exactly.
+BYTE channel(float v) { return static_cast<BYTE>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-RECT rect_of(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+COLORREF colour(const ui::Color& c) { return RGB(channel(c.r), channel(c.g), channel(c.b)); }
+
+RECT rect_of(const ui::PixelRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 // The objects of one paint. Every selection is undone in the destructor,
 // before the objects go.
@@ -39,7 +45,7 @@ class PaintObjects {
   PaintObjects(const PaintObjects&) = delete;
   PaintObjects& operator=(const PaintObjects&) = delete;
 
-  HBRUSH brush(Color c) {
+  HBRUSH brush(const ui::Color& c) {
     for (const auto& [k, b] : brushes_) {
       if (k == c) return static_cast<HBRUSH>(b.get());
     }
@@ -47,7 +53,7 @@ class PaintObjects {
     return static_cast<HBRUSH>(brushes_.back().second.get());
   }
 
-  HPEN pen(Color c, int width) {
+  HPEN pen(const ui::Color& c, int width) {
     for (const auto& [k, p] : pens_) {
       if (k.first == c && k.second == width) return static_cast<HPEN>(p.get());
     }
@@ -55,12 +61,14 @@ class PaintObjects {
     return static_cast<HPEN>(pens_.back().second.get());
   }
 
-  HFONT font(const Font& f) {
+  // A negative height asks for the character height, the plan's size.
+  HFONT font(const ui::Font& f) {
     for (const auto& [k, h] : fonts_) {
       if (k == f) return static_cast<HFONT>(h.get());
     }
-    const std::wstring face = core::wide(font_face(f.role));
-    fonts_.emplace_back(f, GdiObject(CreateFontW(f.height, 0, 0, 0, f.weight, FALSE, FALSE, FALSE,
+    const std::wstring face = core::wide(f.family);
+    const int height = -std::max(0, ui::saturate_i32(f.size));
+    fonts_.emplace_back(f, GdiObject(CreateFontW(height, 0, 0, 0, f.weight, FALSE, FALSE, FALSE,
                                                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                                  CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, 0,
                                                  face.c_str())));
@@ -79,9 +87,9 @@ class PaintObjects {
   HDC dc_;
   // Deleted with the members, after the destructor's body has put the
   // displaced objects back.
-  std::vector<std::pair<Color, GdiObject>> brushes_;
-  std::vector<std::pair<std::pair<Color, int>, GdiObject>> pens_;
-  std::vector<std::pair<Font, GdiObject>> fonts_;
+  std::vector<std::pair<ui::Color, GdiObject>> brushes_;
+  std::vector<std::pair<std::pair<ui::Color, int>, GdiObject>> pens_;
+  std::vector<std::pair<ui::Font, GdiObject>> fonts_;
   HGDIOBJ old_pen_ = nullptr;
   HGDIOBJ old_brush_ = nullptr;
   HGDIOBJ old_font_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "core/src/base/win32/wide.h"
 #include "osk/src/files.h"
+#include "osk/src/perform.h"
 #include "osk/src/win32/gdi_painter.h"
 
 namespace kiv::osk {
@@ -58,13 +59,13 @@ bool Win32Platform::create_window(ClickController& controller) {
 
 uint32_t Win32Platform::window_dpi() { return GetDpiForWindow(window_); }
 
-Size Win32Platform::outer_size(Size client) {
+ui::PixelSize Win32Platform::outer_size(ui::PixelSize client) {
   RECT r{0, 0, client.width, client.height};
   if (!AdjustWindowRectExForDpi(&r, kStyle, FALSE, kExStyle, GetDpiForWindow(window_))) return client;
   return {r.right - r.left, r.bottom - r.top};
 }
 
-Rect Win32Platform::work_area() {
+ui::PixelRect Win32Platform::work_area() {
   RECT r{};
   if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0) && r.right > r.left && r.bottom > r.top) {
     return {r.left, r.top, r.right, r.bottom};
@@ -77,7 +78,7 @@ Rect Win32Platform::work_area() {
   return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
-void Win32Platform::place(Point corner, Size size) {
+void Win32Platform::place(ui::PixelPoint corner, ui::PixelSize size) {
   SetWindowPos(window_, HWND_TOPMOST, corner.x, corner.y, size.width, size.height, SWP_NOACTIVATE);
 }
 
@@ -86,7 +87,7 @@ void Win32Platform::show() {
   UpdateWindow(window_);
 }
 
-Point Win32Platform::client_to_screen(Point client) {
+ui::PixelPoint Win32Platform::client_to_screen(ui::PixelPoint client) {
   POINT p{client.x, client.y};
   ClientToScreen(window_, &p);
   return {p.x, p.y};
@@ -122,18 +123,18 @@ void Win32Platform::send_input(std::span<const InputRecord> records) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-void Win32Platform::set_window_rect(const Rect& rect) {
+void Win32Platform::set_window_rect(const ui::PixelRect& rect) {
   SetWindowPos(window_, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-std::optional<Point> Win32Platform::window_corner() {
+std::optional<ui::PixelPoint> Win32Platform::window_corner() {
   // A minimized window sits at Windows' parking place, not where the user
   // left it.
   if (window_ == nullptr || IsIconic(window_)) return std::nullopt;
   RECT r{};
   if (!GetWindowRect(window_, &r)) return std::nullopt;
-  return Point{r.left, r.top};
+  return ui::PixelPoint{r.left, r.top};
 }
 
 void Win32Platform::destroy_window() { DestroyWindow(window_); }

@@ -36,19 +36,19 @@ class Win32Platform : public OskPlatform {
   void set_dpi_awareness() override;
   bool create_window(ClickController& controller) override;
   uint32_t window_dpi() override;
-  Size outer_size(Size client) override;
-  Rect work_area() override;
-  void place(Point corner, Size size) override;
+  ui::PixelSize outer_size(ui::PixelSize client) override;
+  ui::PixelRect work_area() override;
+  void place(ui::PixelPoint corner, ui::PixelSize size) override;
   void show() override;
-  Point client_to_screen(Point client) override;
+  ui::PixelPoint client_to_screen(ui::PixelPoint client) override;
   void run_message_loop() override;
 
   void capture() override;
   void release_capture() override;
   void invalidate() override;
   void send_input(std::span<const InputRecord> records) override;
-  void set_window_rect(const Rect& rect) override;
-  std::optional<Point> window_corner() override;
+  void set_window_rect(const ui::PixelRect& rect) override;
+  std::optional<ui::PixelPoint> window_corner() override;
   void destroy_window() override;
   void quit() override;
 

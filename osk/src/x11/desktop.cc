@@ -18,13 +18,6 @@ struct DatabaseRelease {
   void operator()(_XrmHashBucketRec* db) const { XrmDestroyDatabase(db); }
 };
 
-std::optional<Rect> intersect(const Rect& a, const Rect& b) {
-  const Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-               std::min(a.bottom, b.bottom)};
-  if (r.left >= r.right || r.top >= r.bottom) return std::nullopt;
-  return r;
-}
-
 }  // namespace
 
 uint32_t dpi_from_resources(const char* resource_manager) {
@@ -43,18 +36,18 @@ uint32_t dpi_from_resources(const char* resource_manager) {
   return static_cast<uint32_t>(std::lround(dpi));
 }
 
-Rect choose_work_area(std::optional<Rect> net_workarea, std::optional<Rect> primary_output,
-                      Size screen) {
-  const Rect base = primary_output.value_or(Rect{0, 0, screen.width, screen.height});
+ui::PixelRect choose_work_area(std::optional<ui::PixelRect> net_workarea,
+                               std::optional<ui::PixelRect> primary_output, ui::PixelSize screen) {
+  const ui::PixelRect base = primary_output.value_or(ui::PixelRect{0, 0, screen.width, screen.height});
   if (net_workarea) {
-    if (const std::optional<Rect> cut = intersect(*net_workarea, base)) return *cut;
+    if (const ui::PixelRect cut = ui::intersect(*net_workarea, base); !cut.empty()) return cut;
   }
   return base;
 }
 
-void MoveDebouncer::placed(Point corner) { expected_ = corner; }
+void MoveDebouncer::placed(ui::PixelPoint corner) { expected_ = corner; }
 
-void MoveDebouncer::configured(Point corner, Clock::time_point now) {
+void MoveDebouncer::configured(ui::PixelPoint corner, Clock::time_point now) {
   if (last_ == corner) return;
   last_ = corner;
   const bool ours = expected_ == corner;

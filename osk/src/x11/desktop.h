@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "osk/src/geometry.h"
+#include "ui/src/geometry.h"
 
 namespace kiv::osk {
 
@@ -20,8 +20,8 @@ uint32_t dpi_from_resources(const char* resource_manager);
 // screen without one) when there is no work area or it misses the output.
 // Never all zero for a screen that has pixels, so the default corner of a
 // board always lies on the screen.
-Rect choose_work_area(std::optional<Rect> net_workarea, std::optional<Rect> primary_output,
-                      Size screen);
+ui::PixelRect choose_work_area(std::optional<ui::PixelRect> net_workarea,
+                               std::optional<ui::PixelRect> primary_output, ui::PixelSize screen);
 
 // Tells the end of a user's move from the stream of ConfigureNotify events:
 // the window's corner has to rest for kQuiet before the move counts as
@@ -34,17 +34,17 @@ class MoveDebouncer {
   static constexpr std::chrono::milliseconds kQuiet{300};
 
   // The program places the window at `corner`.
-  void placed(Point corner);
+  void placed(ui::PixelPoint corner);
   // The window's corner as a ConfigureNotify finds it.
-  void configured(Point corner, Clock::time_point now);
+  void configured(ui::PixelPoint corner, Clock::time_point now);
   // True once when the last move has rested for kQuiet.
   bool take_ended(Clock::time_point now);
   // How long until a move in progress ends; none when there is none.
   std::optional<Clock::duration> time_left(Clock::time_point now) const;
 
  private:
-  std::optional<Point> expected_;
-  std::optional<Point> last_;
+  std::optional<ui::PixelPoint> expected_;
+  std::optional<ui::PixelPoint> last_;
   std::optional<Clock::time_point> deadline_;
 };
 

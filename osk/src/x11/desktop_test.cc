@@ -24,19 +24,20 @@ TEST(Desktop, DpiFromResources) {
 }
 
 TEST(Desktop, WorkArea) {
-  const Size screen{1920, 1080};
-  const Rect left_output{0, 0, 1920, 1080};
-  const Rect right_output{1920, 0, 3840, 1080};
+  const ui::PixelSize screen{1920, 1080};
+  const ui::PixelRect left_output{0, 0, 1920, 1080};
+  const ui::PixelRect right_output{1920, 0, 3840, 1080};
   // A bare display: no window manager, no outputs known.
-  EXPECT_EQ(choose_work_area({}, {}, screen), (Rect{0, 0, 1920, 1080}));
+  EXPECT_EQ(choose_work_area({}, {}, screen), (ui::PixelRect{0, 0, 1920, 1080}));
   // A panel at the bottom of the virtual screen, two outputs side by side.
-  const Rect panel_area{0, 0, 3840, 1040};
-  EXPECT_EQ(choose_work_area(panel_area, left_output, {3840, 1080}), (Rect{0, 0, 1920, 1040}));
-  EXPECT_EQ(choose_work_area(panel_area, right_output, {3840, 1080}), (Rect{1920, 0, 3840, 1040}));
-  EXPECT_EQ(choose_work_area(Rect{0, 32, 1920, 1080}, {}, screen), (Rect{0, 32, 1920, 1080}));
+  const ui::PixelRect panel_area{0, 0, 3840, 1040};
+  EXPECT_EQ(choose_work_area(panel_area, left_output, {3840, 1080}), (ui::PixelRect{0, 0, 1920, 1040}));
+  EXPECT_EQ(choose_work_area(panel_area, right_output, {3840, 1080}), (ui::PixelRect{1920, 0, 3840, 1040}));
+  EXPECT_EQ(choose_work_area(ui::PixelRect{0, 32, 1920, 1080}, {}, screen),
+            (ui::PixelRect{0, 32, 1920, 1080}));
   // A work area that misses the output, or an empty one, gives the output.
-  EXPECT_EQ(choose_work_area(Rect{0, 0, 0, 0}, {}, screen), (Rect{0, 0, 1920, 1080}));
-  EXPECT_EQ(choose_work_area(Rect{0, 0, 1920, 1080}, right_output, {3840, 1080}), right_output);
+  EXPECT_EQ(choose_work_area(ui::PixelRect{0, 0, 0, 0}, {}, screen), (ui::PixelRect{0, 0, 1920, 1080}));
+  EXPECT_EQ(choose_work_area(ui::PixelRect{0, 0, 1920, 1080}, right_output, {3840, 1080}), right_output);
 }
 
 TEST(Desktop, AMoveEndsAfterAQuietTime) {

@@ -1,19 +1,22 @@
-// The on-screen keyboard's figures: one full paint of the board through the
-// cairo painter at scales 1.0 and 2.0 (the plan, the image and every label
-// shaped), and the time from starting kiv-osk under Xvfb to its first paint
+// The on-screen keyboard's figures: one full paint of the board through ui's
+// cairo renderer and pango engine at scales 1.0 and 2.0 (the plan, the
+// picture and every label shaped), and the time from starting kiv-osk under Xvfb to its first paint
 // (its key dump is written right after that paint). Prints p50, p99 and the
 // worst time of each. Run by hand; it starts its own Xvfb.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/src/base/file_io.h"
-#include "osk/src/cairo/painter.h"
+#include "osk/src/ui_painter.h"
 #include "osk/src/test_board.h"
 #include "osk/src/x11/x11_test_support.h"
+#include "ui/src/cairo/cairo_renderer.h"
+#include "ui/src/cairo/pango_text_engine.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -40,11 +43,14 @@ struct Figures {
 void paint_figures(float scale, const char* what) {
   OskState board = built_in_board(scale);
   board.pressed = 0;
-  const Size client{device_value(board.client_width, scale), device_value(board.client_height, scale)};
+  const kiv::ui::PixelSize client{device_value(board.client_width, scale),
+                                  device_value(board.client_height, scale)};
+  kiv::ui::CairoRenderer renderer;
+  auto text = kiv::ui::PangoTextEngine::create().value_or(nullptr);
   Figures f;
   for (int i = 0; i < 300; ++i) {
     const Clock::time_point start = Clock::now();
-    const CairoSurface image = paint_image(paint_plan(board, client), client);
+    if (!paint_frame(renderer, text.get(), paint_plan(board, client), client)) std::abort();
     f.add(Clock::now() - start);
   }
   f.print(what);

@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "osk/src/cairo/painter.h"
+#include "osk/src/cairo/cairo_handles.h"
+#include "osk/src/perform.h"
+#include "osk/src/ui_painter.h"
 
 namespace kiv::osk {
 
@@ -95,7 +97,7 @@ int32_t to_int32(long v) {
   return static_cast<int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
 }
 
-std::optional<Rect> primary_output(Display* d, Window root) {
+std::optional<ui::PixelRect> primary_output(Display* d, Window root) {
   int event_base = 0, error_base = 0;
   if (!XRRQueryExtension(d, &event_base, &error_base)) return std::nullopt;
   const RROutput primary = XRRGetOutputPrimary(d, root);
@@ -106,7 +108,8 @@ std::optional<Rect> primary_output(Display* d, Window root) {
   if (!output || output->crtc == None) return std::nullopt;
   std::unique_ptr<XRRCrtcInfo, CrtcRelease> crtc(XRRGetCrtcInfo(d, resources.get(), output->crtc));
   if (!crtc || crtc->width == 0 || crtc->height == 0) return std::nullopt;
-  return Rect{crtc->x, crtc->y, add_saturated(crtc->x, crtc->width), add_saturated(crtc->y, crtc->height)};
+  return ui::PixelRect{crtc->x, crtc->y, ui::add_saturated(crtc->x, crtc->width),
+                       ui::add_saturated(crtc->y, crtc->height)};
 }
 
 }  // namespace
@@ -201,6 +204,11 @@ bool X11Platform::create_window(ClickController& controller) {
 
   controller_ = &controller;
   sender_.emplace(display());
+  if (auto text = ui::PangoTextEngine::create()) {
+    text_ = std::move(text).value();
+  } else {
+    std::fprintf(stderr, "kiv-osk: the key labels cannot be drawn: %s\n", text.error().detail.c_str());
+  }
   return true;
 }
 
@@ -216,17 +224,17 @@ X11Platform::Frame X11Platform::frame() {
   return {to_int32(e[0]), to_int32(e[1]), to_int32(e[2]), to_int32(e[3])};
 }
 
-Size X11Platform::outer_size(Size client) {
+ui::PixelSize X11Platform::outer_size(ui::PixelSize client) {
   const Frame f = frame();
-  return {add_saturated(client.width, int64_t{f.left} + f.right),
-          add_saturated(client.height, int64_t{f.top} + f.bottom)};
+  return {ui::add_saturated(client.width, int64_t{f.left} + f.right),
+          ui::add_saturated(client.height, int64_t{f.top} + f.bottom)};
 }
 
-Rect X11Platform::work_area() {
+ui::PixelRect X11Platform::work_area() {
   if (!display_) return {};
   const int screen = DefaultScreen(display());
-  const Size size{DisplayWidth(display(), screen), DisplayHeight(display(), screen)};
-  std::optional<Rect> net;
+  const ui::PixelSize size{DisplayWidth(display(), screen), DisplayHeight(display(), screen)};
+  std::optional<ui::PixelRect> net;
   const std::vector<long> area =
       long_property(display(), root(), (*atoms_)[Atoms::kNetWorkarea], XA_CARDINAL);
   const std::vector<long> current =
@@ -234,16 +242,16 @@ Rect X11Platform::work_area() {
   const size_t desktop = current.empty() ? 0 : static_cast<size_t>(std::max(current[0], 0L));
   if (area.size() >= 4 * (desktop + 1)) {
     const long* a = area.data() + 4 * desktop;
-    net = Rect{to_int32(a[0]), to_int32(a[1]), to_int32(a[0] + a[2]), to_int32(a[1] + a[3])};
+    net = ui::PixelRect{to_int32(a[0]), to_int32(a[1]), to_int32(a[0] + a[2]), to_int32(a[1] + a[3])};
   }
   return choose_work_area(net, primary_output(display(), root()), size);
 }
 
-void X11Platform::move_resize(Point corner, Size outer) {
+void X11Platform::move_resize(ui::PixelPoint corner, ui::PixelSize outer) {
   if (!display_ || window_ == 0) return;
   const Frame f = frame();
-  const Size client{std::max(1, add_saturated(outer.width, -(int64_t{f.left} + f.right))),
-                    std::max(1, add_saturated(outer.height, -(int64_t{f.top} + f.bottom)))};
+  const ui::PixelSize client{std::max(1, ui::add_saturated(outer.width, -(int64_t{f.left} + f.right))),
+                             std::max(1, ui::add_saturated(outer.height, -(int64_t{f.top} + f.bottom)))};
   XMemory<XSizeHints> hints(XAllocSizeHints());
   if (hints) {
     hints->flags = USPosition | USSize | PMinSize | PMaxSize;
@@ -259,7 +267,7 @@ void X11Platform::move_resize(Point corner, Size outer) {
   client_ = client;
 }
 
-void X11Platform::place(Point corner, Size size) { move_resize(corner, size); }
+void X11Platform::place(ui::PixelPoint corner, ui::PixelSize size) { move_resize(corner, size); }
 
 void X11Platform::show() {
   if (!display_ || window_ == 0) return;
@@ -267,7 +275,7 @@ void X11Platform::show() {
   handle_events([this] { return painted_; }, Clock::now() + kFirstPaintWait);
 }
 
-Point X11Platform::client_to_screen(Point client) {
+ui::PixelPoint X11Platform::client_to_screen(ui::PixelPoint client) {
   if (!display_ || window_ == 0) return client;
   int x = 0, y = 0;
   Window child = 0;
@@ -340,7 +348,9 @@ void X11Platform::dispatch(XEvent& event) {
       break;
     case ConfigureNotify:
       client_ = {event.xconfigure.width, event.xconfigure.height};
-      if (const std::optional<Point> corner = window_corner()) moves_.configured(*corner, Clock::now());
+      if (const std::optional<ui::PixelPoint> corner = window_corner()) {
+        moves_.configured(*corner, Clock::now());
+      }
       break;
     case ClientMessage:
       if (event.xclient.message_type == (*atoms_)[Atoms::kProtocols] && event.xclient.format == 32 &&
@@ -362,7 +372,10 @@ void X11Platform::dispatch(XEvent& event) {
 void X11Platform::paint() {
   needs_paint_ = false;
   if (window_ == 0 || controller_ == nullptr || client_.width <= 0 || client_.height <= 0) return;
-  const CairoSurface image = paint_image(controller_->paint(client_), client_);
+  if (!paint_frame(renderer_, text_.get(), controller_->paint(client_), client_)) return;
+  const ui::PixelView pixels = renderer_.pixels();
+  const CairoSurface image(cairo_image_surface_create_for_data(
+      pixels.data, CAIRO_FORMAT_ARGB32, pixels.width, pixels.height, pixels.width * 4));
   CairoSurface target(cairo_xlib_surface_create(display(), window_,
                                                 DefaultVisual(display(), DefaultScreen(display())),
                                                 client_.width, client_.height));
@@ -386,18 +399,19 @@ void X11Platform::send_input(std::span<const InputRecord> records) {
   if (sender_) sender_->send(plan_keystrokes(records));
 }
 
-void X11Platform::set_window_rect(const Rect& rect) {
+void X11Platform::set_window_rect(const ui::PixelRect& rect) {
   move_resize({rect.left, rect.top},
-              {add_saturated(rect.right, -int64_t{rect.left}), add_saturated(rect.bottom, -int64_t{rect.top})});
+              {ui::add_saturated(rect.right, -int64_t{rect.left}),
+               ui::add_saturated(rect.bottom, -int64_t{rect.top})});
 }
 
-std::optional<Point> X11Platform::window_corner() {
+std::optional<ui::PixelPoint> X11Platform::window_corner() {
   if (!display_ || window_ == 0) return std::nullopt;
   int x = 0, y = 0;
   Window child = 0;
   if (!XTranslateCoordinates(display(), window_, root(), 0, 0, &x, &y, &child)) return std::nullopt;
   const Frame f = frame();
-  return Point{add_saturated(x, -int64_t{f.left}), add_saturated(y, -int64_t{f.top})};
+  return ui::PixelPoint{ui::add_saturated(x, -int64_t{f.left}), ui::add_saturated(y, -int64_t{f.top})};
 }
 
 void X11Platform::destroy_window() {

@@ -1,5 +1,6 @@
 // The on-screen keyboard's port to X11: a top-level window that never takes
-// the focus, painted with cairo, its clicks sent with XTest.
+// the focus, painted with ui's cairo renderer and pango engine
+// (ui_painter.h), its clicks sent with XTest.
 //
 // The window: WM_CLASS "KivOnscreenKeyboard", _NET_WM_NAME the caption,
 // WM_HINTS input False and no WM_TAKE_FOCUS, so neither the window manager
@@ -23,7 +24,10 @@
 #include <span>
 
 // The project's headers come before Xlib's, whose macros (Status, None,
-// Bool) would otherwise rewrite them.
+// Bool) would otherwise rewrite them: ui's first, since the sender's header
+// brings Xlib's.
+#include "ui/src/cairo/cairo_renderer.h"
+#include "ui/src/cairo/pango_text_engine.h"
 #include "osk/src/platform.h"
 #include "osk/src/x11/desktop.h"
 #include "osk/src/x11/xtest_sender.h"
@@ -46,19 +50,19 @@ class X11Platform : public OskPlatform {
   void set_dpi_awareness() override;
   bool create_window(ClickController& controller) override;
   uint32_t window_dpi() override;
-  Size outer_size(Size client) override;
-  Rect work_area() override;
-  void place(Point corner, Size size) override;
+  ui::PixelSize outer_size(ui::PixelSize client) override;
+  ui::PixelRect work_area() override;
+  void place(ui::PixelPoint corner, ui::PixelSize size) override;
   void show() override;
-  Point client_to_screen(Point client) override;
+  ui::PixelPoint client_to_screen(ui::PixelPoint client) override;
   void run_message_loop() override;
 
   void capture() override;
   void release_capture() override;
   void invalidate() override;
   void send_input(std::span<const InputRecord> records) override;
-  void set_window_rect(const Rect& rect) override;
-  std::optional<Point> window_corner() override;
+  void set_window_rect(const ui::PixelRect& rect) override;
+  std::optional<ui::PixelPoint> window_corner() override;
   void destroy_window() override;
   void quit() override;
 
@@ -72,7 +76,7 @@ class X11Platform : public OskPlatform {
   Window root() const;
   Window find_board();
   Frame frame();
-  void move_resize(Point corner, Size outer);
+  void move_resize(ui::PixelPoint corner, ui::PixelSize outer);
   // Handles one event; only the window's own matter, and MappingNotify.
   void dispatch(XEvent& event);
   // Waits for and handles events until `done` or the deadline.
@@ -84,12 +88,16 @@ class X11Platform : public OskPlatform {
   std::unique_ptr<Atoms> atoms_;
   Window window_ = 0;
   ClickController* controller_ = nullptr;
-  Size client_{0, 0};
+  ui::PixelSize client_{0, 0};
   bool needs_paint_ = false;
   bool painted_ = false;
   bool quit_ = false;
   MoveDebouncer moves_;
   std::optional<XTestSender> sender_;
+  // The board's picture, copied to the window at each paint; without fonts
+  // the keys are drawn without their labels.
+  ui::CairoRenderer renderer_;
+  std::unique_ptr<ui::PangoTextEngine> text_;
 };
 
 }  // namespace kiv::osk

@@ -304,17 +304,45 @@ std::unique_ptr<Renderer> CairoRenderer::create_offscreen() {
   return std::make_unique<CairoRenderer>();
 }
 
-core::Status write_png(const std::filesystem::path& path, const ImageFrame& frame) {
-  if (frame.width == 0 || frame.height == 0) return core::Error::invalid("an empty frame has no picture");
+namespace {
+
+// Runs `write` on an image surface over a copy of the frame's pixels.
+template <class Write>
+cairo_status_t write_frame(const ImageFrame& frame, Write write) {
   std::vector<std::uint8_t> copy = frame.pixels;
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       copy.data(), CAIRO_FORMAT_ARGB32, int(frame.width), int(frame.height), int(frame.width * 4));
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  const cairo_status_t status = write(surface);
   cairo_surface_destroy(surface);
+  return status;
+}
+
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+core::Status write_png(const std::filesystem::path& path, const ImageFrame& frame) {
+  if (frame.width == 0 || frame.height == 0) return core::Error::invalid("an empty frame has no picture");
+  const cairo_status_t status =
+      write_frame(frame, [&](cairo_surface_t* s) { return cairo_surface_write_to_png(s, path.c_str()); });
   if (status != CAIRO_STATUS_SUCCESS) {
     return core::Error::io("cannot write " + path.string() + ": " + cairo_status_to_string(status));
   }
   return {};
+}
+
+core::Result<std::string> png_bytes(const ImageFrame& frame) {
+  if (frame.width == 0 || frame.height == 0) return core::Error::invalid("an empty frame has no picture");
+  std::string out;
+  const cairo_status_t status = write_frame(
+      frame, [&](cairo_surface_t* s) { return cairo_surface_write_to_png_stream(s, append_bytes, &out); });
+  if (status != CAIRO_STATUS_SUCCESS) {
+    return core::Error::invalid(std::string("cannot make a PNG: ") + cairo_status_to_string(status));
+  }
+  return out;
 }
 
 }  // namespace kiv::ui

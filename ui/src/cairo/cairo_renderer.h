@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "core/src/base/result.h"
 #include "ui/src/image.h"
@@ -67,5 +68,7 @@ ArcCentre arc_centre(PointF p0, PointF p1, float radius, bool clockwise);
 
 // Premultiplied BGRA pixels as a PNG file.
 core::Status write_png(const std::filesystem::path& path, const ImageFrame& frame);
+// The same picture as the bytes of a PNG file.
+core::Result<std::string> png_bytes(const ImageFrame& frame);
 
 }  // namespace kiv::ui
