@@ -4,7 +4,7 @@
 
 #include "candidate/src/clipboard_history_file.h"
 #include "candidate/src/headless_window_system.h"
-#include "candidate/src/test_support.h"
+#include "candidate/src/testing/fake_canvas.h"
 #include "core/src/base/file_io.h"
 
 namespace kiv::candidate {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "candidate/src/headless_window_system.h"
-#include "candidate/src/test_support.h"
+#include "candidate/src/testing/fake_canvas.h"
 
 namespace kiv::candidate {
 namespace {

@@ -19,7 +19,7 @@
 #include "ui/src/cairo/cairo_glyph_renderer.h"
 #include "ui/src/cairo/cairo_renderer.h"
 #include "ui/src/cairo/pango_text_engine.h"
-#include "ui/src/recording_renderer.h"
+#include "ui/src/testing/recording_renderer.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "candidate/tools/snapshot_cases.h"
-#include "ui/src/recording_renderer.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/recording_renderer.h"
+#include "ui/src/testing/scenes.h"
 
 namespace kiv::candidate {
 namespace {

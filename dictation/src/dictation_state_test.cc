@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dictation/testing/dictation_testing.h"
-#include "dictation/testing/scripted_worker.h"
+#include "dictation/src/testing/fake_worker.h"
+#include "dictation/src/testing/scripted_worker.h"
 
 #include <vector>
 

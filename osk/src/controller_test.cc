@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "osk/src/layout.h"
-#include "osk/src/test_board.h"
+#include "osk/src/testing/built_in_board.h"
 
 namespace kiv::osk {
 namespace {

@@ -1,5 +1,5 @@
 #include "osk/src/layout.h"
-#include "osk/src/test_board.h"
+#include "osk/src/testing/built_in_board.h"
 
 #include <gtest/gtest.h>
 

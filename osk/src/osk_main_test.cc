@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "osk/src/fake_platform.h"
+#include "osk/src/testing/fake_platform.h"
 
 namespace kiv::osk {
 namespace {

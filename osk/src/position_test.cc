@@ -6,7 +6,7 @@
 
 #include "core/src/base/file_io.h"
 #include "core/src/testing/scratch_folder.h"
-#include "osk/src/fake_platform.h"
+#include "osk/src/testing/fake_platform.h"
 
 namespace kiv::osk {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/src/testing/scratch_folder.h"
-#include "osk/src/x11/x11_test_support.h"
+#include "core/src/testing/xvfb.h"
 
 // Last: Xlib's macros would break the headers above.
-#include "candidate/src/x11/x11_probe.h"
+#include "candidate/src/testing/x11_probe.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 

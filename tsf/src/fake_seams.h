@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dictation/testing/scripted_worker.h"
+#include "dictation/src/testing/scripted_worker.h"
 #include "tsf/src/platform.h"
 
 namespace kiv::tsf::testing {

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "candidate/src/headless_window_system.h"
-#include "ui/src/recording_renderer.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/recording_renderer.h"
+#include "ui/src/testing/scenes.h"
 
 namespace kiv::tsf {
 namespace {

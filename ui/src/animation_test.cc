@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "ui/src/animated_window.h"
-#include "ui/src/recording_renderer.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/recording_renderer.h"
+#include "ui/src/testing/scenes.h"
 
 namespace kiv::ui {
 namespace {

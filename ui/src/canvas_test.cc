@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ui/src/canvas.h"
-#include "ui/src/recording_renderer.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/recording_renderer.h"
+#include "ui/src/testing/scenes.h"
 
 namespace kiv::ui {
 namespace {

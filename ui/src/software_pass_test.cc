@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "ui/src/recording_renderer.h"
+#include "ui/src/testing/recording_renderer.h"
 #include "ui/src/software_pass.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/scenes.h"
 
 namespace kiv::ui {
 namespace {

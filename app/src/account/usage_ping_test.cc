@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "app/src/account/account_files.h"
-#include "app/src/online/fake_web_client.h"
+#include "app/src/testing/fake_web_client.h"
 #include "core/src/base/file_io.h"
 #include "core/src/testing/scratch_folder.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/src/commands/commands_testing.h"
 #include "dictation/src/config.h"
-#include "dictation/testing/dictation_testing.h"
+#include "dictation/src/testing/fake_worker.h"
 
 namespace kiv::app {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/src/commands/dispatcher.h"
 #include "app/src/state/app_state.h"
-#include "app/src/system/system_test_fixture.h"
+#include "app/src/testing/system_test.h"
 #include "app/src/testing/recording_shell.h"
 
 namespace kiv::app {

@@ -6,14 +6,14 @@
 
 #include "app/src/commands/dispatcher.h"
 #include "app/src/online/curl_web_client.h"
-#include "app/src/online/fake_named_locks.h"
+#include "app/src/testing/fake_named_locks.h"
 #include "app/src/online/trust.h"
 #include "app/src/state/app_state.h"
 #include "app/src/testing/recording_shell.h"
 #include "app/src/testing/fake_system.h"
 #include "app/src/update/install_request.h"
 #include "app/src/update/updater.h"
-#include "app/testing/fake_site/fake_site.h"
+#include "app/src/testing/fake_site/fake_site.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {

@@ -8,7 +8,7 @@
 
 #include "app/src/fonts/font_install.h"
 #include "app/src/registry/file_backed_registry.h"
-#include "app/src/testing/child_process.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/environment.h"
 #include "core/src/testing/scratch_folder.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/modes/fake_tray.h"
+#include "app/src/testing/fake_tray.h"
 #include "app/src/testing/fake_registry.h"
 #include "app/src/testing/fake_system.h"
 #include "app/src/update/install_request.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/src/online/fake_web_client.h"
+#include "app/src/testing/fake_web_client.h"
 
 namespace kiv::app {
 

@@ -25,7 +25,7 @@
 #include "app/src/commands/dispatcher.h"
 #include "app/src/fonts/font_catalogue.h"
 #include "app/src/startup/setup_app.h"
-#include "app/src/testing/child_process.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/environment.h"
 #include "app/src/testing/fake_registry.h"
 #include "app/src/testing/recording_shell.h"

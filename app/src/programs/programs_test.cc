@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "app/src/testing/child_process.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/environment.h"
 #include "core/src/base/file_io.h"
 #include "core/src/testing/scratch_folder.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/src/registry/file_backed_registry.h"
-#include "app/src/testing/child_process.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/environment.h"
 #include "app/src/testing/stand_in_windows.h"
 #include "core/src/base/file_io.h"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/src/system/system_test_fixture.h"
+#include "app/src/testing/system_test.h"
 #include "core/src/platform/file_store.h"
 #include "core/src/platform/user_store.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/src/system/keyboard_setup.h"
-#include "app/src/system/system_test_fixture.h"
+#include "app/src/testing/system_test.h"
 
 namespace kiv::app {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/src/registry/file_backed_registry.h"
-#include "app/src/system/system_test_fixture.h"
+#include "app/src/testing/system_test.h"
 #include "tsf/src/file_registration.h"
 #include "tsf/src/registration.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/online/fake_named_locks.h"
+#include "app/src/testing/fake_named_locks.h"
 #include "app/src/online/site.h"
 #include "app/src/testing/fake_system.h"
 #include "app/src/update/staging.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/src/testing/fake_system.h"
-#include "app/src/update/fake_processes.h"
+#include "app/src/testing/fake_process_list.h"
 #include "app/src/update/posix_processes.h"
 #include "core/src/testing/scratch_folder.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/src/window/asset_lookup.h"
 #include "app/src/window/page_assets.h"
-#include "app/src/window/test_pack.h"
+#include "app/src/testing/page_pack.h"
 
 namespace kiv::app {
 namespace {

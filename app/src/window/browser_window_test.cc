@@ -6,10 +6,10 @@
 
 #include <fstream>
 
-#include "app/src/testing/child_process.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/environment.h"
 #include "core/src/testing/scratch_folder.h"
-#include "osk/src/x11/x11_test_support.h"
+#include "core/src/testing/xvfb.h"
 
 namespace kiv::app {
 namespace {

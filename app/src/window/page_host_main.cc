@@ -54,7 +54,7 @@
 #include "app/src/update/staging.h"
 #include "app/src/update/update_parts.h"
 #include "app/src/window/bridge_shell.h"
-#include "app/src/window/fake_desktop.h"
+#include "app/src/window/scripted_desktop.h"
 #include "app/src/window/page_assets.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/window/fake_desktop.h"
+#include "app/src/window/scripted_desktop.h"
 
 namespace kiv::app {
 namespace {

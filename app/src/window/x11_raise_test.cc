@@ -9,7 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "osk/src/x11/x11_test_support.h"
+#include "core/src/testing/xvfb.h"
 
 namespace kiv::app {
 namespace {

@@ -11,12 +11,12 @@
 #include <thread>
 
 #include "candidate/src/popup_windows.h"
-#include "osk/src/x11/x11_test_support.h"
+#include "core/src/testing/xvfb.h"
 #include "ui/src/cairo/cairo_renderer.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/scenes.h"
 
 // Last: Xlib's macros would break the headers above.
-#include "candidate/src/x11/x11_probe.h"
+#include "candidate/src/testing/x11_probe.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/src/capi/c_string.h"
-#include "core/src/capi/test_support.h"
+#include "core/src/testing/capi_strings.h"
 
 namespace kiv::core::capi {
 namespace {

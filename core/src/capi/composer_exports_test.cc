@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/src/capi/kiv.h"
-#include "core/src/capi/test_support.h"
+#include "core/src/testing/capi_strings.h"
 
 namespace kiv::core::capi {
 namespace {

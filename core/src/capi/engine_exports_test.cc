@@ -8,7 +8,7 @@
 
 #include "core/src/base/utf.h"
 #include "core/src/capi/kiv.h"
-#include "core/src/capi/test_support.h"
+#include "core/src/testing/capi_strings.h"
 
 namespace kiv::core::capi {
 namespace {

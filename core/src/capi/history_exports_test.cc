@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/src/capi/kiv.h"
-#include "core/src/capi/test_support.h"
+#include "core/src/testing/capi_strings.h"
 
 namespace kiv::core::capi {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/src/base/file_io.h"
 #include "core/src/base/os.h"
 #include "core/src/capi/kiv.h"
-#include "core/src/capi/test_support.h"
+#include "core/src/testing/capi_strings.h"
 
 namespace kiv::core::capi {
 namespace {

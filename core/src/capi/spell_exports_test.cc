@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "core/src/capi/kiv.h"
-#include "core/src/capi/test_support.h"
+#include "core/src/testing/capi_strings.h"
 #include "core/src/spell/spell_checker.h"
 
 namespace kiv::core::capi {

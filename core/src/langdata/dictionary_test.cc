@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/langdata/model.h"
-#include "core/src/testing/blob_testing.h"
+#include "core/src/testing/blob_cases.h"
 #include "core/src/testing/fixture_data.h"
 
 namespace kiv::core {

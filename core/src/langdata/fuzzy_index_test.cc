@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/src/langdata/model.h"
-#include "core/src/testing/blob_testing.h"
+#include "core/src/testing/blob_cases.h"
 #include "core/src/testing/fixture_data.h"
 #include "core/src/text/skeleton.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/src/langdata/model_writer.h"
 #include "core/src/langdata/word_hash.h"
-#include "core/src/testing/blob_testing.h"
+#include "core/src/testing/blob_cases.h"
 #include "core/src/testing/fixture_data.h"
 
 namespace kiv::core {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/src/testing/scratch_folder.h"
-#include "osk/src/test_board.h"
+#include "osk/src/testing/built_in_board.h"
 
 namespace kiv::osk {
 namespace {

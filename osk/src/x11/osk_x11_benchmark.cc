@@ -12,8 +12,8 @@
 
 #include "core/src/base/file_io.h"
 #include "osk/src/cairo/painter.h"
-#include "osk/src/test_board.h"
-#include "osk/src/x11/x11_test_support.h"
+#include "osk/src/testing/built_in_board.h"
+#include "core/src/testing/xvfb.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>

@@ -14,7 +14,7 @@
 
 #include "core/src/base/json.h"
 #include "core/src/testing/scratch_folder.h"
-#include "osk/src/x11/x11_test_support.h"
+#include "core/src/testing/xvfb.h"
 
 // After the project's headers: Xlib's macros would rewrite them.
 #include <X11/Xatom.h>

@@ -1,4 +1,4 @@
-#include "app/src/online/fake_web_client.h"
+#include "app/src/testing/fake_web_client.h"
 
 namespace kiv::app {
 

@@ -1,4 +1,4 @@
-#include "app/src/fonts/testing/font_folders.h"
+#include "app/src/testing/font_folders.h"
 
 #include "core/src/platform/file_store.h"
 #include "core/src/platform/registry_mirror.h"

@@ -1,4 +1,4 @@
-#include "app/testing/fake_site/fake_site.h"
+#include "app/src/testing/fake_site/fake_site.h"
 
 #include <cctype>
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/src/fonts/font_install.h"
-#include "app/src/fonts/testing/fake_font_system.h"
-#include "app/src/fonts/testing/font_writer.h"
+#include "app/src/testing/fake_font_system.h"
+#include "app/src/testing/font_writer.h"
 #include "app/src/testing/fake_registry.h"
 #include "core/src/testing/scratch_folder.h"
 

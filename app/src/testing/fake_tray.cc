@@ -1,4 +1,4 @@
-#include "app/src/modes/fake_tray.h"
+#include "app/src/testing/fake_tray.h"
 
 #include "core/src/base/utf.h"
 

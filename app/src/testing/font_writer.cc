@@ -1,4 +1,4 @@
-#include "app/src/fonts/testing/font_writer.h"
+#include "app/src/testing/font_writer.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "core/src/bijoy/random_bangla.h"
+#include "core/src/testing/random_bangla.h"
 
 #include <random>
 #include <string_view>

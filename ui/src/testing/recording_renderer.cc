@@ -1,4 +1,4 @@
-#include "ui/src/recording_renderer.h"
+#include "ui/src/testing/recording_renderer.h"
 
 #include <algorithm>
 

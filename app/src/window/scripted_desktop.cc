@@ -1,4 +1,4 @@
-#include "app/src/window/fake_desktop.h"
+#include "app/src/window/scripted_desktop.h"
 
 namespace kiv::app {
 

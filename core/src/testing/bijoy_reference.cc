@@ -1,4 +1,4 @@
-#include "core/src/bijoy/bijoy_reference.h"
+#include "core/src/testing/bijoy_reference.h"
 
 #include <optional>
 #include <string_view>

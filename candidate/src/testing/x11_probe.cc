@@ -1,4 +1,4 @@
-#include "candidate/src/x11/x11_probe.h"
+#include "candidate/src/testing/x11_probe.h"
 
 #include <X11/Xutil.h>
 

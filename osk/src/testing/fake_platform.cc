@@ -1,4 +1,4 @@
-#include "osk/src/fake_platform.h"
+#include "osk/src/testing/fake_platform.h"
 
 #include "core/src/base/utf.h"
 

@@ -1,4 +1,4 @@
-#include "app/src/online/fake_named_locks.h"
+#include "app/src/testing/fake_named_locks.h"
 
 #include <algorithm>
 #include <functional>

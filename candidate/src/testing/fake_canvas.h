@@ -11,8 +11,8 @@
 #include "candidate/src/style.h"
 #include "core/src/records/suggestions.h"
 #include "ui/src/canvas.h"
-#include "ui/src/recording_renderer.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/recording_renderer.h"
+#include "ui/src/testing/scenes.h"
 #include "ui/src/text_engine.h"
 
 namespace kiv::candidate::testing {

@@ -1,4 +1,4 @@
-#include "app/src/fonts/testing/fake_font_system.h"
+#include "app/src/testing/fake_font_system.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "dictation/testing/scripted_worker.h"
+#include "dictation/src/testing/scripted_worker.h"
 
 namespace kiv::dictation {
 

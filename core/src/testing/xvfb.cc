@@ -1,4 +1,4 @@
-#include "osk/src/x11/x11_test_support.h"
+#include "core/src/testing/xvfb.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "app/src/testing/child_process.h"
+#include "core/src/testing/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
