@@ -25,7 +25,7 @@
 namespace kiv::candidate {
 namespace {
 
-using osk::testing::wait_until;
+using core::testing::wait_until;
 
 TEST(ComposeForScreenTest, ConstantAlphaAndBackdrop) {
   std::vector<std::uint8_t> px = {100, 50, 0, 200, 0, 0, 0, 0};
@@ -100,7 +100,7 @@ class X11WindowTest : public ::testing::Test {
     EXPECT_TRUE(ui::write_png(out, frame).ok());
   }
 
-  osk::testing::Xvfb xvfb_;
+  core::testing::Xvfb xvfb_;
   Display* tool_ = nullptr;
   ui::ManualClock clock_;
   ui::FakeTextEngine text_;

@@ -3,17 +3,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <utility>
 
-
-namespace kiv::app {
+namespace kiv::core::testing {
 
 namespace {
 
@@ -29,40 +29,94 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
+// A name without a slash as PATH finds it, looked up before the fork: the
+// child calls nothing that may allocate.
+std::string program_path(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/bin:/bin";
+  while (!dirs.empty()) {
+    const size_t colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    const std::string candidate = std::string(dir.empty() ? "." : dir) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+  }
+  return name;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  for (std::string& s : strings) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+// In the child, between fork and exec: only calls that are safe there.
+[[noreturn]] void become(pid_t parent, const char* program, char* const* argv, char* const* envp, int in, int out,
+                         int err, int keep) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The parent may have ended before the request was made.
+  if (::getppid() != parent) ::_exit(127);
+  ::setpgid(0, 0);
+  if (in < 0) in = ::open("/dev/null", O_RDONLY);
+  if (in >= 0) ::dup2(in, STDIN_FILENO);
+  if (out >= 0) ::dup2(out, STDOUT_FILENO);
+  if (err >= 0) ::dup2(err, STDERR_FILENO);
+  for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) {
+    if (fd != keep) ::close(fd);
+  }
+  ::execve(program, argv, envp);
+  ::_exit(127);
+}
+
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) return;
-  if (::pipe2(out, O_CLOEXEC) != 0) return;
-  if (::pipe2(err, O_CLOEXEC) != 0) return;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  const int rc = ::posix_spawn(&pid_, args[0], &actions, &attr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  in_ = in[1];
-  out_ = out[0];
-  err_ = err[0];
-  if (rc != 0) {
-    pid_ = -1;
+std::vector<std::string> environment_with(const EnvironmentChanges& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (!changes.contains(entry.substr(0, entry.find('=')))) env.push_back(entry);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) env.push_back(name + "=" + *value);
+  }
+  return env;
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const EnvironmentChanges& environment,
+                           Streams streams, int keep_descriptor) {
+  if (argv.empty()) return;
+  const std::string program = program_path(argv[0]);
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = environment_with(environment);
+  std::vector<char*> arg_pointers = pointers(args);
+  std::vector<char*> env_pointers = pointers(env);
+  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+  if (streams == Streams::kPipes &&
+      (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)) {
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
     return;
   }
+  const pid_t parent = ::getpid();
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    become(parent, program.c_str(), arg_pointers.data(), env_pointers.data(), in[0], out[1], err[1], keep_descriptor);
+  }
+  if (streams == Streams::kPipes) {
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    in_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
+  }
+  if (pid_ < 0) return;
+  // The group is the child's own from its first instruction on, also for a
+  // kill() that comes before the child has run.
+  ::setpgid(pid_, pid_);
   // glibc 2.36 declares pidfd_open without C linkage; the system call is the same.
   pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
 }
@@ -162,4 +216,9 @@ void ChildProcess::kill() {
   if (pid_ > 0 && !status_) ::kill(-pid_, SIGKILL);
 }
 
-}  // namespace kiv::app
+int run(const std::vector<std::string>& argv, const EnvironmentChanges& environment) {
+  ChildProcess child(argv, environment, ChildProcess::Streams::kInherited);
+  return child.wait(std::chrono::seconds(20)).value_or(-1);
+}
+
+}  // namespace kiv::core::testing

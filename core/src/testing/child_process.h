@@ -1,23 +1,46 @@
-// For tests: a program started with pipes on its standard input, output and
-// error, in a process group of its own that is killed when the handle is
-// released, whatever the test's outcome. Waits are bounded by a limit the
-// caller gives; nothing sleeps.
+// For tests that start programs (POSIX only): a child with this process's
+// environment and the test's changes laid over it, in a process group of
+// its own that is killed when the handle is released, whatever the test's
+// outcome, and that dies with the thread that started it
+// (PR_SET_PDEATHSIG), so a test that crashes leaves no program behind.
+// Start children from the test's own thread. Waits are bounded by a limit
+// the caller gives and poll the child's descriptors; nothing sleeps.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kiv::app {
+namespace kiv::core::testing {
+
+// A variable's new value; std::nullopt removes it ("" sets it empty).
+using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
+
+// "NAME=value" entries: each variable of this process that `changes` does
+// not name, in the process's order, then each change that sets a value.
+std::vector<std::string> environment_with(const EnvironmentChanges& changes);
 
 class ChildProcess {
  public:
-  // Starts `argv` (argv[0] a path) with `env` ("NAME=value" entries).
-  ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+  // What the child's standard streams are.
+  enum class Streams {
+    // Pipes to this process: write(), read_line() and read_rest_of_*().
+    kPipes,
+    // Standard input is /dev/null; output and error are this process's.
+    kInherited,
+  };
+
+  // Starts `argv` (argv[0] a path, or a name looked up in PATH) with this
+  // process's environment changed by `environment`. The child keeps no
+  // descriptor of this process but its standard streams and, when given,
+  // `keep_descriptor` at its own number.
+  explicit ChildProcess(const std::vector<std::string>& argv, const EnvironmentChanges& environment = {},
+                        Streams streams = Streams::kPipes, int keep_descriptor = -1);
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();
@@ -53,4 +76,9 @@ class ChildProcess {
   std::optional<int> status_;
 };
 
-}  // namespace kiv::app
+// Runs a program to its end with its output and error inherited: its exit
+// status, or -1 when it has not ended after twenty seconds (it is then
+// killed).
+int run(const std::vector<std::string>& argv, const EnvironmentChanges& environment = {});
+
+}  // namespace kiv::core::testing

@@ -13,6 +13,7 @@
 #include "core/src/base/file_io.h"
 #include "osk/src/cairo/painter.h"
 #include "osk/src/testing/built_in_board.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/xvfb.h"
 
 #include <X11/Xlib.h>
@@ -56,7 +57,7 @@ bool dump_complete(const fs::path& path) {
 }
 
 void start_figures() {
-  testing::Xvfb xvfb;
+  kiv::core::testing::Xvfb xvfb;
   if (xvfb.display().empty()) {
     std::printf("start to first paint: Xvfb did not start\n");
     return;
@@ -71,9 +72,10 @@ void start_figures() {
     const fs::path dump = dir / "dump.json";
     fs::remove(dump);
     const Clock::time_point start = Clock::now();
-    testing::ChildProcess osk({KIV_OSK_PROGRAM}, {{"DISPLAY", xvfb.display()},
-                                                  {"APPDATA", dir.string()},
-                                                  {"KIV_OSK_DUMP", dump.string()}});
+    using kiv::core::testing::ChildProcess;
+    ChildProcess osk({KIV_OSK_PROGRAM},
+                     {{"DISPLAY", xvfb.display()}, {"APPDATA", dir.string()}, {"KIV_OSK_DUMP", dump.string()}},
+                     ChildProcess::Streams::kInherited);
     // Polled often, so the figure is late by a fraction of a millisecond.
     while (!dump_complete(dump) && Clock::now() - start < std::chrono::seconds(10)) {
       usleep(200);
