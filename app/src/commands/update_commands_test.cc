@@ -11,6 +11,7 @@
 #include "app/src/state/app_state.h"
 #include "app/src/testing/recording_shell.h"
 #include "app/src/testing/fake_system.h"
+#include "app/src/window/scripted_admin.h"
 #include "app/src/update/install_request.h"
 #include "app/src/update/updater.h"
 #include "app/src/testing/fake_site/fake_site.h"
@@ -58,7 +59,7 @@ class UpdateCommandsTest : public testing::FakeSiteTest {
   Timeouts timeouts_ = Timeouts{}.scaled(0.05);
   FakeToolRunner runner_;
   SystemTools tools_{std::filesystem::path("/win"), runner_};
-  FakeAdminRunner admin_{[] { return 0; }};
+  ScriptedAdminRunner admin_{[] { return 0; }};
   InstallRequester installs_{locks_, clock_, tools_, admin_, dir_ / "Updates", "/opt/kiv/kiv",
                              [] { return std::string("3f2b8c1e-5d4a-4f6b-9c7d-1a2b3c4d5e6f"); }};
   std::unique_ptr<Updater> updater_;

@@ -9,6 +9,7 @@
 #include "app/src/testing/fake_named_locks.h"
 #include "app/src/online/trust.h"
 #include "app/src/testing/fake_system.h"
+#include "app/src/window/scripted_admin.h"
 #include "app/src/testing/fake_process_list.h"
 #include "app/src/testing/fake_site/fake_site.h"
 #include "core/src/base/utf.h"
@@ -113,7 +114,7 @@ class TrayUpdaterTest : public testing::FakeSiteTest {
   Timeouts timeouts_ = Timeouts{}.scaled(0.2);
   FakeToolRunner runner_;
   SystemTools tools_{fs::path("/win"), runner_};
-  FakeAdminRunner admin_{[] { return 0; }};
+  ScriptedAdminRunner admin_{[] { return 0; }};
   FakeProcessList processes_;
   int ids_ = 0;
   std::unique_ptr<InstallRequester> installs_;

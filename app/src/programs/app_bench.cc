@@ -31,6 +31,7 @@
 #include "app/src/registry/file_backed_registry.h"
 #include "app/src/system/system_access.h"
 #include "app/src/testing/fake_system.h"
+#include "app/src/window/scripted_admin.h"
 #include "app/src/testing/stand_in_windows.h"
 #include "core/src/history/history_store.h"
 
@@ -153,7 +154,7 @@ void bench_system_commands(size_t calls) {
   std::unique_ptr<ToolRunner> runner = system_tool_runner();
   SystemTools tools(windows.folder(), *runner);
   FakeInputProfiles profiles;
-  FakeAdminRunner admin;
+  ScriptedAdminRunner admin;
   SystemAccess system{registry,
                       tools,
                       profiles,

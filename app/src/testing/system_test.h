@@ -11,6 +11,7 @@
 #include "app/src/system/probes.h"
 #include "app/src/testing/fake_registry.h"
 #include "app/src/testing/fake_system.h"
+#include "app/src/window/scripted_admin.h"
 #include "app/src/testing/stand_in_windows.h"
 #include "core/src/testing/scratch_folder.h"
 
@@ -82,7 +83,7 @@ class SystemTest : public ::testing::Test {
   std::unique_ptr<ToolRunner> runner_ = system_tool_runner();
   SystemTools tools_{windows_.folder(), *runner_};
   FakeInputProfiles profiles_{&registry_};
-  FakeAdminRunner admin_;
+  ScriptedAdminRunner admin_;
   std::optional<std::string> display_name_;
   SystemAccess system_{registry_,
                        tools_,

@@ -5,6 +5,7 @@
 #include "app/src/testing/fake_named_locks.h"
 #include "app/src/online/site.h"
 #include "app/src/testing/fake_system.h"
+#include "app/src/window/scripted_admin.h"
 #include "app/src/update/staging.h"
 #include "core/src/testing/scratch_folder.h"
 
@@ -104,7 +105,7 @@ class InstallRequestTest : public core::testing::ScratchFolder {
   FakeClock clock_;
   FakeToolRunner runner_;
   SystemTools tools_{fs::path("/win"), runner_};
-  FakeAdminRunner admin_;
+  ScriptedAdminRunner admin_;
 };
 
 TEST_F(InstallRequestTest, TheScheduledTaskStartsTheStep) {

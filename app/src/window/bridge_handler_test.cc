@@ -48,7 +48,7 @@ class BridgeHandlerTest : public ::testing::Test {
   AssetTable assets_;
   BridgeGate gate_;
   PagePermissions permissions_;
-  FakeDesktop desktop_;
+  ScriptedDesktop desktop_;
   EventHub events_;
   ShellOperations operations_;
   BridgeHandler handler_;

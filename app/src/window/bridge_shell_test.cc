@@ -98,7 +98,7 @@ class BridgeShellTest : public ::testing::Test {
   }
 
   std::vector<uint8_t> pack_;
-  FakeDesktop desktop_;
+  ScriptedDesktop desktop_;
   SystemRandom random_;
   std::unique_ptr<BridgeShell> shell_;
   HostShell::Deliver deliver_;

@@ -50,7 +50,7 @@
 #include "app/src/startup/setup_app.h"
 #include "app/src/state/window_services.h"
 #include "app/src/system/system_parts.h"
-#include "app/src/testing/fake_system.h"
+#include "app/src/window/scripted_admin.h"
 #include "app/src/update/staging.h"
 #include "app/src/update/update_parts.h"
 #include "app/src/window/bridge_shell.h"
@@ -107,7 +107,7 @@ std::optional<HostArgs> parse_args(const std::vector<std::string>& args) {
 }
 
 // One instruction from standard input.
-void follow(const std::string& line, FakeDesktop& desktop, BridgeShell& shell, FakeAdminRunner& admin,
+void follow(const std::string& line, ScriptedDesktop& desktop, BridgeShell& shell, ScriptedAdminRunner& admin,
             const std::function<void(const std::string&)>& open_link) {
   if (line.find_first_not_of(" \t\r") == std::string::npos) return;
   core::Result<json::Value> parsed = json::parse(line);
@@ -155,7 +155,7 @@ int host(const std::vector<std::string>& args) {
   }
   // Everything below lives until the process ends: late answers and the
   // input thread still use it.
-  FakeDesktop& desktop = *new FakeDesktop;
+  ScriptedDesktop& desktop = *new ScriptedDesktop;
   desktop.on_record = print_line;
 
   BridgeConfig config;
@@ -194,7 +194,7 @@ int host(const std::vector<std::string>& args) {
   });
 
   auto* system = new SystemParts(env);
-  auto* admin = new FakeAdminRunner;
+  auto* admin = new ScriptedAdminRunner;
   const SystemAccess& real = system->access();
   auto* access = new SystemAccess{real.registry, real.tools, real.profiles, *admin, real.env,
                                   real.program, real.install_folder, real.display_name};

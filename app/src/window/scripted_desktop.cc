@@ -28,27 +28,27 @@ void write_dialog(json::Writer& w, const FileDialog& dialog) {
 
 }  // namespace
 
-void FakeDesktop::queue_answer(const std::string& kind, json::Value answer) {
+void ScriptedDesktop::queue_answer(const std::string& kind, json::Value answer) {
   std::lock_guard lock(mutex_);
   answers_[kind].push_back(std::move(answer));
 }
 
-void FakeDesktop::set_permission(bool granted) {
+void ScriptedDesktop::set_permission(bool granted) {
   std::lock_guard lock(mutex_);
   granted_ = granted;
 }
 
-void FakeDesktop::set_open_failure(std::string text) {
+void ScriptedDesktop::set_open_failure(std::string text) {
   std::lock_guard lock(mutex_);
   open_failure_ = std::move(text);
 }
 
-std::vector<std::string> FakeDesktop::records() {
+std::vector<std::string> ScriptedDesktop::records() {
   std::lock_guard lock(mutex_);
   return records_;
 }
 
-void FakeDesktop::record(std::string line) {
+void ScriptedDesktop::record(std::string line) {
   {
     std::lock_guard lock(mutex_);
     records_.push_back(line);
@@ -56,7 +56,7 @@ void FakeDesktop::record(std::string line) {
   if (on_record) on_record(line);
 }
 
-std::optional<json::Value> FakeDesktop::next_answer(const std::string& kind) {
+std::optional<json::Value> ScriptedDesktop::next_answer(const std::string& kind) {
   std::lock_guard lock(mutex_);
   std::deque<json::Value>& queue = answers_[kind];
   if (queue.empty()) return std::nullopt;
@@ -65,7 +65,7 @@ std::optional<json::Value> FakeDesktop::next_answer(const std::string& kind) {
   return answer;
 }
 
-core::Result<bool> FakeDesktop::message(const MessageBox& box) {
+core::Result<bool> ScriptedDesktop::message(const MessageBox& box) {
   json::Writer w;
   w.begin_object();
   w.key("dialog");
@@ -86,7 +86,7 @@ core::Result<bool> FakeDesktop::message(const MessageBox& box) {
   return answer && answer->type == json::Type::Bool && answer->boolean;
 }
 
-core::Result<std::optional<std::string>> FakeDesktop::file(const char* kind, const FileDialog& dialog) {
+core::Result<std::optional<std::string>> ScriptedDesktop::file(const char* kind, const FileDialog& dialog) {
   json::Writer w;
   w.begin_object();
   w.key("dialog");
@@ -99,21 +99,21 @@ core::Result<std::optional<std::string>> FakeDesktop::file(const char* kind, con
   return std::optional<std::string>(answer->string);
 }
 
-core::Result<std::optional<std::string>> FakeDesktop::save_file(const FileDialog& dialog) { return file("save", dialog); }
+core::Result<std::optional<std::string>> ScriptedDesktop::save_file(const FileDialog& dialog) { return file("save", dialog); }
 
-core::Result<std::optional<std::string>> FakeDesktop::open_file(const FileDialog& dialog) { return file("open", dialog); }
+core::Result<std::optional<std::string>> ScriptedDesktop::open_file(const FileDialog& dialog) { return file("open", dialog); }
 
-bool FakeDesktop::permission_granted() {
+bool ScriptedDesktop::permission_granted() {
   std::lock_guard lock(mutex_);
   return granted_;
 }
 
-bool FakeDesktop::request_permission() {
+bool ScriptedDesktop::request_permission() {
   record(R"({"permission":"requested"})");
   return permission_granted();
 }
 
-core::Status FakeDesktop::notify(std::string_view title, std::string_view body) {
+core::Status ScriptedDesktop::notify(std::string_view title, std::string_view body) {
   json::Writer w;
   w.begin_object();
   w.key("notified");
@@ -125,7 +125,7 @@ core::Status FakeDesktop::notify(std::string_view title, std::string_view body) 
   return {};
 }
 
-core::Status FakeDesktop::open(std::string_view address) {
+core::Status ScriptedDesktop::open(std::string_view address) {
   json::Writer w;
   w.begin_object();
   w.key("opened");

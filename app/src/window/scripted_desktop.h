@@ -1,7 +1,9 @@
-// Scripted stand-ins for the desktop, for tests and the page host: dialogs
-// answer what was queued for their kind (or cancel when nothing was), and
-// every dialog, notification and opened address is recorded as one line of
-// JSON, which `on_record` also receives as it happens. Thread-safe.
+// The page host's desktop, which the window's tests use too: dialogs answer
+// what was queued for their kind (or cancel when nothing was), and every
+// dialog, notification and opened address is recorded as one line of JSON,
+// which `on_record` also receives as it happens. A stand-in of a program
+// that no person sits at, not test support: kiv-page-host links it.
+// Thread-safe.
 #pragma once
 
 #include <deque>
@@ -16,7 +18,7 @@
 
 namespace kiv::app {
 
-class FakeDesktop final : public Dialogs, public Notifier, public Opener {
+class ScriptedDesktop final : public Dialogs, public Notifier, public Opener {
  public:
   // Receives each record; set before the desktop is used.
   std::function<void(const std::string&)> on_record;

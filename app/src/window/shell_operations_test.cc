@@ -18,7 +18,7 @@ class ShellOperationsTest : public ::testing::Test {
   }
 
   PagePermissions permissions_;
-  FakeDesktop desktop_;
+  ScriptedDesktop desktop_;
   ShellOperations operations_;
 };
 
