@@ -30,7 +30,7 @@ struct PanelCall {
 class PopupTest : public ::testing::Test {
  protected:
   PopupConfig config(ui::Clock& stopwatch) {
-    return PopupConfig{ws_, text_, glyphs_, [] { return std::make_unique<ui::RecordingRenderer>(); },
+    return PopupConfig{ws_, text_, glyphs_, [] { return std::make_unique<ui::testing::RecordingRenderer>(); },
                        clock_, stopwatch, "/nonexistent", [] { return false; },
                        [this](ui::Canvas&, bool, const PanelContent&, const core::Recent&, float limit,
                               PanelScroll& scroll) -> std::optional<PanelLayout> {

@@ -186,7 +186,7 @@ class FailingTextEngine final : public ui::TextEngine {
 TEST(BuildStyleTest, TextThatCannotBeLaidOutFailsTheBuild) {
   FailingTextEngine text;
   ui::testing::TableGlyphSource glyphs;
-  ui::Canvas canvas(std::make_unique<ui::RecordingRenderer>(), text, glyphs);
+  ui::Canvas canvas(std::make_unique<ui::testing::RecordingRenderer>(), text, glyphs);
   ArtShelf art("/nonexistent");
   const core::Suggestions view = list("a", {"ক"});
   const StyleInputs in{StyleTag::kCards, false, "", &view, 18, nullptr, false};

@@ -10,6 +10,9 @@
 namespace kiv::dictation {
 namespace {
 
+using testing::ScriptedWorker;
+using testing::ScriptedWorkerLog;
+
 TEST(DictationState, EventsDriveTheShownState) {
   DictationState state{std::string(kOpeningMicrophone), "", "", false};
   EXPECT_FALSE(apply_events(state, {}).any);

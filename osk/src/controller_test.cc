@@ -8,6 +8,9 @@
 namespace kiv::osk {
 namespace {
 
+using testing::built_in_board;
+using testing::install_built_in_board;
+
 std::vector<InputRecord> text_records(std::u16string units) {
   std::vector<InputRecord> out;
   for (char16_t u : units) {

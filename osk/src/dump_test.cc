@@ -11,6 +11,10 @@
 namespace kiv::osk {
 namespace {
 
+using testing::FakePlatform;
+using testing::built_in_board;
+using testing::install_built_in_board;
+
 size_t count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

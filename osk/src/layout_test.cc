@@ -9,6 +9,8 @@
 namespace kiv::osk {
 namespace {
 
+using testing::built_in_board;
+
 TEST(Board, RowTextsKeepTheirJoiners) {
   // Pieces are joined by single spaces, so a row's text is its keys' texts
   // and the spaces between them. The digits' sign row holds U+200D U+200C.

@@ -7,6 +7,8 @@
 namespace kiv::osk {
 namespace {
 
+using testing::FakePlatform;
+
 FakePlatform platform() {
   FakePlatform p;
   p.env["APPDATA"] = "/data";

@@ -8,6 +8,8 @@
 namespace kiv::osk {
 namespace {
 
+using testing::built_in_board;
+
 TEST(Paint, OrderAndColoursAtScaleOne) {
   const PaintPlan plan = paint_plan(built_in_board(1.0f), {815, 401});
   ASSERT_EQ(plan.size(), 1u + 5u + 2u * 111u);

@@ -11,6 +11,8 @@
 namespace kiv::osk {
 namespace {
 
+using testing::FakePlatform;
+
 std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
 TEST(PositionFile, ReadsTheCornerLeniently) {

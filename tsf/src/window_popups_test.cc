@@ -22,7 +22,7 @@ class HeadlessPopups final : public ThreadPopups {
   ui::FakeTextEngine text;
   ui::testing::TableGlyphSource glyphs;
   candidate::PopupWindows popups{candidate::PopupConfig{
-      screen, text, glyphs, [] { return std::make_unique<ui::RecordingRenderer>(); }, clock, clock,
+      screen, text, glyphs, [] { return std::make_unique<ui::testing::RecordingRenderer>(); }, clock, clock,
       "/nonexistent", [] { return false; }, {}, {}}};
 };
 

@@ -9,6 +9,7 @@
 namespace kiv::ui {
 namespace {
 
+using testing::RecordingRenderer;
 using testing::item;
 using testing::mascot_item;
 

@@ -7,6 +7,8 @@
 namespace kiv::ui {
 namespace {
 
+using testing::RecordingRenderer;
+
 class RefusingEngine final : public TextEngine {
  public:
   std::optional<LaidOutText> layout(std::string_view, const Font&) override { return std::nullopt; }

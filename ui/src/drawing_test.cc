@@ -7,6 +7,8 @@
 namespace kiv::ui {
 namespace {
 
+using testing::RecordedOp;
+using testing::RecordingRenderer;
 using Op = RecordedOp;
 using testing::item;
 

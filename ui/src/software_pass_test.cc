@@ -9,6 +9,8 @@
 namespace kiv::ui {
 namespace {
 
+using testing::RecordingRenderer;
+
 TEST(BoxBlur, IsTheMeanOfTheWindowWithZerosOutside) {
   std::mt19937 random(7);
   const std::int32_t w = 23, h = 9;

@@ -19,6 +19,8 @@
 namespace kiv::app {
 namespace {
 
+using testing::RecordingShell;
+
 namespace fs = std::filesystem;
 namespace chr = std::chrono;
 using json = nlohmann::json;

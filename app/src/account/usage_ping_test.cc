@@ -12,6 +12,8 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeWebClient;
+
 namespace fs = std::filesystem;
 namespace chr = std::chrono;
 

@@ -19,6 +19,9 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeNamedLocks;
+using testing::FakeWebClient;
+
 namespace fs = std::filesystem;
 namespace chr = std::chrono;
 using json = nlohmann::json;

@@ -19,6 +19,10 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeNamedLocks;
+using testing::FakeWebClient;
+using testing::RecordingShell;
+
 namespace fs = std::filesystem;
 namespace chr = std::chrono;
 using ::testing::HasSubstr;

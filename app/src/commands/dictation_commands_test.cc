@@ -10,6 +10,8 @@
 namespace kiv::app {
 namespace {
 
+using testing::RecordingShell;
+
 namespace fs = std::filesystem;
 using dictation::testing::ScopedScript;
 using ::testing::ElementsAre;

@@ -12,6 +12,7 @@
 namespace kiv::app {
 namespace {
 
+using testing::RecordingShell;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 

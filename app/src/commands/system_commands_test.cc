@@ -14,6 +14,10 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeInputProfiles;
+using testing::RecordingShell;
+using testing::SystemTest;
+
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -20,6 +20,10 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeNamedLocks;
+using testing::FakeToolRunner;
+using testing::RecordingShell;
+
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 

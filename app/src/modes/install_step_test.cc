@@ -19,6 +19,8 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeNamedLocks;
+
 namespace fs = std::filesystem;
 using core::testing::read;
 using core::testing::write;

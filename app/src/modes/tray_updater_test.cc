@@ -18,6 +18,13 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeMessageLoop;
+using testing::FakeNamedLocks;
+using testing::FakeProcessList;
+using testing::FakeToolRunner;
+using testing::FakeTrayHost;
+using testing::FakeWorkers;
+
 namespace fs = std::filesystem;
 using core::testing::read;
 using core::testing::write;

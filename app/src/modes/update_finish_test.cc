@@ -11,6 +11,10 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeRegistry;
+using testing::FakeToolRunner;
+using testing::FakeTrayHost;
+
 namespace fs = std::filesystem;
 using core::testing::write;
 

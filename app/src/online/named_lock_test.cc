@@ -16,6 +16,8 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeNamedLocks;
+
 namespace fs = std::filesystem;
 
 TEST(MutexNameTest, InstallIsMachineWideEverythingElsePerDataFolder) {

@@ -8,6 +8,8 @@
 
 namespace kiv::app {
 
+using testing::FakeWebClient;
+
 struct TokenReply {
   std::string token;
   int64_t at = 0;

@@ -41,6 +41,10 @@ namespace fs = std::filesystem;
 using kiv::core::testing::ChildProcess;
 using kiv::core::testing::EnvironmentChanges;
 using namespace kiv::app;
+using kiv::app::testing::FakeInputProfiles;
+using kiv::app::testing::FakeRegistry;
+using kiv::app::testing::RecordingShell;
+using kiv::app::testing::StandInWindows;
 using Clock = std::chrono::steady_clock;
 
 struct Figures {

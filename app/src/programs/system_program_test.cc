@@ -15,6 +15,8 @@
 namespace kiv::app {
 namespace {
 
+using testing::StandInWindows;
+
 namespace fs = std::filesystem;
 using core::testing::ChildProcess;
 using core::testing::EnvironmentChanges;

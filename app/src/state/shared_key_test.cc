@@ -13,6 +13,8 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeRegistry;
+
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using TimePoint = std::chrono::system_clock::time_point;
@@ -28,7 +30,7 @@ struct ReadBack {
 };
 
 ReadBack read_back(const core::RegistryMirror& registry, const fs::path& file) {
-  core::FakeFileStore files;
+  core::testing::FakeFileStore files;
   files.fail(file, core::ErrorCode::AccessDenied);
   return {core::store_read(files, registry, file), core::store_stamp(files, registry, file)};
 }

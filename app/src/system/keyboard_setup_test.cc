@@ -10,6 +10,9 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeInputProfiles;
+using testing::SystemTest;
+
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -9,6 +9,8 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeRegistry;
+using testing::SystemTest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 

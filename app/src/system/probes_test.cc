@@ -11,6 +11,8 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeRegistry;
+using testing::SystemTest;
 using ::testing::ElementsAre;
 
 using ProbesTest = SystemTest;

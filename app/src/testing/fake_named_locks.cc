@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 struct FakeNamedLocks::Shared {
   std::mutex mutex;
@@ -80,4 +80,4 @@ std::vector<std::string> FakeNamedLocks::held() const {
   return shared_->held;
 }
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

@@ -13,7 +13,7 @@
 
 #include "app/src/online/named_lock.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 class FakeNamedLocks final : public NamedLocks {
  public:
@@ -37,4 +37,4 @@ class FakeNamedLocks final : public NamedLocks {
   std::shared_ptr<Shared> shared_;  // shared with the holders it hands out
 };
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

@@ -8,7 +8,7 @@
 
 #include "app/src/update/process_list.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 class FakeProcessList final : public ProcessList {
  public:
@@ -16,4 +16,4 @@ class FakeProcessList final : public ProcessList {
   std::optional<std::string> kiv_processes() override { return listing; }
 };
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

@@ -1,6 +1,6 @@
 #include "app/src/testing/fake_registry.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 namespace {
 
@@ -103,4 +103,4 @@ core::Status FakeRegistry::delete_key(Hive hive, std::string_view path, Registry
   return store_.delete_key(root_of(hive, view), path);
 }
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

@@ -14,7 +14,7 @@
 #include "app/src/registry/registry.h"
 #include "core/src/testing/fake_registry.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 class FakeRegistry final : public Registry {
  public:
@@ -63,4 +63,4 @@ class FakeRegistry final : public Registry {
   mutable std::vector<Access> accesses_;
 };
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

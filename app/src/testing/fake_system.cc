@@ -1,6 +1,6 @@
 #include "app/src/testing/fake_system.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 FakeInputProfiles::FakeInputProfiles(Registry* registry)
     : adder_(registry ? registry_input_profiles(*registry) : nullptr) {}
@@ -59,4 +59,4 @@ std::vector<std::vector<std::string>> FakeToolRunner::calls() const {
   return calls_;
 }
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

@@ -14,7 +14,7 @@
 
 #include "app/src/system/system_seams.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 class FakeInputProfiles final : public InputProfiles {
  public:
@@ -58,4 +58,4 @@ class FakeToolRunner final : public ToolRunner {
   std::vector<Start> starts_;
 };
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

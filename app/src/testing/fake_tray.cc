@@ -2,7 +2,7 @@
 
 #include "core/src/base/utf.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 bool FakeTrayHost::modify(const TrayChange& change) {
   changes.push_back(change);
@@ -130,4 +130,4 @@ size_t FakeWorkers::waiting() const {
   return waiting_.size();
 }
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

@@ -22,7 +22,7 @@
 #include "app/src/modes/tray_host.h"
 #include "app/src/online/clock.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 class FakeTrayHost final : public TrayHost {
  public:
@@ -105,4 +105,4 @@ class FakeWorkers final : public WorkerStarter {
   std::deque<std::function<void()>> waiting_;
 };
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

@@ -8,7 +8,7 @@
 
 #include "app/src/update/tray_notices.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 class FakeTrayIcon final : public TrayIcon {
  public:
@@ -21,4 +21,4 @@ class FakeTrayIcon final : public TrayIcon {
   std::vector<TrayChange> changes;  // asked for, taken or not
 };
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

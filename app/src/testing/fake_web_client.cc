@@ -1,6 +1,6 @@
 #include "app/src/testing/fake_web_client.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 using Kind = WebOutcome::Kind;
 
@@ -40,4 +40,4 @@ std::vector<WebRequest> FakeWebClient::requests() const {
   return requests_;
 }
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

@@ -11,7 +11,7 @@
 
 #include "app/src/online/web_client.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 class FakeWebClient final : public WebClient {
  public:
@@ -36,4 +36,4 @@ class FakeWebClient final : public WebClient {
   std::vector<WebRequest> requests_;
 };
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

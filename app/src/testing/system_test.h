@@ -15,7 +15,7 @@
 #include "app/src/testing/stand_in_windows.h"
 #include "core/src/testing/scratch_folder.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 class SystemTest : public ::testing::Test {
  protected:
@@ -99,4 +99,4 @@ class SystemTest : public ::testing::Test {
                        [this] { return display_name_; }};
 };
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

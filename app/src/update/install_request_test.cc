@@ -12,6 +12,9 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeNamedLocks;
+using testing::FakeToolRunner;
+
 namespace fs = std::filesystem;
 using core::testing::read;
 using core::testing::write;

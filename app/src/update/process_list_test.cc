@@ -10,6 +10,9 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeProcessList;
+using testing::FakeToolRunner;
+
 namespace fs = std::filesystem;
 using Argv = std::vector<std::string>;
 

@@ -9,6 +9,8 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeTrayIcon;
+
 namespace fs = std::filesystem;
 using core::testing::read;
 using core::testing::write;

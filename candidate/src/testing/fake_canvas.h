@@ -20,7 +20,7 @@ namespace kiv::candidate::testing {
 struct FakeCanvas {
   ui::FakeTextEngine text;
   ui::testing::TableGlyphSource glyphs;
-  ui::Canvas canvas{std::make_unique<ui::RecordingRenderer>(), text, glyphs};
+  ui::Canvas canvas{std::make_unique<ui::testing::RecordingRenderer>(), text, glyphs};
 };
 
 inline core::Suggestions list(std::string roman, std::vector<std::string> candidates,

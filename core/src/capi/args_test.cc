@@ -11,6 +11,8 @@
 namespace kiv::core::capi {
 namespace {
 
+using testing::take;
+
 TEST(CapiArgs, StringReadingRules) {
   const char bad[] = "ab\xC3";
   EXPECT_EQ(text_arg(nullptr), "");

@@ -11,6 +11,8 @@
 namespace kiv::core::capi {
 namespace {
 
+using testing::take;
+
 constexpr int32_t kChar = 0;
 constexpr int32_t kSpace = 1;
 constexpr int32_t kTab = 5;

@@ -13,6 +13,8 @@
 namespace kiv::core::capi {
 namespace {
 
+using testing::take;
+
 struct EngineCloser {
   void operator()(KivEngine* e) const { kiv_engine_free(e); }
 };

@@ -9,6 +9,8 @@
 namespace kiv::core::capi {
 namespace {
 
+using testing::take;
+
 struct HistoryCloser {
   void operator()(KivHistory* h) const { kiv_history_free(h); }
 };

@@ -6,6 +6,8 @@
 namespace kiv::core::capi {
 namespace {
 
+using testing::take;
+
 TEST(CapiInsights, InvalidInputGivesAnEmptyObject) {
   for (const char* input : {static_cast<const char*>(nullptr), "", "[]", "{}", R"({"daily":{}})",
                             R"({"entries":[]},)", "\xFF",

@@ -18,6 +18,8 @@
 namespace kiv::core::capi {
 namespace {
 
+using testing::take;
+
 constexpr int32_t kChar = 0;
 constexpr int32_t kSpace = 1;
 

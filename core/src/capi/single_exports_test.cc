@@ -11,6 +11,8 @@
 namespace kiv::core::capi {
 namespace {
 
+using testing::take;
+
 TEST(CapiSingleCalls, LayoutsInTableOrderWithNullForMissingStates) {
   const auto layouts = nlohmann::json::parse(*take(kiv_layouts_json()));
   ASSERT_EQ(layouts.size(), 5u);

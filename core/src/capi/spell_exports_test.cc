@@ -10,6 +10,8 @@
 namespace kiv::core::capi {
 namespace {
 
+using testing::take;
+
 // The checker is process-wide: each test that needs it builds it from its
 // own engine, which only the first build of the process takes.
 class CapiSpell : public ::testing::Test {

@@ -13,6 +13,8 @@
 namespace kiv::core {
 namespace {
 
+using testing::FakeFileStore;
+
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 

@@ -13,6 +13,8 @@
 namespace kiv::core {
 namespace {
 
+using testing::FakeFileStore;
+
 namespace fs = std::filesystem;
 
 Stamp at(int64_t seconds) { return Stamp(std::chrono::seconds(seconds)); }

@@ -7,7 +7,7 @@
 #include "core/src/capi/kiv.h"
 #include "core/src/testing/scratch_folder.h"
 
-namespace kiv::core::capi {
+namespace kiv::core::testing {
 
 // The text of a returned string, which is released; none for null.
 inline std::optional<std::string> take(char* s) {
@@ -17,4 +17,4 @@ inline std::optional<std::string> take(char* s) {
   return text;
 }
 
-}  // namespace kiv::core::capi
+}  // namespace kiv::core::testing

@@ -1,6 +1,6 @@
 #include "dictation/src/testing/scripted_worker.h"
 
-namespace kiv::dictation {
+namespace kiv::dictation::testing {
 
 ScriptedWorker::ScriptedWorker(std::vector<std::vector<Event>> batches,
                                std::shared_ptr<ScriptedWorkerLog> log)
@@ -28,4 +28,4 @@ void ScriptedWorker::release() {
   batches_.clear();
 }
 
-}  // namespace kiv::dictation
+}  // namespace kiv::dictation::testing

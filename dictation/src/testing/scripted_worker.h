@@ -10,7 +10,7 @@
 
 #include "dictation/src/worker.h"
 
-namespace kiv::dictation {
+namespace kiv::dictation::testing {
 
 struct ScriptedWorkerLog {
   int polls = 0;
@@ -37,4 +37,4 @@ class ScriptedWorker final : public DictationWorker {
   std::shared_ptr<ScriptedWorkerLog> log_;
 };
 
-}  // namespace kiv::dictation
+}  // namespace kiv::dictation::testing

@@ -11,6 +11,8 @@
 namespace kiv::osk {
 namespace {
 
+using testing::built_in_board;
+
 Color pixel(cairo_surface_t* s, int x, int y) {
   const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
   uint32_t v;

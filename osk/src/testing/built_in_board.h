@@ -6,7 +6,7 @@
 #include "osk/src/layout.h"
 #include "osk/src/state.h"
 
-namespace kiv::osk {
+namespace kiv::osk::testing {
 
 inline OskState built_in_board(float scale = 1.0f) {
   OskState state;
@@ -17,4 +17,4 @@ inline OskState built_in_board(float scale = 1.0f) {
 
 inline void install_built_in_board(OskStateCell& cell, float scale) { cell.install(built_in_board(scale)); }
 
-}  // namespace kiv::osk
+}  // namespace kiv::osk::testing

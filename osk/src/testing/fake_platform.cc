@@ -2,7 +2,7 @@
 
 #include "core/src/base/utf.h"
 
-namespace kiv::osk {
+namespace kiv::osk::testing {
 
 namespace {
 
@@ -153,4 +153,4 @@ void FakePlatform::reenter_now() {
   if (reenter && controller_ != nullptr) reenter(*controller_);
 }
 
-}  // namespace kiv::osk
+}  // namespace kiv::osk::testing

@@ -15,7 +15,7 @@
 
 #include "osk/src/platform.h"
 
-namespace kiv::osk {
+namespace kiv::osk::testing {
 
 class FakePlatform : public OskPlatform {
  public:
@@ -81,4 +81,4 @@ class FakePlatform : public OskPlatform {
   bool quit_ = false;
 };
 
-}  // namespace kiv::osk
+}  // namespace kiv::osk::testing

@@ -24,6 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using namespace kiv::osk;
+using kiv::osk::testing::built_in_board;
 
 struct Figures {
   std::vector<double> millis;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kiv::ui {
+namespace kiv::ui::testing {
 
 namespace {
 
@@ -115,4 +115,4 @@ std::unique_ptr<Renderer> RecordingRenderer::create_offscreen() {
   return std::make_unique<RecordingRenderer>();
 }
 
-}  // namespace kiv::ui
+}  // namespace kiv::ui::testing

@@ -10,7 +10,7 @@
 
 #include "ui/src/renderer.h"
 
-namespace kiv::ui {
+namespace kiv::ui::testing {
 
 struct RecordedOp {
   enum Kind {
@@ -79,4 +79,4 @@ class RecordingRenderer final : public Renderer {
   int bitmaps_created_ = 0, surfaces_created_ = 0;
 };
 
-}  // namespace kiv::ui
+}  // namespace kiv::ui::testing
