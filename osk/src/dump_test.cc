@@ -4,9 +4,9 @@
 
 #include "core/src/base/file_io.h"
 #include "core/src/testing/scratch_folder.h"
-#include "osk/src/testing/fake_platform.h"
 #include "osk/src/layout.h"
 #include "osk/src/testing/built_in_board.h"
+#include "osk/src/testing/fake_platform.h"
 
 namespace kiv::osk {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/src/testing/scratch_folder.h"
 #include "core/src/testing/child_process.h"
+#include "core/src/testing/scratch_folder.h"
 #include "core/src/testing/xvfb.h"
 
 // Last: Xlib's macros would break the headers above.

@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "ui/src/testing/recording_renderer.h"
 #include "ui/src/software_pass.h"
+#include "ui/src/testing/recording_renderer.h"
 #include "ui/src/testing/scenes.h"
 
 namespace kiv::ui {

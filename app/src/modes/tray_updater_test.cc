@@ -4,14 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/src/testing/fake_tray.h"
 #include "app/src/online/curl_web_client.h"
-#include "app/src/testing/fake_named_locks.h"
 #include "app/src/online/trust.h"
-#include "app/src/testing/fake_system.h"
-#include "app/src/window/scripted_admin.h"
+#include "app/src/testing/fake_named_locks.h"
 #include "app/src/testing/fake_process_list.h"
 #include "app/src/testing/fake_site/fake_site.h"
+#include "app/src/testing/fake_system.h"
+#include "app/src/testing/fake_tray.h"
+#include "app/src/window/scripted_admin.h"
 #include "core/src/base/utf.h"
 #include "core/src/testing/scratch_folder.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/testing/fake_tray.h"
 #include "app/src/testing/fake_registry.h"
 #include "app/src/testing/fake_system.h"
+#include "app/src/testing/fake_tray.h"
 #include "app/src/update/install_request.h"
 #include "core/src/testing/scratch_folder.h"
 

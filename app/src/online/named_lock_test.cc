@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "app/src/online/digest.h"
-#include "app/src/testing/fake_named_locks.h"
 #include "app/src/online/flock_named_locks.h"
+#include "app/src/testing/fake_named_locks.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {

@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/src/testing/child_process.h"
 #include "app/src/testing/fake_site/fake_site.h"
 #include "core/src/base/file_io.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {

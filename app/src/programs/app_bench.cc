@@ -24,16 +24,16 @@
 
 #include "app/src/commands/dispatcher.h"
 #include "app/src/fonts/font_catalogue.h"
-#include "app/src/startup/setup_app.h"
-#include "core/src/testing/child_process.h"
-#include "app/src/testing/fake_registry.h"
-#include "app/src/testing/recording_shell.h"
 #include "app/src/registry/file_backed_registry.h"
+#include "app/src/startup/setup_app.h"
 #include "app/src/system/system_access.h"
+#include "app/src/testing/fake_registry.h"
 #include "app/src/testing/fake_system.h"
-#include "app/src/window/scripted_admin.h"
+#include "app/src/testing/recording_shell.h"
 #include "app/src/testing/stand_in_windows.h"
+#include "app/src/window/scripted_admin.h"
 #include "core/src/history/history_store.h"
+#include "core/src/testing/child_process.h"
 
 namespace {
 

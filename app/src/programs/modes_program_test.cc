@@ -13,10 +13,10 @@
 
 #include "app/src/modes/update_finish.h"
 #include "app/src/registry/file_backed_registry.h"
-#include "core/src/testing/child_process.h"
+#include "app/src/testing/fake_site/fake_site.h"
 #include "app/src/testing/stand_in_windows.h"
 #include "app/src/update/install_request.h"
-#include "app/src/testing/fake_site/fake_site.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {

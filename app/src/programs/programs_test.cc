@@ -7,10 +7,10 @@
 
 #include <fstream>
 
-#include "core/src/testing/child_process.h"
 #include "core/src/base/file_io.h"
-#include "core/src/testing/scratch_folder.h"
 #include "core/src/records/settings.h"
+#include "core/src/testing/child_process.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "app/src/registry/file_backed_registry.h"
-#include "core/src/testing/child_process.h"
 #include "app/src/testing/stand_in_windows.h"
 #include "core/src/base/file_io.h"
 #include "core/src/base/json.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {

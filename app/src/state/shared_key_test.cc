@@ -5,10 +5,10 @@
 
 #include "app/src/registry/file_backed_registry.h"
 #include "app/src/testing/fake_registry.h"
-#include "core/src/testing/scratch_folder.h"
-#include "core/src/testing/fake_file_store.h"
 #include "core/src/platform/file_registry.h"
 #include "core/src/platform/user_store.h"
+#include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "app/src/fonts/font_install.h"
 #include "app/src/testing/fake_font_system.h"
-#include "app/src/testing/font_writer.h"
 #include "app/src/testing/fake_registry.h"
+#include "app/src/testing/font_writer.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app::testing {

@@ -1,7 +1,7 @@
 // The tests' machine: a fake registry, the stand-in Windows folder with its
 // logging tools run for real, the fake keyboard list (adding to the fake
-// registry) and admin, an install folder and an environment of the
-// test's own, all in the test's scratch folder.
+// registry), the page host's scripted administrator runs, an install folder
+// and an environment of the test's own, all in the test's scratch folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include "app/src/system/probes.h"
 #include "app/src/testing/fake_registry.h"
 #include "app/src/testing/fake_system.h"
-#include "app/src/window/scripted_admin.h"
 #include "app/src/testing/stand_in_windows.h"
+#include "app/src/window/scripted_admin.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app::testing {

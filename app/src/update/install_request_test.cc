@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/testing/fake_named_locks.h"
 #include "app/src/online/site.h"
+#include "app/src/testing/fake_named_locks.h"
 #include "app/src/testing/fake_system.h"
-#include "app/src/window/scripted_admin.h"
 #include "app/src/update/staging.h"
+#include "app/src/window/scripted_admin.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {

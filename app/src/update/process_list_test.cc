@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/testing/fake_system.h"
 #include "app/src/testing/fake_process_list.h"
+#include "app/src/testing/fake_system.h"
 #include "app/src/update/posix_processes.h"
 #include "core/src/testing/scratch_folder.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/src/online/curl_web_client.h"
-#include "app/src/testing/fake_named_locks.h"
 #include "app/src/online/site.h"
 #include "app/src/online/trust.h"
+#include "app/src/testing/fake_named_locks.h"
 #include "app/src/testing/fake_site/fake_site.h"
 #include "core/src/testing/scratch_folder.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/window/scripted_desktop.h"
-#include "app/src/window/internals_script.h"
 #include "app/src/testing/page_pack.h"
+#include "app/src/window/internals_script.h"
+#include "app/src/window/scripted_desktop.h"
 
 namespace kiv::app {
 namespace {

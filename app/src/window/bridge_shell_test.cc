@@ -6,8 +6,8 @@
 #include <future>
 #include <thread>
 
-#include "app/src/window/scripted_desktop.h"
 #include "app/src/testing/page_pack.h"
+#include "app/src/window/scripted_desktop.h"
 
 namespace kiv::app {
 namespace {

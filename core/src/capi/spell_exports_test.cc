@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "core/src/capi/kiv.h"
-#include "core/src/testing/capi_strings.h"
 #include "core/src/spell/spell_checker.h"
+#include "core/src/testing/capi_strings.h"
 
 namespace kiv::core::capi {
 namespace {

@@ -1,5 +1,6 @@
-// Test helpers: a spell checker over a small dictionary of our own
-// (testdata/words.txt), a few suffixes and one spelling fix.
+// For the spell checker's tests: a spell checker over a small dictionary of
+// our own (core/src/spell/testdata/words.txt, read through the including
+// test's KIV_TESTDATA_DIR), a few suffixes and one spelling fix.
 #pragma once
 
 #include <memory>

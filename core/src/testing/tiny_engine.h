@@ -1,5 +1,5 @@
-// Engines for the tests of this folder over a tiny data set a test writes
-// itself (the shared fixture engines are in core/src/testing/fixture_engine.h).
+// Engines for the suggestion engine's tests over a tiny data set a test
+// writes itself (the shared fixture engines are in fixture_engine.h).
 #pragma once
 
 #include <gtest/gtest.h>

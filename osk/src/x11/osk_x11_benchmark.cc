@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/src/base/file_io.h"
-#include "osk/src/cairo/painter.h"
-#include "osk/src/testing/built_in_board.h"
 #include "core/src/testing/child_process.h"
 #include "core/src/testing/xvfb.h"
+#include "osk/src/cairo/painter.h"
+#include "osk/src/testing/built_in_board.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/src/base/json.h"
-#include "core/src/testing/scratch_folder.h"
 #include "core/src/testing/child_process.h"
+#include "core/src/testing/scratch_folder.h"
 #include "core/src/testing/xvfb.h"
 
 // After the project's headers: Xlib's macros would rewrite them.
