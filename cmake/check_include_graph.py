@@ -87,8 +87,6 @@ ALLOWED_UPWARD = [
     # services are built in one place instead.
     ("app/src/account/online_parts.cc", "app/src/online/win32/mutex_named_locks.h"),
     ("app/src/account/online_parts.cc", "app/src/online/win32/winhttp_web_client.h"),
-    # The X11 test helper moves into core/src/testing with the test support.
-    ("candidate/src/x11/x11_window_system_test.cc", "osk/src/x11/x11_test_support.h"),
 ]
 
 SKIPPED = {"node_modules", "third_party", ".git"}

@@ -4,7 +4,7 @@
 
 #include "candidate/src/clipboard_history_file.h"
 #include "candidate/src/headless_window_system.h"
-#include "candidate/src/test_support.h"
+#include "candidate/src/testing/fake_canvas.h"
 #include "core/src/base/file_io.h"
 
 namespace kiv::candidate {
@@ -242,7 +242,7 @@ TEST(ExtrasPanelTest, AClipboardReadThatEndsAfterTheWindowsPostsNothing) {
         return true;
       });
   auto popups = std::make_unique<PopupWindows>(
-      PopupConfig{ws, text, glyphs, [] { return std::make_unique<ui::RecordingRenderer>(); }, clock, stopwatch,
+      PopupConfig{ws, text, glyphs, [] { return std::make_unique<ui::testing::RecordingRenderer>(); }, clock, stopwatch,
                   "/nonexistent", [] { return false; }, extras_panel_layouter(history, "/nonexistent"), {}});
   PanelContent content;
   const core::Recent recent;

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "candidate/src/headless_window_system.h"
-#include "candidate/src/test_support.h"
+#include "candidate/src/testing/fake_canvas.h"
 
 namespace kiv::candidate {
 namespace {
@@ -21,7 +21,7 @@ struct PanelCall {
 class PopupTest : public ::testing::Test {
  protected:
   PopupConfig config(const core::MonotonicClock& stopwatch) {
-    return PopupConfig{ws_, text_, glyphs_, [] { return std::make_unique<ui::RecordingRenderer>(); },
+    return PopupConfig{ws_, text_, glyphs_, [] { return std::make_unique<ui::testing::RecordingRenderer>(); },
                        clock_, stopwatch, "/nonexistent", [] { return false; },
                        [this](ui::Canvas&, bool, const PanelContent&, const core::Recent&, float limit,
                               PanelScroll& scroll) -> std::optional<PanelLayout> {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "candidate/src/styles.h"
-#include "candidate/src/test_support.h"
+#include "candidate/src/testing/fake_canvas.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::candidate {

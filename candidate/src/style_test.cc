@@ -7,7 +7,7 @@
 
 #include "candidate/src/strip.h"
 #include "candidate/src/styles.h"
-#include "candidate/src/test_support.h"
+#include "candidate/src/testing/fake_canvas.h"
 
 namespace kiv::candidate {
 namespace {
@@ -187,7 +187,7 @@ class FailingTextEngine final : public ui::TextEngine {
 TEST(BuildStyleTest, TextThatCannotBeLaidOutFailsTheBuild) {
   FailingTextEngine text;
   ui::testing::TableGlyphSource glyphs;
-  ui::Canvas canvas(std::make_unique<ui::RecordingRenderer>(), text, glyphs);
+  ui::Canvas canvas(std::make_unique<ui::testing::RecordingRenderer>(), text, glyphs);
   ArtShelf art("/nonexistent");
   const core::Suggestions view = list("a", {"ক"});
   const StyleInputs in{StyleTag::kCards, false, "", &view, 18, nullptr, false};

@@ -19,7 +19,7 @@
 #include "ui/src/cairo/cairo_glyph_renderer.h"
 #include "ui/src/cairo/cairo_renderer.h"
 #include "ui/src/cairo/pango_text_engine.h"
-#include "ui/src/recording_renderer.h"
+#include "ui/src/testing/recording_renderer.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool write_scenes(const fs::path& dir) {
   ui::FakeTextEngine text;
   NoGlyphs none;
   ui::SyncGlyphSource glyphs(none);
-  ui::Canvas canvas(std::make_unique<ui::RecordingRenderer>(), text, glyphs);
+  ui::Canvas canvas(std::make_unique<ui::testing::RecordingRenderer>(), text, glyphs);
   bool ok = true;
   for (size_t i = 0; i < std::size(kStyleNames); ++i) {
     const fs::path path = dir / (std::string(kStyleNames[i]) + ".txt");

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "candidate/tools/snapshot_cases.h"
-#include "ui/src/recording_renderer.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/recording_renderer.h"
+#include "ui/src/testing/scenes.h"
 
 namespace kiv::candidate {
 namespace {
@@ -23,7 +23,7 @@ std::string read(const std::string& path) {
 TEST(SnapshotGoldenTest, ScenesOfEveryStyle) {
   ui::FakeTextEngine text;
   ui::testing::TableGlyphSource glyphs;
-  ui::Canvas canvas(std::make_unique<ui::RecordingRenderer>(), text, glyphs);
+  ui::Canvas canvas(std::make_unique<ui::testing::RecordingRenderer>(), text, glyphs);
   for (size_t i = 0; i < std::size(kStyleNames); ++i) {
     const std::string golden = std::string(KIV_TESTDATA_DIR) + "/scenes/" + kStyleNames[i] + ".txt";
     EXPECT_EQ(style_scenes(canvas, StyleTag(i)), read(golden)) << golden;

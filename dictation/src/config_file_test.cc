@@ -130,7 +130,7 @@ TEST_F(ConfigFile, SaveSetsAsideAFileThatDoesNotLoad) {
 }
 
 TEST_F(ConfigFile, AFileThatCannotBeReadIsNeitherLoadedNorReplaced) {
-  auto files = std::make_shared<core::FakeFileStore>();
+  auto files = std::make_shared<core::testing::FakeFileStore>();
   const std::string old = R"({"model": "small"})";
   files->put(file(), old);
   files->fail(file(), core::ErrorCode::AccessDenied);

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "dictation/testing/dictation_testing.h"
-#include "dictation/testing/scripted_worker.h"
+#include "dictation/src/testing/fake_worker.h"
+#include "dictation/src/testing/scripted_worker.h"
 
 #include <vector>
 
 namespace kiv::dictation {
 namespace {
+
+using testing::ScriptedWorker;
+using testing::ScriptedWorkerLog;
 
 TEST(DictationState, EventsDriveTheShownState) {
   DictationState state{std::string(kOpeningMicrophone), "", "", false};

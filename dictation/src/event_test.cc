@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dictation/testing/dictation_testing.h"
+#include "dictation/src/testing/fake_worker.h"
 
 namespace kiv::dictation {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/src/base/file_io.h"
 #include "core/src/base/json.h"
 #include "core/src/testing/scratch_folder.h"
-#include "dictation/testing/dictation_testing.h"
+#include "dictation/src/testing/fake_worker.h"
 
 namespace kiv::dictation {
 namespace {

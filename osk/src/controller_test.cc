@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "osk/src/layout.h"
-#include "osk/src/test_board.h"
+#include "osk/src/testing/built_in_board.h"
 
 namespace kiv::osk {
 namespace {
+
+using testing::built_in_board;
+using testing::install_built_in_board;
 
 std::vector<InputRecord> text_records(std::u16string units) {
   std::vector<InputRecord> out;

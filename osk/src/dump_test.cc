@@ -4,12 +4,16 @@
 
 #include "core/src/base/file_io.h"
 #include "core/src/testing/scratch_folder.h"
-#include "osk/src/fake_platform.h"
 #include "osk/src/layout.h"
-#include "osk/src/test_board.h"
+#include "osk/src/testing/built_in_board.h"
+#include "osk/src/testing/fake_platform.h"
 
 namespace kiv::osk {
 namespace {
+
+using testing::FakePlatform;
+using testing::built_in_board;
+using testing::install_built_in_board;
 
 size_t count(const std::string& text, const std::string& what) {
   size_t n = 0;

@@ -1,5 +1,5 @@
 #include "osk/src/layout.h"
-#include "osk/src/test_board.h"
+#include "osk/src/testing/built_in_board.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 
 namespace kiv::osk {
 namespace {
+
+using testing::built_in_board;
 
 TEST(Board, RowTextsKeepTheirJoiners) {
   // Pieces are joined by single spaces, so a row's text is its keys' texts

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "osk/src/fake_platform.h"
+#include "osk/src/testing/fake_platform.h"
 
 namespace kiv::osk {
 namespace {
+
+using testing::FakePlatform;
 
 FakePlatform platform() {
   FakePlatform p;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "osk/src/layout.h"
-#include "osk/src/test_board.h"
+#include "osk/src/testing/built_in_board.h"
 
 namespace kiv::osk {
 namespace {
+
+using testing::built_in_board;
 
 TEST(Paint, OrderAndColoursAtScaleOne) {
   const PaintPlan plan = paint_plan(built_in_board(1.0f), {815, 401});

@@ -6,10 +6,12 @@
 
 #include "core/src/base/file_io.h"
 #include "core/src/testing/scratch_folder.h"
-#include "osk/src/fake_platform.h"
+#include "osk/src/testing/fake_platform.h"
 
 namespace kiv::osk {
 namespace {
+
+using testing::FakePlatform;
 
 std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 

@@ -4,16 +4,17 @@
 
 #include <vector>
 
-#include "osk/src/test_board.h"
-#include "ui/src/recording_renderer.h"
+#include "osk/src/testing/built_in_board.h"
+#include "ui/src/testing/recording_renderer.h"
 
 namespace kiv::osk {
 namespace {
 
-using Op = ui::RecordedOp;
+using Op = ui::testing::RecordedOp;
+using testing::built_in_board;
 
 std::vector<Op> draw(const PaintPlan& plan, ui::TextEngine* text, ui::PixelSize client = {815, 401}) {
-  ui::RecordingRenderer renderer;
+  ui::testing::RecordingRenderer renderer;
   EXPECT_TRUE(paint_frame(renderer, text, plan, client));
   return renderer.ops();
 }
@@ -83,7 +84,7 @@ TEST(UiPainter, TextNeedsAnEngineAndAText) {
 }
 
 TEST(UiPainter, NoFrameNoPicture) {
-  ui::RecordingRenderer renderer;
+  ui::testing::RecordingRenderer renderer;
   renderer.fail_begin = true;
   EXPECT_FALSE(paint_frame(renderer, nullptr, paint_plan(OskState{}, {10, 10}), {10, 10}));
   renderer.fail_begin = false;

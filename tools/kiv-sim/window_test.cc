@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/scratch_folder.h"
-#include "osk/src/x11/x11_test_support.h"
+#include "core/src/testing/xvfb.h"
 
 // Last: Xlib's macros would break the headers above.
-#include "candidate/src/x11/x11_probe.h"
+#include "candidate/src/testing/x11_probe.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -20,7 +21,7 @@ namespace kiv::sim {
 namespace {
 
 namespace fs = std::filesystem;
-using osk::testing::wait_until;
+using core::testing::wait_until;
 
 class SimWindowTest : public core::testing::ScratchFolder {
  protected:
@@ -36,7 +37,7 @@ class SimWindowTest : public core::testing::ScratchFolder {
             {"APPDATA", std::nullopt}};
   }
 
-  osk::testing::Xvfb xvfb_;
+  core::testing::Xvfb xvfb_;
   Display* tool_ = nullptr;
 };
 
@@ -44,14 +45,14 @@ TEST_F(SimWindowTest, TypingShowsTheWindowAndAClickOnARowCommitsIt) {
   ASSERT_FALSE(xvfb_.display().empty()) << "Xvfb did not start";
   tool_ = XOpenDisplay(xvfb_.display().c_str());
   ASSERT_TRUE(tool_);
-  ASSERT_EQ(osk::testing::run({KIV_SIM, "register", KIV_TSF_LIBRARY}, environment()), 0);
+  ASSERT_EQ(core::testing::run({KIV_SIM, "register", KIV_TSF_LIBRARY}, environment()), 0);
 
   const fs::path out = dir_ / "sim.out";
-  osk::testing::ChildProcess sim(
+  core::testing::ChildProcess sim(
       {"/bin/sh", "-c",
        std::string("exec \"$0\" --window --folder \"$1\" --keys 'a m i {wait:5000}' >\"$2\" 2>&1"), KIV_SIM,
        (dir_ / "app").string(), out.string()},
-      environment());
+      environment(), core::testing::ChildProcess::Streams::kInherited);
 
   ::Window shown = 0;
   ASSERT_TRUE(wait_until([&] { return (shown = candidate::testing::find_candidate_window(tool_)) != 0; })) << core::testing::read(out);

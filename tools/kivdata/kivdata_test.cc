@@ -10,7 +10,7 @@
 #include "core/src/langdata/dictionary.h"
 #include "core/src/langdata/fuzzy_index.h"
 #include "core/src/langdata/model.h"
-#include "core/src/testing/blob_testing.h"
+#include "core/src/testing/blob_cases.h"
 #include "tools/kivdata/build.h"
 #include "tools/kivdata/check.h"
 #include "tools/kivdata/inputs.h"

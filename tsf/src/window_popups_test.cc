@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "candidate/src/headless_window_system.h"
-#include "ui/src/recording_renderer.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/recording_renderer.h"
+#include "ui/src/testing/scenes.h"
 
 namespace kiv::tsf {
 namespace {
@@ -22,7 +22,7 @@ class HeadlessPopups final : public ThreadPopups {
   ui::FakeTextEngine text;
   ui::testing::TableGlyphSource glyphs;
   candidate::PopupWindows popups{candidate::PopupConfig{
-      screen, text, glyphs, [] { return std::make_unique<ui::RecordingRenderer>(); }, clock, clock,
+      screen, text, glyphs, [] { return std::make_unique<ui::testing::RecordingRenderer>(); }, clock, clock,
       "/nonexistent", [] { return false; }, {}, {}}};
 };
 

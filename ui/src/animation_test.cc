@@ -4,12 +4,13 @@
 
 #include "core/src/testing/fake_clock.h"
 #include "ui/src/animated_window.h"
-#include "ui/src/recording_renderer.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/recording_renderer.h"
+#include "ui/src/testing/scenes.h"
 
 namespace kiv::ui {
 namespace {
 
+using testing::RecordingRenderer;
 using testing::item;
 using testing::mascot_item;
 

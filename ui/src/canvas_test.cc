@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "ui/src/canvas.h"
-#include "ui/src/recording_renderer.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/recording_renderer.h"
+#include "ui/src/testing/scenes.h"
 
 namespace kiv::ui {
 namespace {
+
+using testing::RecordingRenderer;
 
 class RefusingEngine final : public TextEngine {
  public:

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "ui/src/drawing.h"
-#include "ui/src/recording_renderer.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/recording_renderer.h"
+#include "ui/src/testing/scenes.h"
 
 namespace kiv::ui {
 namespace {
 
+using testing::RecordedOp;
+using testing::RecordingRenderer;
 using Op = RecordedOp;
 using testing::item;
 

@@ -2,12 +2,14 @@
 
 #include <random>
 
-#include "ui/src/recording_renderer.h"
 #include "ui/src/software_pass.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/recording_renderer.h"
+#include "ui/src/testing/scenes.h"
 
 namespace kiv::ui {
 namespace {
+
+using testing::RecordingRenderer;
 
 TEST(BoxBlur, IsTheMeanOfTheWindowWithZerosOutside) {
   std::mt19937 random(7);

@@ -11,14 +11,16 @@
 #include "app/src/account/sign_in.h"
 #include "app/src/online/curl_web_client.h"
 #include "app/src/online/trust.h"
+#include "app/src/testing/fake_site/fake_site.h"
 #include "app/src/testing/recording_shell.h"
-#include "app/testing/fake_site/fake_site.h"
 #include "core/src/base/file_io.h"
 #include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::RecordingShell;
 
 namespace fs = std::filesystem;
 namespace chr = std::chrono;

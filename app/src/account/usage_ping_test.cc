@@ -5,13 +5,15 @@
 #include <fstream>
 
 #include "app/src/account/account_files.h"
-#include "app/src/online/fake_web_client.h"
+#include "app/src/testing/fake_web_client.h"
 #include "core/src/base/file_io.h"
 #include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeWebClient;
 
 namespace fs = std::filesystem;
 namespace chr = std::chrono;

@@ -9,16 +9,19 @@
 #include <nlohmann/json.hpp>
 
 #include "app/src/online/curl_web_client.h"
-#include "app/src/online/fake_named_locks.h"
-#include "app/src/online/fake_web_client.h"
 #include "app/src/online/flock_named_locks.h"
 #include "app/src/online/trust.h"
-#include "app/testing/fake_site/fake_site.h"
+#include "app/src/testing/fake_named_locks.h"
+#include "app/src/testing/fake_site/fake_site.h"
+#include "app/src/testing/fake_web_client.h"
 #include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeNamedLocks;
+using testing::FakeWebClient;
 
 namespace fs = std::filesystem;
 namespace chr = std::chrono;

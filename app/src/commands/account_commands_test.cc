@@ -9,8 +9,8 @@
 #include "app/src/account/sign_in.h"
 #include "app/src/announce/broadcast_feed.h"
 #include "app/src/commands/dispatcher.h"
-#include "app/src/online/fake_named_locks.h"
-#include "app/src/online/fake_web_client.h"
+#include "app/src/testing/fake_named_locks.h"
+#include "app/src/testing/fake_web_client.h"
 #include "app/src/state/app_state.h"
 #include "app/src/testing/recording_shell.h"
 #include "core/src/base/file_io.h"
@@ -19,6 +19,10 @@
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeNamedLocks;
+using testing::FakeWebClient;
+using testing::RecordingShell;
 
 namespace fs = std::filesystem;
 namespace chr = std::chrono;

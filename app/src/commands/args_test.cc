@@ -8,6 +8,7 @@
 namespace kiv::app {
 namespace {
 
+using testing::RecordingShell;
 using ::testing::HasSubstr;
 
 class ArgsTest : public ::testing::Test {

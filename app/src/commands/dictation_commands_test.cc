@@ -5,10 +5,12 @@
 
 #include "app/src/testing/command_calls.h"
 #include "dictation/src/config.h"
-#include "dictation/testing/dictation_testing.h"
+#include "dictation/src/testing/fake_worker.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::RecordingShell;
 
 namespace fs = std::filesystem;
 using dictation::testing::ScopedScript;

@@ -15,6 +15,7 @@
 namespace kiv::app {
 namespace {
 
+using testing::RecordingShell;
 using ::testing::HasSubstr;
 
 TEST(CommandTable, FiftyNineNamesInThreeClasses) {

@@ -19,6 +19,7 @@
 namespace kiv::app {
 namespace {
 
+using testing::RecordingShell;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 

@@ -6,12 +6,13 @@
 
 #include "app/src/commands/dispatcher.h"
 #include "app/src/fonts/font_thread.h"
-#include "app/src/fonts/testing/font_folders.h"
+#include "app/src/testing/font_folders.h"
 #include "app/src/testing/recording_shell.h"
 
 namespace kiv::app {
 namespace {
 
+using testing::RecordingShell;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 

@@ -9,6 +9,7 @@
 namespace kiv::app {
 namespace {
 
+using testing::RecordingShell;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 

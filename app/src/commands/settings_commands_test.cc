@@ -20,6 +20,9 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeRegistry;
+using testing::RecordingShell;
+
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -54,7 +57,7 @@ class SettingsCommandsTest : public ::testing::Test {
   size_t entries() { return store_->entries("", 100, 0).size(); }
 
   std::optional<std::string> mirrored_text() {
-    core::FakeFileStore files;
+    core::testing::FakeFileStore files;
     files.fail(dir_ / "settings.json", core::ErrorCode::AccessDenied);
     return core::store_read(files, registry_.registry(), dir_ / "settings.json");
   }
@@ -89,7 +92,7 @@ TEST_F(SettingsCommandsTest, SaveWritesMirrorsAndPrunesByTheNewRetention) {
   EXPECT_EQ(core::testing::read(dir_ / "settings.json"), pretty);
   EXPECT_THAT(pretty, StartsWith("{\n  \"typingMode\": \"phoneticOnly\",\n"));
   EXPECT_EQ(mirrored_text(), pretty);
-  core::FakeFileStore files;
+  core::testing::FakeFileStore files;
   files.fail(dir_ / "settings.json", core::ErrorCode::AccessDenied);
   EXPECT_EQ(core::store_stamp(files, registry_.registry(), dir_ / "settings.json"),
             core::stamp_from_unix_millis(kNowMillis));
@@ -201,7 +204,7 @@ TEST_F(SettingsCommandsTest, FailedWritesAnswerTheSystemsTextAndChangeNothing) {
   EXPECT_EQ(full_disk.error().detail, std::string(std::strerror(ENOSPC)) + " (os error 28)");
 
   // A file that cannot be read is never replaced.
-  auto denied = std::make_shared<core::FakeFileStore>();
+  auto denied = std::make_shared<core::testing::FakeFileStore>();
   denied->put(dir_ / "settings.json", "{}");
   denied->fail(dir_ / "settings.json", core::ErrorCode::AccessDenied);
   core::Status refused = write_settings_file(denied, dir_ / "settings.json", core::Settings{});

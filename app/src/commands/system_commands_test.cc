@@ -8,11 +8,15 @@
 
 #include "app/src/commands/dispatcher.h"
 #include "app/src/state/app_state.h"
-#include "app/src/system/system_test_fixture.h"
+#include "app/src/testing/system_test.h"
 #include "app/src/testing/recording_shell.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeInputProfiles;
+using testing::RecordingShell;
+using testing::SystemTest;
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;

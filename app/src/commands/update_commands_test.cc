@@ -6,19 +6,24 @@
 
 #include "app/src/commands/dispatcher.h"
 #include "app/src/online/curl_web_client.h"
-#include "app/src/online/fake_named_locks.h"
+#include "app/src/testing/fake_named_locks.h"
 #include "app/src/online/trust.h"
 #include "app/src/state/app_state.h"
 #include "app/src/testing/recording_shell.h"
 #include "app/src/testing/fake_system.h"
+#include "app/src/window/scripted_admin.h"
 #include "app/src/update/install_request.h"
 #include "app/src/update/updater.h"
-#include "app/testing/fake_site/fake_site.h"
+#include "app/src/testing/fake_site/fake_site.h"
 #include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeNamedLocks;
+using testing::FakeToolRunner;
+using testing::RecordingShell;
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -59,7 +64,7 @@ class UpdateCommandsTest : public testing::FakeSiteTest {
   Timeouts timeouts_ = Timeouts{}.scaled(0.05);
   FakeToolRunner runner_;
   SystemTools tools_{std::filesystem::path("/win"), runner_};
-  FakeAdminRunner admin_{[] { return 0; }};
+  ScriptedAdminRunner admin_{[] { return 0; }};
   InstallRequester installs_{locks_, clock_.monotonic, tools_, admin_, dir_ / "Updates", "/opt/kiv/kiv",
                              [] { return std::string("3f2b8c1e-5d4a-4f6b-9c7d-1a2b3c4d5e6f"); }};
   std::unique_ptr<Updater> updater_;

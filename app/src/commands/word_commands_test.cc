@@ -23,7 +23,7 @@ class WordCommandsTest : public testing::CommandsTest {
   void put(std::string_view text) const { core::testing::write(words_file(), text); }
 
   std::optional<std::string> mirrored(std::string_view name) {
-    core::FakeFileStore refused;
+    core::testing::FakeFileStore refused;
     refused.fail(dir_ / name, core::ErrorCode::AccessDenied);
     return core::store_read(refused, registry_.registry(), dir_ / name);
   }

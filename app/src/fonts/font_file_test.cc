@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/src/fonts/font_faces.h"
-#include "app/src/fonts/testing/font_writer.h"
+#include "app/src/testing/font_writer.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "app/src/fonts/testing/font_folders.h"
+#include "app/src/testing/font_folders.h"
 
 namespace kiv::app {
 namespace {

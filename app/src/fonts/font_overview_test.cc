@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/src/fonts/testing/font_folders.h"
+#include "app/src/testing/font_folders.h"
 
 namespace kiv::app {
 namespace {

@@ -28,18 +28,18 @@ TEST(FontState, ReadsTheObjectAndArrayFormsAndTreatsTheRestAsEmpty) {
       {"{} x", core::FileState::Damaged, {}},
   };
   for (const Case& c : cases) {
-    auto files = std::make_shared<core::FakeFileStore>();
+    auto files = std::make_shared<core::testing::FakeFileStore>();
     files->put(kPath, c.text);
     const LoadedFontState loaded = load_font_state(core::UserFile(files, kPath));
     EXPECT_EQ(loaded.state, c.state) << c.text;
     EXPECT_EQ(loaded.value, c.record) << c.text;
   }
-  auto none = std::make_shared<core::FakeFileStore>();
+  auto none = std::make_shared<core::testing::FakeFileStore>();
   EXPECT_EQ(load_font_state(core::UserFile(none, kPath)).state, core::FileState::Missing);
 }
 
 TEST(FontState, SavesPrettyAndSetsADamagedFileAside) {
-  auto files = std::make_shared<core::FakeFileStore>();
+  auto files = std::make_shared<core::testing::FakeFileStore>();
   const core::UserFile file(files, kPath);
   files->put(kPath, "{broken");
   LoadedFontState state = load_font_state(file);
@@ -52,7 +52,7 @@ TEST(FontState, SavesPrettyAndSetsADamagedFileAside) {
 }
 
 TEST(FontState, AnUnreadableFileIsNeverReplaced) {
-  auto files = std::make_shared<core::FakeFileStore>();
+  auto files = std::make_shared<core::testing::FakeFileStore>();
   const core::UserFile file(files, kPath);
   files->put(kPath, R"({"removedByUser":["Kept"]})");
   files->fail(kPath, core::ErrorCode::AccessDenied);

@@ -9,6 +9,8 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeToolRunner;
+
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 

@@ -8,15 +8,15 @@
 
 #include "app/src/fonts/font_install.h"
 #include "app/src/registry/file_backed_registry.h"
-#include "app/src/testing/child_process.h"
-#include "core/src/testing/environment.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
 
 namespace fs = std::filesystem;
-using core::testing::environment_with;
+using core::testing::ChildProcess;
+using core::testing::EnvironmentChanges;
 using ::testing::HasSubstr;
 
 class FontsProgramTest : public core::testing::ScratchFolder {
@@ -24,15 +24,15 @@ class FontsProgramTest : public core::testing::ScratchFolder {
   fs::path home() const { return dir_ / "home"; }
   fs::path user_fonts() const { return home() / ".local" / "share" / "fonts"; }
 
-  std::vector<std::string> env() const {
-    return environment_with({{"HOME", home().string()},
-                             {"APPDATA", (dir_ / "appdata").string()},
-                             {"XDG_CONFIG_HOME", (dir_ / "config").string()},
-                             {"WINDIR", (dir_ / "windows").string()},
-                             {"LOCALAPPDATA", std::nullopt},
-                             {"XDG_DATA_HOME", std::nullopt},
-                             {"XDG_CACHE_HOME", std::nullopt},
-                             {"KIV_SITE", "http://127.0.0.1:9"}});
+  EnvironmentChanges env() const {
+    return EnvironmentChanges{{"HOME", home().string()},
+                              {"APPDATA", (dir_ / "appdata").string()},
+                              {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                              {"WINDIR", (dir_ / "windows").string()},
+                              {"LOCALAPPDATA", std::nullopt},
+                              {"XDG_DATA_HOME", std::nullopt},
+                              {"XDG_CACHE_HOME", std::nullopt},
+                              {"KIV_SITE", "http://127.0.0.1:9"}};
   }
 
   struct Run {

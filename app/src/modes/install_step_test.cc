@@ -8,16 +8,18 @@
 #include <nlohmann/json.hpp>
 
 #include "app/src/online/curl_web_client.h"
-#include "app/src/online/fake_named_locks.h"
 #include "app/src/online/trust.h"
+#include "app/src/testing/fake_named_locks.h"
+#include "app/src/testing/fake_site/fake_site.h"
 #include "app/src/update/install_request.h"
 #include "app/src/update/staging.h"
-#include "app/testing/fake_site/fake_site.h"
 #include "core/src/base/os.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeNamedLocks;
 
 namespace fs = std::filesystem;
 using core::testing::read;

@@ -4,19 +4,27 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/src/modes/fake_tray.h"
 #include "app/src/online/curl_web_client.h"
-#include "app/src/online/fake_named_locks.h"
 #include "app/src/online/trust.h"
+#include "app/src/testing/fake_named_locks.h"
+#include "app/src/testing/fake_process_list.h"
+#include "app/src/testing/fake_site/fake_site.h"
 #include "app/src/testing/fake_system.h"
-#include "app/src/update/fake_processes.h"
-#include "app/testing/fake_site/fake_site.h"
+#include "app/src/testing/fake_tray.h"
+#include "app/src/window/scripted_admin.h"
 #include "core/src/base/utf.h"
 #include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeMessageLoop;
+using testing::FakeNamedLocks;
+using testing::FakeProcessList;
+using testing::FakeToolRunner;
+using testing::FakeTrayHost;
+using testing::FakeWorkers;
 
 namespace fs = std::filesystem;
 using core::testing::read;
@@ -114,7 +122,7 @@ class TrayUpdaterTest : public testing::FakeSiteTest {
   Timeouts timeouts_ = Timeouts{}.scaled(0.2);
   FakeToolRunner runner_;
   SystemTools tools_{fs::path("/win"), runner_};
-  FakeAdminRunner admin_{[] { return 0; }};
+  ScriptedAdminRunner admin_{[] { return 0; }};
   FakeProcessList processes_;
   int ids_ = 0;
   std::unique_ptr<InstallRequester> installs_;

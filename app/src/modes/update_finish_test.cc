@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/modes/fake_tray.h"
 #include "app/src/testing/fake_registry.h"
 #include "app/src/testing/fake_system.h"
+#include "app/src/testing/fake_tray.h"
 #include "app/src/update/install_request.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeRegistry;
+using testing::FakeToolRunner;
+using testing::FakeTrayHost;
 
 namespace fs = std::filesystem;
 using core::testing::write;

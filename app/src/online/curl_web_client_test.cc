@@ -8,7 +8,7 @@
 
 #include "app/src/online/site.h"
 #include "app/src/online/trust.h"
-#include "app/testing/fake_site/fake_site.h"
+#include "app/src/testing/fake_site/fake_site.h"
 
 namespace kiv::app {
 

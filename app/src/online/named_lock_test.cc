@@ -9,13 +9,15 @@
 #include <thread>
 
 #include "app/src/online/digest.h"
-#include "app/src/online/fake_named_locks.h"
 #include "app/src/online/flock_named_locks.h"
+#include "app/src/testing/fake_named_locks.h"
 #include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeNamedLocks;
 
 namespace fs = std::filesystem;
 

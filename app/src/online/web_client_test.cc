@@ -4,9 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/src/online/fake_web_client.h"
+#include "app/src/testing/fake_web_client.h"
 
 namespace kiv::app {
+
+using testing::FakeWebClient;
 
 struct TokenReply {
   std::string token;

@@ -10,17 +10,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/src/testing/child_process.h"
-#include "core/src/testing/environment.h"
-#include "app/testing/fake_site/fake_site.h"
+#include "app/src/testing/fake_site/fake_site.h"
 #include "core/src/base/file_io.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
 
 namespace fs = std::filesystem;
-using core::testing::environment_with;
+using core::testing::ChildProcess;
+using core::testing::EnvironmentChanges;
 using json = nlohmann::json;
 
 class AccountProgramTest : public testing::FakeSiteTest {
@@ -39,13 +39,13 @@ class AccountProgramTest : public testing::FakeSiteTest {
     args.insert(args.begin(), KIV_BINARY);
     const char* path = std::getenv("PATH");
     auto child = std::make_unique<ChildProcess>(
-        args, environment_with({{"APPDATA", (dir_ / "appdata").string()},
-                                {"XDG_RUNTIME_DIR", runtime_.string()},
-                                {"XDG_CONFIG_HOME", (dir_ / "config").string()},
-                                {"LOCALAPPDATA", (dir_ / "localappdata").string()},
-                                {"WINDIR", (dir_ / "windows").string()},
-                                {"PATH", (dir_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")},
-                                {"KIV_SITE", site().http_base()}}));
+        args, EnvironmentChanges{{"APPDATA", (dir_ / "appdata").string()},
+                                 {"XDG_RUNTIME_DIR", runtime_.string()},
+                                 {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                                 {"LOCALAPPDATA", (dir_ / "localappdata").string()},
+                                 {"WINDIR", (dir_ / "windows").string()},
+                                 {"PATH", (dir_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")},
+                                 {"KIV_SITE", site().http_base()}});
     EXPECT_TRUE(child->started());
     return child;
   }

@@ -24,22 +24,27 @@
 
 #include "app/src/commands/dispatcher.h"
 #include "app/src/fonts/font_catalogue.h"
-#include "app/src/startup/setup_app.h"
-#include "app/src/testing/child_process.h"
-#include "core/src/testing/environment.h"
-#include "app/src/testing/fake_registry.h"
-#include "app/src/testing/recording_shell.h"
 #include "app/src/registry/file_backed_registry.h"
+#include "app/src/startup/setup_app.h"
 #include "app/src/system/system_access.h"
+#include "app/src/testing/fake_registry.h"
 #include "app/src/testing/fake_system.h"
+#include "app/src/testing/recording_shell.h"
 #include "app/src/testing/stand_in_windows.h"
+#include "app/src/window/scripted_admin.h"
 #include "core/src/history/history_store.h"
+#include "core/src/testing/child_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using kiv::core::testing::environment_with;
+using kiv::core::testing::ChildProcess;
+using kiv::core::testing::EnvironmentChanges;
 using namespace kiv::app;
+using kiv::app::testing::FakeInputProfiles;
+using kiv::app::testing::FakeRegistry;
+using kiv::app::testing::RecordingShell;
+using kiv::app::testing::StandInWindows;
 using Clock = std::chrono::steady_clock;
 
 struct Figures {
@@ -153,7 +158,7 @@ void bench_system_commands(size_t calls) {
   std::unique_ptr<ToolRunner> runner = system_tool_runner();
   SystemTools tools(windows.folder(), *runner);
   FakeInputProfiles profiles;
-  FakeAdminRunner admin;
+  ScriptedAdminRunner admin;
   SystemAccess system{registry,
                       tools,
                       profiles,
@@ -287,13 +292,13 @@ void bench_starts(size_t starts, size_t entries) {
   fs::create_directories(base / "config");
   fs::create_directories(base / "run");
   fill_history(base / "appdata/Kiv", entries);
-  const std::vector<std::string> env = environment_with({{"APPDATA", (base / "appdata").string()},
-                                                         {"XDG_RUNTIME_DIR", (base / "run").string()},
-                                                         {"XDG_CONFIG_HOME", (base / "config").string()},
-                                                         {"LOCALAPPDATA", (base / "localappdata").string()},
-                                                         {"WINDIR", (base / "windows").string()},
-                                                         {"KIV_SITE", "http://127.0.0.1:9"},
-                                                         {"KIV_SHELL", "lines"}});
+  const EnvironmentChanges env{{"APPDATA", (base / "appdata").string()},
+                               {"XDG_RUNTIME_DIR", (base / "run").string()},
+                               {"XDG_CONFIG_HOME", (base / "config").string()},
+                               {"LOCALAPPDATA", (base / "localappdata").string()},
+                               {"WINDIR", (base / "windows").string()},
+                               {"KIV_SITE", "http://127.0.0.1:9"},
+                               {"KIV_SHELL", "lines"}};
   std::vector<double> ms;
   for (size_t i = 0; i < starts; ++i) {
     const auto start = Clock::now();

@@ -13,18 +13,20 @@
 
 #include "app/src/modes/update_finish.h"
 #include "app/src/registry/file_backed_registry.h"
-#include "app/src/testing/child_process.h"
-#include "core/src/testing/environment.h"
+#include "app/src/testing/fake_site/fake_site.h"
 #include "app/src/testing/stand_in_windows.h"
 #include "app/src/update/install_request.h"
-#include "app/testing/fake_site/fake_site.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
 
+using testing::StandInWindows;
+
 namespace fs = std::filesystem;
-using core::testing::environment_with;
+using core::testing::ChildProcess;
+using core::testing::EnvironmentChanges;
 using json = nlohmann::json;
 using core::testing::read;
 using core::testing::write;
@@ -42,11 +44,11 @@ class ModesProgramTest : public testing::FakeSiteTest {
   std::unique_ptr<ChildProcess> start(std::vector<std::string> args, const std::string& site_path = "") {
     args.insert(args.begin(), KIV_BINARY);
     auto child = std::make_unique<ChildProcess>(
-        args, environment_with({{"APPDATA", (dir_ / "appdata").string()},
-                                {"XDG_RUNTIME_DIR", runtime_.string()},
-                                {"XDG_CONFIG_HOME", (dir_ / "config").string()},
-                                {"SystemRoot", windows_.folder().string()},
-                                {"KIV_SITE", site().http_base() + site_path}}));
+        args, EnvironmentChanges{{"APPDATA", (dir_ / "appdata").string()},
+                                 {"XDG_RUNTIME_DIR", runtime_.string()},
+                                 {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                                 {"SystemRoot", windows_.folder().string()},
+                                 {"KIV_SITE", site().http_base() + site_path}});
     EXPECT_TRUE(child->started());
     return child;
   }

@@ -42,10 +42,10 @@
 #include "app/src/startup/app_context.h"
 #include "app/src/startup/companion.h"
 #include "app/src/startup/program_args.h"
-#include "app/src/testing/fake_system.h"
 #include "app/src/window/bridge_shell.h"
-#include "app/src/window/fake_desktop.h"
 #include "app/src/window/page_assets.h"
+#include "app/src/window/scripted_admin.h"
+#include "app/src/window/scripted_desktop.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ std::optional<HostArgs> parse_args(const std::vector<std::string>& args) {
 }
 
 // One instruction from standard input.
-void follow(const std::string& line, FakeDesktop& desktop, BridgeShell& shell, FakeAdminRunner& admin,
+void follow(const std::string& line, ScriptedDesktop& desktop, BridgeShell& shell, ScriptedAdminRunner& admin,
             const std::function<void(const std::string&)>& open_link) {
   if (line.find_first_not_of(" \t\r") == std::string::npos) return;
   core::Result<json::Value> parsed = json::parse(line);
@@ -153,9 +153,9 @@ int host(const std::vector<std::string>& args) {
   // The desktop, the graph and the shell are never released: the host ends
   // the process when its loop ends, while late answers and the input thread
   // may still use them.
-  FakeDesktop desktop;
+  ScriptedDesktop desktop;
   desktop.on_record = print_line;
-  FakeAdminRunner admin;
+  ScriptedAdminRunner admin;
   CompanionOptions companion_options;
   // No font thread: the shipped fonts are installed only when the page asks.
   companion_options.install_fonts = false;

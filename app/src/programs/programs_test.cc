@@ -7,17 +7,17 @@
 
 #include <fstream>
 
-#include "app/src/testing/child_process.h"
-#include "core/src/testing/environment.h"
 #include "core/src/base/file_io.h"
-#include "core/src/testing/scratch_folder.h"
 #include "core/src/records/settings.h"
+#include "core/src/testing/child_process.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
 
 namespace fs = std::filesystem;
-using core::testing::environment_with;
+using core::testing::ChildProcess;
+using core::testing::EnvironmentChanges;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -38,13 +38,13 @@ class ProgramsTest : public ::testing::Test {
   }
   ~ProgramsTest() override { fs::remove_all(runtime_); }
 
-  std::vector<std::string> env() const {
-    return environment_with({{"APPDATA", (dir_ / "appdata").string()},
-                             {"XDG_RUNTIME_DIR", runtime_.string()},
-                             {"XDG_CONFIG_HOME", (dir_ / "config").string()},
-                             {"LOCALAPPDATA", (dir_ / "localappdata").string()},
-                             {"WINDIR", (dir_ / "windows").string()},
-                             {"KIV_SITE", "http://127.0.0.1:9"}});
+  EnvironmentChanges env() const {
+    return EnvironmentChanges{{"APPDATA", (dir_ / "appdata").string()},
+                              {"XDG_RUNTIME_DIR", runtime_.string()},
+                              {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                              {"LOCALAPPDATA", (dir_ / "localappdata").string()},
+                              {"WINDIR", (dir_ / "windows").string()},
+                              {"KIV_SITE", "http://127.0.0.1:9"}};
   }
 
   std::unique_ptr<ChildProcess> start_kiv(std::vector<std::string> args = {}) {

@@ -6,18 +6,20 @@
 #include <gtest/gtest.h>
 
 #include "app/src/registry/file_backed_registry.h"
-#include "app/src/testing/child_process.h"
-#include "core/src/testing/environment.h"
 #include "app/src/testing/stand_in_windows.h"
 #include "core/src/base/file_io.h"
 #include "core/src/base/json.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
 
+using testing::StandInWindows;
+
 namespace fs = std::filesystem;
-using core::testing::environment_with;
+using core::testing::ChildProcess;
+using core::testing::EnvironmentChanges;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -66,13 +68,13 @@ class SystemProgramTest : public ::testing::Test {
   };
   Run run(const char* binary, std::vector<std::string> args) const {
     args.insert(args.begin(), binary);
-    ChildProcess child(args, environment_with({{"APPDATA", (dir_ / "appdata").string()},
-                                               {"XDG_CONFIG_HOME", (dir_ / "config").string()},
-                                               {"XDG_RUNTIME_DIR", (dir_ / "run").string()},
-                                               {"SystemRoot", windows_.folder().string()},
-                                               {"KIV_INSTALL_DIR", install_.string()},
-                                               {"USERNAME", "rahim42"},
-                                               {"KIV_SITE", "http://127.0.0.1:9"}}));
+    ChildProcess child(args, EnvironmentChanges{{"APPDATA", (dir_ / "appdata").string()},
+                                                {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                                                {"XDG_RUNTIME_DIR", (dir_ / "run").string()},
+                                                {"SystemRoot", windows_.folder().string()},
+                                                {"KIV_INSTALL_DIR", install_.string()},
+                                                {"USERNAME", "rahim42"},
+                                                {"KIV_SITE", "http://127.0.0.1:9"}});
     child.close_input();
     Run result;
     result.out = child.read_rest_of_output();

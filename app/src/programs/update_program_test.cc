@@ -7,17 +7,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/src/testing/child_process.h"
-#include "core/src/testing/environment.h"
-#include "app/testing/fake_site/fake_site.h"
+#include "app/src/testing/fake_site/fake_site.h"
 #include "core/src/base/file_io.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
 
 namespace fs = std::filesystem;
-using core::testing::environment_with;
+using core::testing::ChildProcess;
+using core::testing::EnvironmentChanges;
 using json = nlohmann::json;
 
 class UpdateProgramTest : public testing::FakeSiteTest {
@@ -31,12 +31,12 @@ class UpdateProgramTest : public testing::FakeSiteTest {
   std::unique_ptr<ChildProcess> start_kiv() {
     auto child = std::make_unique<ChildProcess>(
         std::vector<std::string>{KIV_BINARY},
-        environment_with({{"APPDATA", (dir_ / "appdata").string()},
-                          {"XDG_RUNTIME_DIR", runtime_.string()},
-                          {"XDG_CONFIG_HOME", (dir_ / "config").string()},
-                          {"LOCALAPPDATA", (dir_ / "localappdata").string()},
-                          {"WINDIR", (dir_ / "windows").string()},
-                          {"KIV_SITE", site().http_base() + "/update-http/no-notes"}}));
+        EnvironmentChanges{{"APPDATA", (dir_ / "appdata").string()},
+                           {"XDG_RUNTIME_DIR", runtime_.string()},
+                           {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                           {"LOCALAPPDATA", (dir_ / "localappdata").string()},
+                           {"WINDIR", (dir_ / "windows").string()},
+                           {"KIV_SITE", site().http_base() + "/update-http/no-notes"}});
     EXPECT_TRUE(child->started());
     return child;
   }

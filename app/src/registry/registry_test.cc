@@ -11,6 +11,8 @@
 namespace kiv::app {
 namespace {
 
+using testing::FakeRegistry;
+
 namespace fs = std::filesystem;
 using ::testing::UnorderedElementsAre;
 

@@ -8,6 +8,9 @@
 namespace kiv::app {
 namespace {
 
+using testing::RecordingServices;
+using testing::RecordingShell;
+
 TEST(FindSignedInLink, FirstArgumentThatStartsWithTheLink) {
   using Args = std::vector<std::string>;
   EXPECT_EQ(find_signed_in_link(Args{"kiv", "kiv://signed-in"}), "kiv://signed-in");

@@ -12,6 +12,8 @@
 namespace kiv::app {
 namespace {
 
+using testing::RecordingServices;
+
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 

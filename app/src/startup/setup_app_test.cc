@@ -11,6 +11,9 @@
 namespace kiv::app {
 namespace {
 
+using testing::RecordingServices;
+using testing::RecordingShell;
+
 namespace fs = std::filesystem;
 
 TEST(FontsFolder, TheResourceFoldersFontsOrTheBuiltInPath) {

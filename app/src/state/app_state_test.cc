@@ -16,6 +16,8 @@
 namespace kiv::app {
 namespace {
 
+using testing::RecordingShell;
+
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 

@@ -5,13 +5,15 @@
 
 #include "app/src/registry/file_backed_registry.h"
 #include "app/src/testing/fake_registry.h"
-#include "core/src/testing/scratch_folder.h"
-#include "core/src/testing/fake_file_store.h"
 #include "core/src/platform/file_registry.h"
 #include "core/src/platform/user_store.h"
+#include "core/src/testing/fake_file_store.h"
+#include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeRegistry;
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
@@ -28,7 +30,7 @@ struct ReadBack {
 };
 
 ReadBack read_back(const core::RegistryMirror& registry, const fs::path& file) {
-  core::FakeFileStore files;
+  core::testing::FakeFileStore files;
   files.fail(file, core::ErrorCode::AccessDenied);
   return {core::store_read(files, registry, file), core::store_stamp(files, registry, file)};
 }

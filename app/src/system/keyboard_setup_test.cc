@@ -3,13 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/src/system/system_test_fixture.h"
+#include "app/src/testing/system_test.h"
 #include "core/src/platform/file_store.h"
 #include "core/src/platform/user_store.h"
 #include "core/src/testing/fake_clock.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeInputProfiles;
+using testing::SystemTest;
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "app/src/system/keyboard_setup.h"
-#include "app/src/system/system_test_fixture.h"
+#include "app/src/testing/system_test.h"
 
 namespace kiv::app {
 namespace {
 
+using testing::FakeRegistry;
+using testing::SystemTest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 

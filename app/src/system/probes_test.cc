@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "app/src/registry/file_backed_registry.h"
-#include "app/src/system/system_test_fixture.h"
+#include "app/src/testing/system_test.h"
 #include "tsf/src/linux/file_registration.h"
 #include "tsf/src/registration.h"
 
 namespace kiv::app {
 namespace {
 
+using testing::FakeRegistry;
+using testing::SystemTest;
 using ::testing::ElementsAre;
 
 using ProbesTest = SystemTest;

@@ -1,6 +1,6 @@
 #include "app/src/testing/fake_system.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 FakeInputProfiles::FakeInputProfiles(Registry* registry)
     : adder_(registry ? registry_input_profiles(*registry) : nullptr) {}
@@ -16,41 +16,6 @@ void FakeInputProfiles::install_layout_or_tip(std::string_view entry) {
 std::vector<std::string> FakeInputProfiles::calls() const {
   std::lock_guard lock(mutex_);
   return calls_;
-}
-
-AdminRun FakeAdminRunner::run_as_admin(const std::filesystem::path& program, std::string_view parameter) {
-  std::function<int()> elevated;
-  {
-    std::lock_guard lock(mutex_);
-    calls_.push_back(program.string() + " " + std::string(parameter));
-    elevated = elevated_;
-  }
-  if (!elevated) return {};
-  return {true, elevated()};
-}
-
-bool FakeAdminRunner::start_as_admin(const std::filesystem::path& program, const std::vector<std::string>& args) {
-  std::function<int()> elevated;
-  {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> argv{program.string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    starts_.push_back(std::move(argv));
-    elevated = elevated_;
-  }
-  if (!elevated) return false;
-  (void)elevated();
-  return true;
-}
-
-std::vector<std::string> FakeAdminRunner::calls() const {
-  std::lock_guard lock(mutex_);
-  return calls_;
-}
-
-std::vector<std::vector<std::string>> FakeAdminRunner::starts() const {
-  std::lock_guard lock(mutex_);
-  return starts_;
 }
 
 void FakeToolRunner::script(const std::string& tool, ToolRun run) {
@@ -94,4 +59,4 @@ std::vector<std::vector<std::string>> FakeToolRunner::calls() const {
   return calls_;
 }
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

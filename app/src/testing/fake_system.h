@@ -1,10 +1,9 @@
-// For tests: the keyboard list, the administrator runs and the tool runs
-// as fakes that log what they were asked. The keyboard list can add the
-// entry to a registry the way the Linux stand-in does; an administrator
-// run or start is declined, or runs a given function in place of the
-// elevated copy (a run answers its exit code); a tool answers with the run
-// scripted for its name and may run a hook (to play the elevated step
-// writing its result, say). Thread-safe.
+// For tests: the keyboard list and the tool runs as fakes that log what
+// they were asked. The keyboard list can add the entry to a registry the way
+// the Linux stand-in does; a tool answers with the run scripted for its name
+// and may run a hook (to play the elevated step writing its result, say).
+// The administrator runs are the page host's ScriptedAdminRunner
+// (app/src/window/scripted_admin.h). Thread-safe.
 #pragma once
 
 #include <functional>
@@ -15,7 +14,7 @@
 
 #include "app/src/system/system_seams.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 class FakeInputProfiles final : public InputProfiles {
  public:
@@ -28,28 +27,6 @@ class FakeInputProfiles final : public InputProfiles {
   std::unique_ptr<InputProfiles> adder_;
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
-};
-
-class FakeAdminRunner final : public AdminRunner {
- public:
-  // Without `elevated` every request is declined.
-  explicit FakeAdminRunner(std::function<int()> elevated = {}) : elevated_(std::move(elevated)) {}
-  void set_elevated(std::function<int()> elevated) {
-    std::lock_guard lock(mutex_);
-    elevated_ = std::move(elevated);
-  }
-  AdminRun run_as_admin(const std::filesystem::path& program, std::string_view parameter) override;
-  bool start_as_admin(const std::filesystem::path& program, const std::vector<std::string>& args) override;
-  // "program parameter" per run.
-  std::vector<std::string> calls() const;
-  // Each start as the program followed by its arguments.
-  std::vector<std::vector<std::string>> starts() const;
-
- private:
-  std::function<int()> elevated_;
-  mutable std::mutex mutex_;
-  std::vector<std::string> calls_;
-  std::vector<std::vector<std::string>> starts_;
 };
 
 // Tools are told apart by their file name without the suffix ("schtasks");
@@ -81,4 +58,4 @@ class FakeToolRunner final : public ToolRunner {
   std::vector<Start> starts_;
 };
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

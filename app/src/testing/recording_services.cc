@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 template <class Pred>
 void RecordingServices::wait(Pred pred) {
@@ -52,4 +52,4 @@ int RecordingServices::font_installs(int n) {
   return font_installs_;
 }
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

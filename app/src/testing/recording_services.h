@@ -11,7 +11,7 @@
 
 #include "app/src/state/window_services.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 class RecordingServices final : public WindowServices {
  public:
@@ -35,4 +35,4 @@ class RecordingServices final : public WindowServices {
   int font_installs_ = 0;
 };
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

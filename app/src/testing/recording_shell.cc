@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 Responder RecordingShell::responder_for(int id) {
   return Responder([this, id](Answer answer) {
@@ -86,4 +86,4 @@ std::vector<int> RecordingShell::exits() {
   return exits_;
 }
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

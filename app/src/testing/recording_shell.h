@@ -14,7 +14,7 @@
 #include "app/src/shell/command_call.h"
 #include "app/src/shell/window_shell.h"
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 class RecordingShell final : public WindowShell {
  public:
@@ -68,4 +68,4 @@ class RecordingShell final : public WindowShell {
   std::optional<std::filesystem::path> downloads_folder_;
 };
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

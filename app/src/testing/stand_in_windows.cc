@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 namespace fs = std::filesystem;
 
@@ -86,4 +86,4 @@ std::vector<std::vector<std::string>> StandInWindows::calls() const {
 
 void StandInWindows::clear_calls() { std::ofstream{log_, std::ios::trunc}; }
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace kiv::app {
+namespace kiv::app::testing {
 
 class StandInWindows {
  public:
@@ -36,4 +36,4 @@ class StandInWindows {
   std::filesystem::path log_;
 };
 
-}  // namespace kiv::app
+}  // namespace kiv::app::testing

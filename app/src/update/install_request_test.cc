@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/online/fake_named_locks.h"
 #include "app/src/online/site.h"
+#include "app/src/testing/fake_named_locks.h"
 #include "app/src/testing/fake_system.h"
 #include "app/src/update/staging.h"
+#include "app/src/window/scripted_admin.h"
 #include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeNamedLocks;
+using testing::FakeToolRunner;
 
 namespace fs = std::filesystem;
 using core::testing::read;
@@ -105,7 +109,7 @@ class InstallRequestTest : public core::testing::ScratchFolder {
   core::testing::FakeMonotonicClock clock_;
   FakeToolRunner runner_;
   SystemTools tools_{fs::path("/win"), runner_};
-  FakeAdminRunner admin_;
+  ScriptedAdminRunner admin_;
 };
 
 TEST_F(InstallRequestTest, TheScheduledTaskStartsTheStep) {

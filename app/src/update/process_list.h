@@ -1,6 +1,7 @@
 // The list of running programs that the update code asks whether the
 // settings window is open: tasklist's answer on Windows, /proc on Linux
-// (posix_processes.h), a fixed listing in tests (fake_processes.h).
+// (posix_processes.h), a fixed listing in tests
+// (app/src/testing/fake_process_list.h).
 //
 // Implementations keep no state between calls; any thread may use them.
 // The composition root owns them.

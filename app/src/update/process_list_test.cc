@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "app/src/testing/fake_process_list.h"
 #include "app/src/testing/fake_system.h"
-#include "app/src/update/fake_processes.h"
 #include "app/src/update/posix_processes.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeProcessList;
+using testing::FakeToolRunner;
 
 namespace fs = std::filesystem;
 using Argv = std::vector<std::string>;

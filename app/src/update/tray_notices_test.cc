@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/update/fake_tray_icon.h"
+#include "app/src/testing/fake_tray_icon.h"
 #include "core/src/base/utf.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeTrayIcon;
 
 namespace fs = std::filesystem;
 using core::testing::read;

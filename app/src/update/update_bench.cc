@@ -25,8 +25,8 @@
 #include "app/src/online/curl_web_client.h"
 #include "app/src/online/flock_named_locks.h"
 #include "app/src/online/trust.h"
+#include "app/src/testing/fake_site/fake_site.h"
 #include "app/src/update/updater.h"
-#include "app/testing/fake_site/fake_site.h"
 
 namespace {
 

@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "app/src/online/curl_web_client.h"
-#include "app/src/online/fake_named_locks.h"
 #include "app/src/online/site.h"
 #include "app/src/online/trust.h"
-#include "app/testing/fake_site/fake_site.h"
+#include "app/src/testing/fake_named_locks.h"
+#include "app/src/testing/fake_site/fake_site.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
 namespace {
+
+using testing::FakeNamedLocks;
 
 namespace fs = std::filesystem;
 using core::testing::read;

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "app/src/testing/page_pack.h"
 #include "app/src/window/asset_lookup.h"
 #include "app/src/window/page_assets.h"
-#include "app/src/window/test_pack.h"
 
 namespace kiv::app {
 namespace {

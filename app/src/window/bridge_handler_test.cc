@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/window/fake_desktop.h"
+#include "app/src/testing/page_pack.h"
 #include "app/src/window/internals_script.h"
-#include "app/src/window/test_pack.h"
+#include "app/src/window/scripted_desktop.h"
 
 namespace kiv::app {
 namespace {
@@ -48,7 +48,7 @@ class BridgeHandlerTest : public ::testing::Test {
   AssetTable assets_;
   BridgeGate gate_;
   PagePermissions permissions_;
-  FakeDesktop desktop_;
+  ScriptedDesktop desktop_;
   EventHub events_;
   ShellOperations operations_;
   BridgeHandler handler_;

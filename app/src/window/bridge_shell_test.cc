@@ -6,8 +6,8 @@
 #include <future>
 #include <thread>
 
-#include "app/src/window/fake_desktop.h"
-#include "app/src/window/test_pack.h"
+#include "app/src/testing/page_pack.h"
+#include "app/src/window/scripted_desktop.h"
 
 namespace kiv::app {
 namespace {
@@ -98,7 +98,7 @@ class BridgeShellTest : public ::testing::Test {
   }
 
   std::vector<uint8_t> pack_;
-  FakeDesktop desktop_;
+  ScriptedDesktop desktop_;
   SystemRandom random_;
   std::unique_ptr<BridgeShell> shell_;
   HostShell::Deliver deliver_;

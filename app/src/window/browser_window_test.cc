@@ -6,16 +6,16 @@
 
 #include <fstream>
 
-#include "app/src/testing/child_process.h"
-#include "core/src/testing/environment.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/scratch_folder.h"
-#include "osk/src/x11/x11_test_support.h"
+#include "core/src/testing/xvfb.h"
 
 namespace kiv::app {
 namespace {
 
 namespace fs = std::filesystem;
-using core::testing::environment_with;
+using core::testing::ChildProcess;
+using core::testing::EnvironmentChanges;
 
 // The processes `pid` started, from /proc.
 std::vector<pid_t> children_of(pid_t pid) {
@@ -36,25 +36,25 @@ bool forwarding_page_left(const fs::path& runtime) {
 // (which goes once the key is spent), and closing the browser ends kiv.
 TEST(BrowserWindowTest, KivShowsItsPageInChromiumAndEndsWithIt) {
   if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "no chromium";
-  osk::testing::Xvfb server(1280, 800);
+  core::testing::Xvfb server(1280, 800);
   ASSERT_FALSE(server.display().empty());
   const fs::path dir = core::testing::scratch_folder();
   const fs::path runtime = dir / "run";
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all);
   ChildProcess kiv({KIV_BINARY},
-                   environment_with({{"DISPLAY", server.display()},
-                                     {"APPDATA", (dir / "appdata").string()},
-                                     {"HOME", dir.string()},
-                                     {"XDG_RUNTIME_DIR", runtime.string()},
-                                     {"XDG_CONFIG_HOME", (dir / "config").string()},
-                                     {"LOCALAPPDATA", (dir / "localappdata").string()},
-                                     {"WINDIR", (dir / "windows").string()},
-                                     {"KIV_SITE", "http://127.0.0.1:9"},
-                                     {"KIV_SHELL", std::nullopt}}));
+                   EnvironmentChanges{{"DISPLAY", server.display()},
+                                      {"APPDATA", (dir / "appdata").string()},
+                                      {"HOME", dir.string()},
+                                      {"XDG_RUNTIME_DIR", runtime.string()},
+                                      {"XDG_CONFIG_HOME", (dir / "config").string()},
+                                      {"LOCALAPPDATA", (dir / "localappdata").string()},
+                                      {"WINDIR", (dir / "windows").string()},
+                                      {"KIV_SITE", "http://127.0.0.1:9"},
+                                      {"KIV_SHELL", std::nullopt}});
   ASSERT_TRUE(kiv.started());
   const fs::path profile = dir / "appdata" / "Kiv" / "browser-profile";
-  const bool shown = osk::testing::wait_until(
+  const bool shown = core::testing::wait_until(
       [&] { return fs::exists(profile / "Default") && !forwarding_page_left(runtime) && children_of(kiv.pid()).size() == 1; },
       std::chrono::seconds(30));
   ASSERT_TRUE(shown) << kiv.read_rest_of_errors(std::chrono::milliseconds(100));

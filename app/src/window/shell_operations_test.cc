@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/window/fake_desktop.h"
+#include "app/src/window/scripted_desktop.h"
 
 namespace kiv::app {
 namespace {
@@ -18,7 +18,7 @@ class ShellOperationsTest : public ::testing::Test {
   }
 
   PagePermissions permissions_;
-  FakeDesktop desktop_;
+  ScriptedDesktop desktop_;
   ShellOperations operations_;
 };
 

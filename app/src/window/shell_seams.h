@@ -1,7 +1,7 @@
 // What the window shell asks of the desktop for the page's shell
 // operations: dialogs, notifications and opening addresses. Each has a
 // Linux implementation (linux_desktop.h) and a scripted fake for tests and
-// the page host (fake_desktop.h).
+// the page host (scripted_desktop.h).
 //
 // Calls come from the thread that serves the page's request and may block
 // until the person answers; implementations are safe to call from several

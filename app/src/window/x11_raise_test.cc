@@ -9,7 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "osk/src/x11/x11_test_support.h"
+#include "core/src/testing/xvfb.h"
 
 namespace kiv::app {
 namespace {
@@ -25,7 +25,7 @@ Window top_child(Display* d) {
 }
 
 TEST(X11RaiseTest, TheProcessesWindowComesToTheTop) {
-  osk::testing::Xvfb server(640, 480);
+  core::testing::Xvfb server(640, 480);
   ASSERT_FALSE(server.display().empty());
   ::setenv("DISPLAY", server.display().c_str(), 1);
   Display* d = XOpenDisplay(nullptr);

@@ -63,7 +63,7 @@ function firstLine(program, what) {
   });
 }
 
-// The fake site (app/testing/fake_site) with a certificate made for it.
+// The fake site (app/src/testing/fake_site) with a certificate made for it.
 export async function startFakeSite(t) {
   const dir = scratch(t, 'site');
   execFileSync('openssl', ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
@@ -84,7 +84,7 @@ export async function startFakeSite(t) {
     scenario: (s) => control('/__scenario', s),
     requests: async () => (await control('/__requests')).requests,
     reset: () => control('/__reset', {}),
-    // Modes of the site's endpoint behaviours (app/testing/fake_site/endpoints.mjs).
+    // Modes of the site's endpoint behaviours (app/src/testing/fake_site/endpoints.mjs).
     modes: (m) => control('/__modes', m),
   };
 }

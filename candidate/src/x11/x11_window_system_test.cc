@@ -12,12 +12,12 @@
 
 #include "candidate/src/popup_windows.h"
 #include "core/src/testing/fake_clock.h"
-#include "osk/src/x11/x11_test_support.h"
+#include "core/src/testing/xvfb.h"
 #include "ui/src/cairo/cairo_renderer.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/scenes.h"
 
 // Last: Xlib's macros would break the headers above.
-#include "candidate/src/x11/x11_probe.h"
+#include "candidate/src/testing/x11_probe.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,7 +26,7 @@
 namespace kiv::candidate {
 namespace {
 
-using osk::testing::wait_until;
+using core::testing::wait_until;
 
 TEST(ComposeForScreenTest, ConstantAlphaAndBackdrop) {
   std::vector<std::uint8_t> px = {100, 50, 0, 200, 0, 0, 0, 0};
@@ -101,7 +101,7 @@ class X11WindowTest : public ::testing::Test {
     EXPECT_TRUE(ui::write_png(out, frame).ok());
   }
 
-  osk::testing::Xvfb xvfb_;
+  core::testing::Xvfb xvfb_;
   Display* tool_ = nullptr;
   core::testing::FakeMonotonicClock clock_;
   ui::FakeTextEngine text_;

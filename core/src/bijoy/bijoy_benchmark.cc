@@ -4,8 +4,8 @@
 
 #include "core/src/base/utf.h"
 #include "core/src/bijoy/bijoy.h"
-#include "core/src/bijoy/bijoy_reference.h"
-#include "core/src/bijoy/random_bangla.h"
+#include "core/src/testing/bijoy_reference.h"
+#include "core/src/testing/random_bangla.h"
 
 namespace {
 

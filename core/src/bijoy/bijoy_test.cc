@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/src/base/utf.h"
-#include "core/src/bijoy/bijoy_reference.h"
-#include "core/src/bijoy/random_bangla.h"
+#include "core/src/testing/bijoy_reference.h"
+#include "core/src/testing/random_bangla.h"
 
 namespace kiv::core {
 namespace {

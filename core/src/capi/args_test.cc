@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "core/src/capi/c_string.h"
-#include "core/src/capi/test_support.h"
+#include "core/src/testing/capi_strings.h"
 
 namespace kiv::core::capi {
 namespace {
+
+using testing::take;
 
 TEST(CapiArgs, StringReadingRules) {
   const char bad[] = "ab\xC3";

@@ -8,10 +8,12 @@
 
 #include "core/src/base/utf.h"
 #include "core/src/capi/kiv.h"
-#include "core/src/capi/test_support.h"
+#include "core/src/testing/capi_strings.h"
 
 namespace kiv::core::capi {
 namespace {
+
+using testing::take;
 
 struct EngineCloser {
   void operator()(KivEngine* e) const { kiv_engine_free(e); }

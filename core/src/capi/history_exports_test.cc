@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "core/src/capi/kiv.h"
-#include "core/src/capi/test_support.h"
+#include "core/src/testing/capi_strings.h"
 
 namespace kiv::core::capi {
 namespace {
+
+using testing::take;
 
 struct HistoryCloser {
   void operator()(KivHistory* h) const { kiv_history_free(h); }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/src/capi/kiv.h"
-#include "core/src/capi/test_support.h"
+#include "core/src/testing/capi_strings.h"
 
 namespace kiv::core::capi {
 namespace {
+
+using testing::take;
 
 TEST(CapiInsights, InvalidInputGivesAnEmptyObject) {
   for (const char* input : {static_cast<const char*>(nullptr), "", "[]", "{}", R"({"daily":{}})",

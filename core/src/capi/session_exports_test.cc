@@ -13,10 +13,12 @@
 #include "core/src/base/file_io.h"
 #include "core/src/base/os.h"
 #include "core/src/capi/kiv.h"
-#include "core/src/capi/test_support.h"
+#include "core/src/testing/capi_strings.h"
 
 namespace kiv::core::capi {
 namespace {
+
+using testing::take;
 
 constexpr int32_t kChar = 0;
 constexpr int32_t kSpace = 1;

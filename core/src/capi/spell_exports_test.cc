@@ -4,11 +4,13 @@
 #include <sstream>
 
 #include "core/src/capi/kiv.h"
-#include "core/src/capi/test_support.h"
 #include "core/src/spell/spell_checker.h"
+#include "core/src/testing/capi_strings.h"
 
 namespace kiv::core::capi {
 namespace {
+
+using testing::take;
 
 // The checker is process-wide: each test that needs it builds it from its
 // own engine, which only the first build of the process takes.

@@ -12,6 +12,8 @@
 namespace kiv::core {
 namespace {
 
+using testing::FakeFileStore;
+
 namespace fs = std::filesystem;
 
 class RecentExtras : public testing::ScratchFolder {

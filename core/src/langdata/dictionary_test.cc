@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/langdata/model.h"
-#include "core/src/testing/blob_testing.h"
+#include "core/src/testing/blob_cases.h"
 #include "core/src/testing/fixture_data.h"
 
 namespace kiv::core {
@@ -12,7 +12,7 @@ namespace {
 class FixtureDictionary : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto d = fixture::dictionary();
+    auto d = testing::fixture::dictionary();
     ASSERT_TRUE(d) << d.error().detail;
     dict_ = *d;
   }
@@ -42,7 +42,7 @@ TEST_F(FixtureDictionary, TablesByExactName) {
 }
 
 TEST_F(FixtureDictionary, ModelIdsPointAtTheSameWord) {
-  auto model = fixture::model();
+  auto model = testing::fixture::model();
   ASSERT_TRUE(model);
   const TableRange d = dict_.table("d");
   std::uint32_t with_id = 0;
@@ -92,7 +92,7 @@ TEST_F(FixtureDictionary, TheTreeFindsEveryWord) {
 // The full check finds each kind of fault in the tree; reads of a faulty
 // tree stay inside it.
 TEST(Dictionary, FaultyTreesFailTheCheck) {
-  const std::vector<std::uint8_t>& blob = fixture::blob("kivdict2.bin");
+  const std::vector<std::uint8_t>& blob = testing::fixture::blob("kivdict2.bin");
   const std::uint32_t last = Dictionary::view(blob)->tree().size() - 1;
   struct Case {
     const char* name;
@@ -137,7 +137,7 @@ TEST(Dictionary, FaultyTreesFailTheCheck) {
 }
 
 TEST(Dictionary, BadBlobsGiveErrors) {
-  const std::vector<std::uint8_t>& blob = fixture::blob("kivdict2.bin");
+  const std::vector<std::uint8_t>& blob = testing::fixture::blob("kivdict2.bin");
   const auto with = [&](auto change) { return Dictionary::view(testing::changed(blob, change)); };
   const testing::ErrorCase<Dictionary> cases[] = {
       {"short", Dictionary::view(Bytes(blob).first(11)), "shorter than its 12-byte header"},

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/src/langdata/model.h"
-#include "core/src/testing/blob_testing.h"
+#include "core/src/testing/blob_cases.h"
 #include "core/src/testing/fixture_data.h"
 #include "core/src/text/skeleton.h"
 
@@ -20,7 +20,7 @@ std::vector<std::string> words_of(const Model& m, WordIdList ids) {
 }
 
 TEST(FuzzyIndex, FindsWordsBySkeletonMostFrequentFirst) {
-  auto m = fixture::model();
+  auto m = testing::fixture::model();
   ASSERT_TRUE(m);
   EXPECT_EQ(words_of(*m, fuzzy_word_ids(*m, "bnlds")),
             (std::vector<std::string>{"বাংলাদেশ", "বাংলাদেশে", "বাংলাদেশি"}));
@@ -33,11 +33,11 @@ TEST(FuzzyIndex, FindsWordsBySkeletonMostFrequentFirst) {
 }
 
 TEST(FuzzyIndex, ModelFilesBuildTheSameIndexOnFirstUse) {
-  auto builtin = fixture::model();
+  auto builtin = testing::fixture::model();
   ASSERT_TRUE(builtin);
-  auto file = Model::from_bytes(fixture::blob("kivlm1.bin"));
+  auto file = Model::from_bytes(testing::fixture::blob("kivlm1.bin"));
   ASSERT_TRUE(file);
-  auto stored = FuzzyIndex::view(fixture::blob("kivfuz2.bin"));
+  auto stored = FuzzyIndex::view(testing::fixture::blob("kivfuz2.bin"));
   ASSERT_TRUE(stored);
   ASSERT_GT(stored->key_count(), 100u);
   for (std::uint32_t k = 0; k < stored->key_count(); ++k) {
@@ -51,7 +51,7 @@ TEST(FuzzyIndex, ModelFilesBuildTheSameIndexOnFirstUse) {
 }
 
 TEST(FuzzyIndex, BadBlobsGiveErrors) {
-  const std::vector<std::uint8_t>& blob = fixture::blob("kivfuz2.bin");
+  const std::vector<std::uint8_t>& blob = testing::fixture::blob("kivfuz2.bin");
   const auto with = [&](auto change) { return FuzzyIndex::view(testing::changed(blob, change)); };
   const testing::ErrorCase<FuzzyIndex> cases[] = {
       {"short", FuzzyIndex::view(Bytes(blob).first(15)), "shorter than its 16-byte header"},

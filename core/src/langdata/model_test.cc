@@ -11,7 +11,7 @@
 
 #include "core/src/langdata/model_writer.h"
 #include "core/src/langdata/word_hash.h"
-#include "core/src/testing/blob_testing.h"
+#include "core/src/testing/blob_cases.h"
 #include "core/src/testing/fixture_data.h"
 
 namespace kiv::core {
@@ -66,9 +66,9 @@ TEST(WordHash, MatchesTheDescribedHash) {
 }
 
 TEST(Model, FixtureWordsRoundTripThroughTheIndexAndTheWordMap) {
-  auto indexed = fixture::model();
+  auto indexed = testing::fixture::model();
   ASSERT_TRUE(indexed) << indexed.error().detail;
-  auto mapped = Model::from_bytes(fixture::blob("kivlm1.bin"));
+  auto mapped = Model::from_bytes(testing::fixture::blob("kivlm1.bin"));
   ASSERT_TRUE(mapped);
   ASSERT_GT(indexed->vocabulary_size(), 200u);
   for (const Model* m : {&*indexed, &*mapped}) {
@@ -176,7 +176,7 @@ TEST(Model, RomanCandidatesByExactKey) {
   EXPECT_TRUE(m->roman_candidates("").empty());
   EXPECT_EQ(m->roman_candidates("tumi")[0].weight, 1.0f);
 
-  auto fixture = fixture::model();
+  auto fixture = testing::fixture::model();
   ASSERT_TRUE(fixture);
   const RomanRow a = fixture->roman_candidates("a");
   ASSERT_EQ(a.size(), 1u);

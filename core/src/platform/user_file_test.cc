@@ -14,6 +14,8 @@
 namespace kiv::core {
 namespace {
 
+using testing::FakeFileStore;
+
 const std::filesystem::path kPath = "/u/Kiv/stats.json";
 
 Result<int> parse_number(std::string_view text) {

@@ -13,6 +13,8 @@
 namespace kiv::core {
 namespace {
 
+using testing::FakeFileStore;
+
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
@@ -23,7 +25,7 @@ Stamp at(int64_t ms) { return Stamp(milliseconds(ms)); }
 
 TEST(UserStore, AReadableFileIsUsedAndTheMirrorLeftAlone) {
   FakeFileStore files;
-  FakeRegistryMirror mirror;
+  testing::FakeRegistry mirror;
   files.put(kSettings, "{\"file\":1}", at(5));
   mirror.set(kKey, "settings.json", registry_sz("{\"mirror\":1}"));
   mirror.set(kKey, "settings.json.stamp", registry_qword(9));
@@ -33,7 +35,7 @@ TEST(UserStore, AReadableFileIsUsedAndTheMirrorLeftAlone) {
 }
 
 TEST(UserStore, OnlyRefusedAccessLeadsToTheMirror) {
-  FakeRegistryMirror mirror;
+  testing::FakeRegistry mirror;
   mirror.set(kKey, "settings.json", registry_sz("{\"mirror\":1}"));
   mirror.set(kKey, "settings.json.stamp", registry_qword(9));
   for (ErrorCode error : {ErrorCode::Missing, ErrorCode::NotUtf8, ErrorCode::Io}) {
@@ -59,7 +61,7 @@ TEST(UserStore, MirrorValuesThatCountAsAbsent) {
   const fs::path dict = "/u/Kiv/user-dictionary.json";
   const fs::path words = "/u/Kiv/english-words.json";
   for (const fs::path& p : {kSettings, dict, words, fs::path("/u/Kiv/")}) files.fail(p, ErrorCode::AccessDenied);
-  FakeRegistryMirror mirror;
+  testing::FakeRegistry mirror;
   // The key is not there at all.
   EXPECT_EQ(store_read(files, mirror, kSettings), std::nullopt);
   EXPECT_EQ(store_stamp(files, mirror, kSettings), std::nullopt);

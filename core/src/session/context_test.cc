@@ -13,6 +13,8 @@
 namespace kiv::core {
 namespace {
 
+using testing::FakeFileStore;
+
 namespace fs = std::filesystem;
 
 Stamp at(int64_t seconds) { return Stamp(std::chrono::seconds(seconds)); }
@@ -35,7 +37,7 @@ class ContextTest : public testing::ScratchFolder {
   fs::path file(std::string_view name) { return dir_ / name; }
 
   std::shared_ptr<FakeFileStore> files_ = std::make_shared<FakeFileStore>();
-  std::shared_ptr<FakeRegistryMirror> mirror_ = std::make_shared<FakeRegistryMirror>();
+  std::shared_ptr<testing::FakeRegistry> mirror_ = std::make_shared<testing::FakeRegistry>();
   std::shared_ptr<testing::FakeWallClock> clock_ = std::make_shared<testing::FakeWallClock>(1.7e9);
 };
 

@@ -10,6 +10,8 @@
 namespace kiv::core {
 namespace {
 
+using testing::FakeFileStore;
+
 namespace fs = std::filesystem;
 
 TEST(BanglaWords, CountsPiecesHoldingABanglaCharacter) {

@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
         if (!dictionary_table_for(form).empty() && seen.insert(form).second) grown.push_back(form);
       }
     }
-    auto model = fixture::model();
+    auto model = kiv::core::testing::fixture::model();
     auto blob = write_dictionary(grown, *model);
     if (!model || !blob) {
       std::cerr << "The corpus dictionary could not be built: "

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/src/spell/test_engine.h"
+#include "core/src/testing/spell_engine.h"
 
 namespace kiv::core {
 namespace {

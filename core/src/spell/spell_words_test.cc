@@ -5,8 +5,8 @@
 
 #include "core/src/base/file_io.h"
 #include "core/src/spell/spell_checker.h"
-#include "core/src/spell/test_engine.h"
 #include "core/src/testing/scratch_folder.h"
+#include "core/src/testing/spell_engine.h"
 
 namespace kiv::core {
 namespace {

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "core/src/base/utf.h"
-#include "core/src/suggest/engine_fixture.h"
 #include "core/src/suggest/dictionary_search.h"
 #include "core/src/suggest/search_automaton.h"
 #include "core/src/suggest/search_regex.h"
+#include "core/src/testing/tiny_engine.h"
 
 namespace kiv::core {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/suggest/engine.h"
-#include "core/src/suggest/engine_fixture.h"
+#include "core/src/testing/tiny_engine.h"
 
 namespace kiv::core {
 namespace {

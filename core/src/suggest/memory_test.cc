@@ -13,6 +13,8 @@
 namespace kiv::core {
 namespace {
 
+using testing::FakeFileStore;
+
 namespace fs = std::filesystem;
 using MemoryTest = testing::ScratchFolder;
 using testing::read;

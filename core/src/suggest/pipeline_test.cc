@@ -4,7 +4,7 @@
 
 #include "core/src/base/utf.h"
 #include "core/src/suggest/engine.h"
-#include "core/src/suggest/engine_fixture.h"
+#include "core/src/testing/tiny_engine.h"
 #include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/src/suggest/engine.h"
-#include "core/src/suggest/engine_fixture.h"
+#include "core/src/testing/tiny_engine.h"
 
 namespace kiv::core {
 namespace {

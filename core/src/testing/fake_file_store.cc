@@ -5,7 +5,7 @@
 #include "core/src/base/file_io.h"
 #include "core/src/base/utf.h"
 
-namespace kiv::core {
+namespace kiv::core::testing {
 
 namespace fs = std::filesystem;
 
@@ -81,4 +81,4 @@ Result<fs::path> FakeFileStore::set_aside(const fs::path& path) const {
   return aside;
 }
 
-}  // namespace kiv::core
+}  // namespace kiv::core::testing

@@ -9,7 +9,7 @@
 
 #include "core/src/platform/file_store.h"
 
-namespace kiv::core {
+namespace kiv::core::testing {
 
 // An in-memory file system for tests: files are put with their text and
 // stamp, and any path can be made to fail with a chosen error. A failing
@@ -46,4 +46,4 @@ class FakeFileStore final : public FileStore {
   mutable size_t set_aside_count_ = 0;
 };
 
-}  // namespace kiv::core
+}  // namespace kiv::core::testing

@@ -7,7 +7,7 @@
 #include "core/src/base/file_io.h"
 #include "core/src/langdata/fuzzy_index.h"
 
-namespace kiv::core::fixture {
+namespace kiv::core::testing::fixture {
 
 std::filesystem::path blob_path(std::string_view file) {
   return std::filesystem::path(KIV_FIXTURE_DATA_DIR) / file;
@@ -32,4 +32,4 @@ Result<Model> model() {
 
 Result<Dictionary> dictionary() { return Dictionary::view(blob("kivdict2.bin")); }
 
-}  // namespace kiv::core::fixture
+}  // namespace kiv::core::testing::fixture

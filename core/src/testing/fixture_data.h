@@ -12,7 +12,7 @@
 #include "core/src/langdata/dictionary.h"
 #include "core/src/langdata/model.h"
 
-namespace kiv::core::fixture {
+namespace kiv::core::testing::fixture {
 
 // The path of a built fixture blob: "kivlm1.bin", "kivwidx2.bin",
 // "kivdict2.bin" or "kivfuz2.bin".
@@ -25,4 +25,4 @@ const std::vector<std::uint8_t>& blob(std::string_view file);
 Result<Model> model();
 Result<Dictionary> dictionary();
 
-}  // namespace kiv::core::fixture
+}  // namespace kiv::core::testing::fixture

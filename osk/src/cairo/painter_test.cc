@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/src/testing/scratch_folder.h"
-#include "osk/src/test_board.h"
+#include "osk/src/testing/built_in_board.h"
 #include "osk/src/ui_painter.h"
 #include "ui/src/cairo/cairo_renderer.h"
 #include "ui/src/cairo/pango_text_engine.h"
@@ -20,6 +20,8 @@
 
 namespace kiv::osk {
 namespace {
+
+using testing::built_in_board;
 
 struct Rgb {
   int r = 0, g = 0, b = 0;

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "core/src/base/file_io.h"
+#include "core/src/testing/child_process.h"
+#include "core/src/testing/xvfb.h"
+#include "osk/src/testing/built_in_board.h"
 #include "osk/src/ui_painter.h"
-#include "osk/src/test_board.h"
-#include "osk/src/x11/x11_test_support.h"
 #include "ui/src/cairo/cairo_renderer.h"
 #include "ui/src/cairo/pango_text_engine.h"
 
@@ -26,6 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using namespace kiv::osk;
+using kiv::osk::testing::built_in_board;
 
 struct Figures {
   std::vector<double> millis;
@@ -62,7 +64,7 @@ bool dump_complete(const fs::path& path) {
 }
 
 void start_figures() {
-  testing::Xvfb xvfb;
+  kiv::core::testing::Xvfb xvfb;
   if (xvfb.display().empty()) {
     std::printf("start to first paint: Xvfb did not start\n");
     return;
@@ -77,9 +79,10 @@ void start_figures() {
     const fs::path dump = dir / "dump.json";
     fs::remove(dump);
     const Clock::time_point start = Clock::now();
-    testing::ChildProcess osk({KIV_OSK_PROGRAM}, {{"DISPLAY", xvfb.display()},
-                                                  {"APPDATA", dir.string()},
-                                                  {"KIV_OSK_DUMP", dump.string()}});
+    using kiv::core::testing::ChildProcess;
+    ChildProcess osk({KIV_OSK_PROGRAM},
+                     {{"DISPLAY", xvfb.display()}, {"APPDATA", dir.string()}, {"KIV_OSK_DUMP", dump.string()}},
+                     ChildProcess::Streams::kInherited);
     // Polled often, so the figure is late by a fraction of a millisecond.
     while (!dump_complete(dump) && Clock::now() - start < std::chrono::seconds(10)) {
       usleep(200);

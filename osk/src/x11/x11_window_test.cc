@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "core/src/base/json.h"
+#include "core/src/testing/child_process.h"
 #include "core/src/testing/scratch_folder.h"
-#include "osk/src/x11/x11_test_support.h"
+#include "core/src/testing/xvfb.h"
 
 // After the project's headers: Xlib's macros would rewrite them.
 #include <X11/Xatom.h>
@@ -30,7 +31,11 @@ namespace kiv::osk {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace testing;
+using core::testing::ChildProcess;
+using core::testing::run;
+using core::testing::wait_until;
+using core::testing::Xvfb;
+using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 std::optional<std::string> file_text(const fs::path& path) {
@@ -171,7 +176,8 @@ class BoardWindow : public ::testing::Test {
   std::unique_ptr<ChildProcess> start(std::vector<DumpedKey>* keys = nullptr) {
     const fs::path dump = dir_ / "dump.json";
     fs::remove(dump);
-    auto child = std::make_unique<ChildProcess>(std::vector<std::string>{KIV_OSK_PROGRAM}, environment(dump));
+    auto child = std::make_unique<ChildProcess>(std::vector<std::string>{KIV_OSK_PROGRAM}, environment(dump),
+                                                ChildProcess::Streams::kInherited);
     EXPECT_TRUE(wait_until([&] { return fs::exists(dump) && fs::file_size(dump) > 0; }))
         << "no key dump";
     // The dump is written whole; its last byte is the closing bracket.
@@ -407,7 +413,7 @@ TEST_F(BoardWindow, ReopensWhereItWasLeft) {
   // A second start only shows the running board: it exits at once and
   // writes no dump.
   const fs::path second_dump = dir_ / "second.json";
-  ChildProcess second({KIV_OSK_PROGRAM}, environment(second_dump));
+  ChildProcess second({KIV_OSK_PROGRAM}, environment(second_dump), ChildProcess::Streams::kInherited);
   EXPECT_EQ(second.wait(), 0);
   EXPECT_FALSE(fs::exists(second_dump));
   EXPECT_EQ(board_count(), 1);

@@ -195,7 +195,7 @@ TestModule::TestModule(std::filesystem::path folder, Hooks hooks_kind,
     ++*built;
     core::ContextOptions options;
     options.folder = folder;
-    options.mirror = std::make_shared<core::FakeRegistryMirror>();
+    options.mirror = std::make_shared<core::testing::FakeRegistry>();
     auto context = core::Context::create(core::testing::fixture_engine_data(), std::move(options));
     return context.ok() ? std::move(context).value() : nullptr;
   };

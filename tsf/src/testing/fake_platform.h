@@ -146,7 +146,7 @@ struct TestModule {
   RecordingLauncher* launcher = nullptr;
   FakeDictationClient* dictation = nullptr;
   sim::SimClipboard* clipboard = nullptr;  // none with a link: the host's
-  std::shared_ptr<core::FakeRegistryMirror> registry = std::make_shared<core::FakeRegistryMirror>();
+  std::shared_ptr<core::testing::FakeRegistry> registry = std::make_shared<core::testing::FakeRegistry>();
   std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
   std::shared_ptr<core::testing::FakeMonotonicClock> clock = std::make_shared<core::testing::FakeMonotonicClock>();
   std::shared_ptr<int> contexts_built = std::make_shared<int>(0);

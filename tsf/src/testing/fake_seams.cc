@@ -45,7 +45,7 @@ core::Result<std::unique_ptr<dictation::DictationWorker>> FakeDictationClient::s
     scripts.erase(scripts.begin());
   }
   return std::unique_ptr<dictation::DictationWorker>(
-      std::make_unique<dictation::ScriptedWorker>(std::move(batches), log));
+      std::make_unique<dictation::testing::ScriptedWorker>(std::move(batches), log));
 }
 
 }  // namespace kiv::tsf::testing

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dictation/testing/scripted_worker.h"
+#include "dictation/src/testing/scripted_worker.h"
 #include "tsf/src/platform.h"
 
 namespace kiv::tsf::testing {
@@ -53,7 +53,7 @@ class FakeDictationClient final : public DictationClient {
   std::filesystem::path models;
   std::optional<std::string> spawn_error;
   std::vector<std::vector<std::vector<dictation::Event>>> scripts;
-  std::shared_ptr<dictation::ScriptedWorkerLog> log = std::make_shared<dictation::ScriptedWorkerLog>();
+  std::shared_ptr<dictation::testing::ScriptedWorkerLog> log = std::make_shared<dictation::testing::ScriptedWorkerLog>();
   // Makes the workers instead of the scripts when set.
   std::function<std::unique_ptr<dictation::DictationWorker>()> make_worker;
   std::vector<std::filesystem::path> spawned;

@@ -9,7 +9,7 @@
 #include "ui/src/animated_window.h"
 #include "ui/src/cairo/cairo_renderer.h"
 #include "ui/src/presenter.h"
-#include "ui/src/test_support.h"
+#include "ui/src/testing/scenes.h"
 #include "ui/src/text_engine.h"
 
 namespace kiv::ui {

@@ -1,0 +1,1 @@
+int kiv_fixture_part(void) { return 0; }
