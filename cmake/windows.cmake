@@ -49,4 +49,4 @@ set(KIV_WINE_TSF_GAPS
     "ITfRange::CompareEnd|a stub (E_NOTIMPL): a dictation target cannot be matched to the selection"
     "ITfContext::GetActiveView|a stub (E_NOTIMPL): no caret rectangle is read from the document"
     "ITfContext::GetProperty|a stub (E_NOTIMPL): the composition's display attributes cannot be read"
-    "ITfContext::RequestEditSession|a request without TF_ES_ASYNC is asked of the store as a synchronous lock: a store that grants only later refuses every session, the fallback too")
+    "ITfContext::RequestEditSession|a request without TF_ES_ASYNC is asked of the store as a synchronous lock, so a store that grants only later refuses every session, the fallback too, and wine's context keeps each refused session with its document")

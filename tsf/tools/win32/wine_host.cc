@@ -284,8 +284,7 @@ HRESULT KeepingFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out) 
 
 HRESULT run_edit_session(ITfContext* context, TfClientId client, DWORD flags,
                          std::function<HRESULT(TfEditCookie)> body, HRESULT* session_result) {
-  ComPtr<HostEditSession> session;
-  session.Attach(new HostEditSession(std::move(body)));
+  const ComPtr<HostEditSession> session = adopt(new HostEditSession(std::move(body)));
   *session_result = S_OK;
   return context->RequestEditSession(client, session.Get(), flags, session_result);
 }

@@ -33,6 +33,15 @@ void** put(ComPtr<T>& holder) {
   return reinterpret_cast<void**>(holder.ReleaseAndGetAddressOf());
 }
 
+// A holder of the reference `object` comes with. (mingw-w64's ComPtr::Attach
+// adds a reference of its own, unlike the SDK's, so it is not used.)
+template <class T>
+ComPtr<T> adopt(T* object) {
+  ComPtr<T> holder;
+  *holder.GetAddressOf() = object;
+  return holder;
+}
+
 // The text service's fixed identities.
 // {2CF33833-82FA-4121-A523-2CAA8743490D}
 inline constexpr CLSID kTextService = {

@@ -88,6 +88,8 @@ struct Activation {
   ComPtr<ITfContext> context;
   ComPtr<TextStore> store;
   bool active = false;
+  // Set where the framework itself keeps a reference to the context.
+  bool context_kept = false;
 };
 
 // What the framework does for an application on Activate: it creates the
@@ -100,7 +102,7 @@ void open(ITfThreadMgr* thread_mgr, KeepingFactory* factory, Activation* a) {
   ASSERT_TRUE(a->service) << "wine's thread manager activated no text service";
   ASSERT_EQ(a->service.As(&a->sink), S_OK);
   ASSERT_EQ(thread_mgr->CreateDocumentMgr(a->document.ReleaseAndGetAddressOf()), S_OK);
-  a->store.Attach(TextStore::create());
+  a->store = adopt(TextStore::create());
   TfEditCookie store_cookie = 0;
   ASSERT_EQ(a->document->CreateContext(a->client, 0, static_cast<ITextStoreACP*>(a->store.Get()),
                                        a->context.ReleaseAndGetAddressOf(), &store_cookie),
@@ -118,11 +120,17 @@ void close(ITfThreadMgr* thread_mgr, Activation* a) {
   if (a->document) {
     EXPECT_EQ(a->document->Pop(TF_POPF_ALL), S_OK);
   }
-  a->sink.Reset();
-  a->service.Reset();
   a->context.Reset();
   a->document.Reset();
+  // The context, and so every range and session of it, is gone while the
+  // host still holds the deactivated service: the store's last reference
+  // is the host's.
+  if (a->store && !a->context_kept) {
+    EXPECT_EQ(a->store.Reset(), 0u) << "a reference to the document's context was kept";
+  }
   a->store.Reset();
+  a->sink.Reset();
+  a->service.Reset();
 }
 
 // The first keys of a new process pass to the application while the
@@ -155,8 +163,7 @@ void try_document_calls(const Activation& a) {
         HRESULT hr = context->GetSelection(cookie, TF_DEFAULT_SELECTION, 1, &selection, &fetched);
         gaps.tried(kGetSelection, hr, SUCCEEDED(hr) && fetched == 1 && selection.range);
         if (selection.range == nullptr) return S_OK;
-        ComPtr<ITfRange> range;
-        range.Attach(selection.range);
+        const ComPtr<ITfRange> range = adopt(selection.range);
 
         ComPtr<ITfRange> clone;
         hr = range->Clone(clone.ReleaseAndGetAddressOf());
@@ -456,7 +463,7 @@ void WineFramework::SetUpTestSuite() {
   ASSERT_EQ(CoGetClassObject(kTextService, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                              put(factory)),
             S_OK);
-  factory_.Attach(new KeepingFactory(factory));
+  factory_ = adopt(new KeepingFactory(factory));
   ASSERT_EQ(CoRegisterClassObject(kTextService, factory_.Get(), CLSCTX_INPROC_SERVER,
                                   REGCLS_MULTIPLEUSE, &class_cookie_),
             S_OK);
@@ -491,7 +498,10 @@ void WineFramework::TearDownTestSuite() {
   if (class_cookie_ != 0) CoRevokeClassObject(class_cookie_);
   class_cookie_ = 0;
   factory_.Reset();
-  thread_mgr_.Reset();
+  // The text service let go of wine's thread manager at deactivation.
+  if (thread_mgr_) {
+    EXPECT_EQ(thread_mgr_.Reset(), 0u) << "a reference to the thread manager was kept";
+  }
   (void)Library::get().unregister_server();
   (void)unregister_by_older_interface();
 }
@@ -623,6 +633,9 @@ TEST_F(WineFramework, LocksGrantedOnlyLaterLoseNothing) {
     EXPECT_EQ(answer.result, TS_E_SYNCHRONOUS) << hex(answer.result);
     EXPECT_EQ(a_.store->refused(), 4);
     EXPECT_EQ(a_.store->grant_pending(), 0);
+    // Wine's context keeps a refused session, and so the document the
+    // session holds.
+    a_.context_kept = true;
   } else {
     EXPECT_EQ(answer.result, S_OK);
     EXPECT_EQ(a_.store->refused(), 2);
@@ -640,7 +653,7 @@ TEST_F(WineFramework, FocusOnAnotherDocumentCommitsTheWordIntoTheFirst) {
   type_word(L"am");
   Activation other;
   ASSERT_EQ(thread_mgr_->CreateDocumentMgr(other.document.ReleaseAndGetAddressOf()), S_OK);
-  other.store.Attach(TextStore::create());
+  other.store = adopt(TextStore::create());
   TfEditCookie store_cookie = 0;
   ASSERT_EQ(other.document->CreateContext(a_.client, 0,
                                           static_cast<ITextStoreACP*>(other.store.Get()),
