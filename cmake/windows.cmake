@@ -41,7 +41,7 @@ set(KIV_WINE_TSF_GAPS
     "ITfKeystrokeMgr::TestKeyDown|a stub that eats nothing and calls no key event sink: the host sends keys to the service's own sink"
     "ITfKeystrokeMgr::KeyDown|a stub (E_NOTIMPL): the host sends keys to the service's own sink"
     "ITfContextComposition|wine's ITfContext does not answer it: no composition starts, so the marked text is never written"
-    "ITfRange::Clone|a stub (E_NOTIMPL): the caret is not put after written text, so the text of a session after a commit (its trailing space or word) is not written, and the text before the caret is not read"
+    "ITfRange::Clone|a stub (E_NOTIMPL): the caret is not put after written text, so a commit's session writes nothing after the commit (its space), its key reports the failure and no next words follow, and the text before the caret is not read"
     "ITfRange::ShiftStart|a stub (E_NOTIMPL): the text before the caret is not read"
     "ITfRange::GetText|a stub (E_NOTIMPL): the text before the caret is not read"
     "ITfRange::SetText|a stub (E_NOTIMPL): a composition's text cannot be replaced"
