@@ -26,4 +26,27 @@ set(KIV_WINE_TESTS
     kiv_base_test kiv_platform_test kiv_keys_test kiv_records_test kiv_text_test
     kiv_phonetic_test kiv_layouts_test kiv_bijoy_test kiv_onscreen_test kiv_extras_test
     kiv_history_test kiv_insights_test kiv_langdata_test kiv_langdata_builtin_test
-    kiv_suggest_test kiv_spell_test kiv_session_test kiv_capi_test kiv_tsf_test)
+    kiv_suggest_test kiv_spell_test kiv_session_test kiv_capi_test kiv_tsf_test
+    kiv_tsf_wine_test)
+
+# What wine's own text services framework (wine 8) cannot carry of the
+# framework calls the text service makes, as kiv_tsf_wine_test finds them
+# when it tries each call itself: "call|why". The test asserts what the
+# text service does up to each of these and prints where a step stops; a
+# call wine refuses that is missing here, or one listed that wine now
+# carries, fails it.
+set(KIV_WINE_TSF_GAPS
+    "ITfInputProcessorProfileMgr::RegisterProfile|a stub (E_NOTIMPL): registration ends at the profile, after the class keys, and the host registers the profile through ITfInputProcessorProfiles"
+    "ITfInputProcessorProfileMgr::UnregisterProfile|a stub (E_NOTIMPL): unregistration leaves the profile, which the host removes through ITfInputProcessorProfiles"
+    "ITfKeystrokeMgr::TestKeyDown|a stub that eats nothing and calls no key event sink: the host sends keys to the service's own sink"
+    "ITfKeystrokeMgr::KeyDown|a stub (E_NOTIMPL): the host sends keys to the service's own sink"
+    "ITfContextComposition|wine's ITfContext does not answer it: no composition starts, so the marked text is never written"
+    "ITfRange::Clone|a stub (E_NOTIMPL): the caret is not put after written text, so a commit's session writes nothing after the commit (its space), its key reports the failure and no next words follow, and the text before the caret is not read"
+    "ITfRange::ShiftStart|a stub (E_NOTIMPL): the text before the caret is not read"
+    "ITfRange::GetText|a stub (E_NOTIMPL): the text before the caret is not read"
+    "ITfRange::SetText|a stub (E_NOTIMPL): a composition's text cannot be replaced"
+    "ITfRange::CompareStart|a stub (E_NOTIMPL): a dictation target cannot be matched to the selection"
+    "ITfRange::CompareEnd|a stub (E_NOTIMPL): a dictation target cannot be matched to the selection"
+    "ITfContext::GetActiveView|a stub (E_NOTIMPL): no caret rectangle is read from the document"
+    "ITfContext::GetProperty|a stub (E_NOTIMPL): the composition's display attributes cannot be read"
+    "ITfContext::RequestEditSession|a request without TF_ES_ASYNC is asked of the store as a synchronous lock, so a store that grants only later refuses every session, the fallback too, and wine's context keeps each refused session with its document")
