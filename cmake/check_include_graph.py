@@ -82,12 +82,7 @@ PLATFORM_FOLDERS = {"cairo", "linux", "sim", "win32", "x11"}
 # modules) of one circle, or one upward include; a circle passes while all
 # its units are listed in one entry. Keep it empty.
 ALLOWED_CIRCLES = []
-ALLOWED_UPWARD = [
-    # The account's online parts pick the Windows forms; the companion's
-    # services are built in one place instead.
-    ("app/src/account/online_parts.cc", "app/src/online/win32/mutex_named_locks.h"),
-    ("app/src/account/online_parts.cc", "app/src/online/win32/winhttp_web_client.h"),
-]
+ALLOWED_UPWARD = []
 
 SKIPPED = {"node_modules", "third_party", ".git"}
 CXX = (".h", ".hpp", ".cc", ".cpp", ".c")

@@ -233,4 +233,8 @@ WebOutcome CurlWebClient::send(const WebRequest& request, BodySink& sink) {
   return send_by_hops(request, hops, sink, clock);
 }
 
+std::unique_ptr<WebClient> system_web_client(std::string_view trust_pem, std::chrono::milliseconds connect_cap) {
+  return std::make_unique<CurlWebClient>(std::string(trust_pem), connect_cap);
+}
+
 }  // namespace kiv::app

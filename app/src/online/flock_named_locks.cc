@@ -87,4 +87,9 @@ LockResult FlockNamedLocks::acquire(std::string_view scope, uint32_t wait_ms) {
   }
 }
 
+std::unique_ptr<NamedLocks> system_named_locks(const core::EnvLookup& env, const std::filesystem::path& data_folder,
+                                               const core::MonotonicClock& clock) {
+  return std::make_unique<FlockNamedLocks>(default_lock_folders(env), data_folder, clock);
+}
+
 }  // namespace kiv::app

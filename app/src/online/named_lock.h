@@ -18,6 +18,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/src/platform/clock.h"
+#include "core/src/platform/user_folder.h"
+
 namespace kiv::app {
 
 inline constexpr std::string_view kLockOpenFailed =
@@ -78,5 +81,12 @@ class NamedLocks {
   // when the lock cannot be opened, else kLockBusy.
   virtual LockResult acquire(std::string_view scope, uint32_t wait_ms) = 0;
 };
+
+// This platform's locks: lock files under flock in the user's runtime and
+// temporary folders on Linux (flock_named_locks.cc), named mutexes on
+// Windows (win32/mutex_named_locks.cc), which need neither the environment
+// nor the clock.
+std::unique_ptr<NamedLocks> system_named_locks(const core::EnvLookup& env, const std::filesystem::path& data_folder,
+                                               const core::MonotonicClock& clock);
 
 }  // namespace kiv::app

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,5 +122,11 @@ core::Result<T> read_reply(const WebReply& reply) {
 }
 
 std::string_view method_name(WebMethod method);
+
+// This platform's client: libcurl over OpenSSL on Linux
+// (curl_web_client.cc), WinHTTP on Windows (win32/winhttp_web_client.cc).
+// `trust_pem` names the roots replies are checked against; `connect_cap`
+// bounds making a connection.
+std::unique_ptr<WebClient> system_web_client(std::string_view trust_pem, std::chrono::milliseconds connect_cap);
 
 }  // namespace kiv::app

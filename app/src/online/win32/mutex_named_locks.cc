@@ -37,4 +37,9 @@ LockResult MutexNamedLocks::acquire(std::string_view scope, uint32_t wait_ms) {
   return LockResult::failed(kLockBusy);
 }
 
+std::unique_ptr<NamedLocks> system_named_locks(const core::EnvLookup&, const std::filesystem::path& data_folder,
+                                               const core::MonotonicClock&) {
+  return std::make_unique<MutexNamedLocks>(data_folder);
+}
+
 }  // namespace kiv::app

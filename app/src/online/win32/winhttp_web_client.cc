@@ -313,4 +313,8 @@ WebOutcome WinHttpWebClient::send(const WebRequest& request, BodySink& sink) {
   return send_by_hops(request, hops, sink, clock);
 }
 
+std::unique_ptr<WebClient> system_web_client(std::string_view trust_pem, std::chrono::milliseconds connect_cap) {
+  return std::make_unique<WinHttpWebClient>(trust_pem, connect_cap);
+}
+
 }  // namespace kiv::app
