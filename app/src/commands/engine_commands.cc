@@ -27,10 +27,11 @@ namespace {
 // its replace, where the save would write the old counts back. Without the
 // lock file the clear still runs, as the engines' saves do.
 Reply replace_with(const AppState& state, std::string_view name, std::string_view content) {
-  const std::unique_ptr<core::FolderLock> lock = core::system_folder_lock(state.data_folder());
-  const bool held = lock->lock().ok();
-  const core::Status written = state.files()->replace(state.data_folder() / name, content, core::Flush::kToDisk);
-  if (held) lock->unlock();
+  core::Status written;
+  {
+    const core::HeldFolderLock lock(state.data_folder());
+    written = state.files()->replace(state.data_folder() / name, content, core::Flush::kToDisk);
+  }
   if (!written) return core::Error{written.error().code, io_error_text(written.error())};
   return reply_null();
 }

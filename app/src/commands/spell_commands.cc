@@ -42,7 +42,8 @@ Reply spell_check(CommandContext& ctx) {
   if (!state) return state.take_error();
   core::Result<std::string> text = read_arg<std::string>(ctx, "text");
   if (!text) return text.take_error();
-  const core::SpellChecker& speller = app_speller(**state);
+  core::SpellChecker& speller = app_speller(**state);
+  speller.refresh_words();
   const core::Settings settings = read_settings_file(*(*state)->files(), (*state)->data_folder());
   return core::spell_issues_json(speller.check(*text, spell_options(settings)));
 }
@@ -58,7 +59,9 @@ Reply spell_suggest(CommandContext& ctx) {
 Reply spell_words(CommandContext& ctx) {
   core::Result<AppState*> state = ctx.state();
   if (!state) return state.take_error();
-  return reply(app_speller(**state).user_words());
+  core::SpellChecker& speller = app_speller(**state);
+  speller.refresh_words();
+  return reply(speller.user_words());
 }
 
 Reply spell_add(CommandContext& ctx) {

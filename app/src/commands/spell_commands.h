@@ -5,9 +5,10 @@
 // They share AppState's one spell checker, built by the first of them from
 // the companion engine's dictionary with the user's words of
 // spelling-words.json; the others wait for it. The checker guards its
-// words itself and saves the file after each change, so the file is only
-// read at that set-up: changes another program makes to it later are not
-// seen. Arguments are handed on as received; the checker normalises words.
+// words itself and makes each change to the file as it stands then, under
+// the data folder's lock, so another program's words are never lost;
+// `spell_check` and `spell_words` first take in what the file holds now.
+// Arguments are handed on as received; the checker normalises words.
 #pragma once
 
 #include <array>

@@ -42,7 +42,8 @@ TEST_F(SpellCommandsTest, TheUsersWords) {
 TEST_F(SpellCommandsTest, AFailedSaveAnswersTheSystemsText) {
   EXPECT_EQ(value("spell_words"), "[]");
   fs::create_directories(words_file() / "inner");
-  EXPECT_EQ(value("spell_add", R"({"word":"ক"})"), "error: Is a directory (os error 21)");
+  EXPECT_EQ(value("spell_add", R"({"word":"ক"})"), "error: Couldn't read " + words_file().string() +
+                                                      ", so it was left as it was. The change is kept for the next save.");
   EXPECT_EQ(value("spell_words"), R"(["ক"])");
   fs::remove_all(words_file());
   EXPECT_EQ(value("spell_add", R"({"word":"খ"})"), R"(["ক","খ"])");

@@ -43,4 +43,26 @@ class FolderLock {
 // when missing.
 std::unique_ptr<FolderLock> system_folder_lock(std::filesystem::path folder);
 
+// The system's lock of a folder held for one scope, around a read, change
+// and replace of one of its files by a program that keeps no writer of its
+// own (the companion's commands). When the lock cannot be had (a folder
+// that cannot be made or written), the scope runs without it, as the
+// writer's saves do, and the save that follows says what is wrong.
+class HeldFolderLock {
+ public:
+  explicit HeldFolderLock(std::filesystem::path folder)
+      : lock_(system_folder_lock(std::move(folder))), held_(lock_->lock().ok()) {}
+  ~HeldFolderLock() {
+    if (held_) lock_->unlock();
+  }
+  HeldFolderLock(const HeldFolderLock&) = delete;
+  HeldFolderLock& operator=(const HeldFolderLock&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  std::unique_ptr<FolderLock> lock_;
+  bool held_;
+};
+
 }  // namespace kiv::core

@@ -50,5 +50,17 @@ TEST_F(FolderLockTest, AFolderThatCannotBeMadeFailsAndHoldsNothing) {
   lock->unlock();  // harmless
 }
 
+TEST_F(FolderLockTest, HeldForAScopeOrNotAtAll) {
+  {
+    const HeldFolderLock held(dir_);
+    EXPECT_TRUE(held.held());
+    EXPECT_FALSE(free_now(dir_));
+  }
+  EXPECT_TRUE(free_now(dir_));
+  testing::write(dir_ / "file", "x");
+  const HeldFolderLock none(dir_ / "file" / "Kiv");
+  EXPECT_FALSE(none.held());
+}
+
 }  // namespace
 }  // namespace kiv::core

@@ -5,7 +5,8 @@
 // One SpellChecker serves the whole process (see spell_checker()). After the
 // build its rules, word groups and suffixes are read-only and read without a
 // lock from any thread; the user words have a reader-writer lock of their
-// own, and a change saves the words file while holding it.
+// own. A change takes the words file's folder lock, then that lock, and
+// saves the file while holding both.
 #pragma once
 
 #include "core/src/text/edit_distance.h"
@@ -70,14 +71,19 @@ class SpellChecker {
   // Dictionary words of the text's first letter and user words within one edit.
   std::vector<std::string> near_miss_candidates(std::string_view text) const;
 
-  // The user's spelling words and their file. A load replaces the words by
-  // those of the file and remembers the path; each change saves the file
-  // and gives that save's result (success when nothing changed or there is
-  // no file). A change whose save failed stays in memory, and the next
-  // save writes it too.
+  // The user's spelling words and their file, which other programs change
+  // too. A load replaces the words by those of the file and remembers the
+  // path. Each change reads the file again under its folder's lock (as the
+  // engine's own files are), makes the change to what it holds and replaces
+  // it, so that it never writes back words another program has removed or
+  // drops one it has added; it gives that save's result (success when the
+  // file needs no change or there is no file). A change whose save failed
+  // stays in memory, and the next change writes it too. refresh_words takes
+  // in what the file holds now, with the changes not yet saved.
   void load_words(const std::filesystem::path& path);
   Status add_word(std::string_view word);
   Status remove_word(std::string_view word);
+  void refresh_words();
   std::vector<std::string> user_words() const;
 
  private:
@@ -87,7 +93,7 @@ class SpellChecker {
                std::shared_ptr<const FileStore> files);
   const WordGroup* group_of(std::string_view word) const;
   bool known_split(std::string_view stem) const;
-  Status save_words();  // with words_lock_ held for writing
+  Status change_words(std::string word, bool add);
 
   const SpellRules rules_;
   std::shared_ptr<const SpellEngine> engine_;
@@ -101,9 +107,10 @@ class SpellChecker {
 
   mutable std::shared_mutex words_lock_;
   std::set<std::string, std::less<>> user_words_;
+  // The changes made here that no save has written yet.
+  std::set<std::string, std::less<>> added_;
+  std::set<std::string, std::less<>> removed_;
   std::optional<UserFile> words_file_;
-  // What the words file was last found to be, for the next save.
-  FileState words_state_ = FileState::Missing;
 };
 
 // Joins a stem and a Bangla suffix as written: ং and ৎ before a suffix turn

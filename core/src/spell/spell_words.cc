@@ -1,12 +1,13 @@
 // The user's spelling words and their file, a JSON array of strings, kept
 // by the user-file rules (core/src/platform/user_file.h): a file that does
-// not parse is set aside before the first save replaces it, and one that
-// could not be read is not replaced until it has been read, so a save never
-// destroys words that a load could not see.
+// not parse is set aside before a save replaces it, and one that could not
+// be read is not replaced until it has been read, so a save never destroys
+// words that a load could not see.
 #include <algorithm>
 #include <mutex>
 
 #include "core/src/base/json_fields.h"
+#include "core/src/platform/folder_lock.h"
 #include "core/src/spell/spell_checker.h"
 
 namespace kiv::core {
@@ -36,6 +37,13 @@ std::string words_text(const Words& words) {
   return json::write_text(std::vector<std::string>(words.begin(), words.end()), json::Form::Pretty);
 }
 
+// `base` with the changes not yet saved made to it.
+Words with_changes(Words base, const Words& added, const Words& removed) {
+  for (const std::string& word : removed) base.erase(word);
+  base.insert(added.begin(), added.end());
+  return base;
+}
+
 }  // namespace
 
 void SpellChecker::load_words(const std::filesystem::path& path) {
@@ -46,44 +54,74 @@ void SpellChecker::load_words(const std::filesystem::path& path) {
   Loaded<Words> words = read_words_file(file);
   std::unique_lock lock(words_lock_);
   user_words_ = std::move(words.value);
+  added_.clear();
+  removed_.clear();
   words_file_ = std::move(file);
-  words_state_ = words.state;
 }
 
-Status SpellChecker::add_word(std::string_view word) {
+Status SpellChecker::add_word(std::string_view word) { return change_words(normalize_nukta(word), true); }
+
+Status SpellChecker::remove_word(std::string_view word) { return change_words(normalize_nukta(word), false); }
+
+Status SpellChecker::change_words(std::string word, bool add) {
+  std::optional<std::filesystem::path> folder;
+  {
+    std::shared_lock lock(words_lock_);
+    if (words_file_) folder = words_file_->path().parent_path();
+  }
+  // Another program's change of the file lands before this read or after
+  // this save, never between them.
+  std::optional<HeldFolderLock> held;
+  if (folder) held.emplace(*folder);
+
   std::unique_lock lock(words_lock_);
-  if (!user_words_.insert(normalize_nukta(word)).second) return {};
-  return save_words();
+  if (add) {
+    removed_.erase(word);
+    added_.insert(std::move(word));
+  } else {
+    added_.erase(word);
+    removed_.insert(std::move(word));
+  }
+  if (!words_file_) {
+    // Without a file the words live in memory only.
+    user_words_ = with_changes(std::move(user_words_), added_, removed_);
+    added_.clear();
+    removed_.clear();
+    return {};
+  }
+  const Loaded<Words> file = read_words_file(words_file_);
+  if (file.state == FileState::Unreadable) {
+    // A file that cannot be read now is left alone, and the change waits
+    // for a save that can see what the file holds.
+    user_words_ = with_changes(std::move(user_words_), added_, removed_);
+    return Error::access_denied("Couldn't read " + path_to_utf8(words_file_->path()) +
+                                ", so it was left as it was. The change is kept for the next save.");
+  }
+  // Missing and damaged files hold no words; a damaged one is set aside.
+  Words merged = with_changes(file.value, added_, removed_);
+  Status saved;
+  if (merged != file.value) saved = words_file_->save(file.state, words_text(merged));
+  if (saved.ok()) {
+    added_.clear();
+    removed_.clear();
+  }
+  user_words_ = std::move(merged);
+  return saved;
 }
 
-Status SpellChecker::remove_word(std::string_view word) {
+void SpellChecker::refresh_words() {
+  // Under the write lock, so that no change of this process is saved
+  // between the read and the copy.
   std::unique_lock lock(words_lock_);
-  const auto it = user_words_.find(normalize_nukta(word));
-  if (it == user_words_.end()) return {};
-  user_words_.erase(it);
-  return save_words();
+  const Loaded<Words> file = read_words_file(words_file_);
+  // Words that cannot be read now are not taken as gone.
+  if (!words_file_ || file.state == FileState::Unreadable || file.state == FileState::Damaged) return;
+  user_words_ = with_changes(file.value, added_, removed_);
 }
 
 std::vector<std::string> SpellChecker::user_words() const {
   std::shared_lock lock(words_lock_);
   return {user_words_.begin(), user_words_.end()};
-}
-
-Status SpellChecker::save_words() {
-  if (!words_file_) return {};
-  if (words_state_ == FileState::Unreadable) {
-    // The words the load could not see are still in the file: take them in
-    // once it reads, and leave it alone while it does not (the save below
-    // then refuses).
-    Loaded<Words> file = read_words_file(words_file_);
-    if (file.state != FileState::Unreadable) {
-      user_words_.merge(file.value);
-      words_state_ = file.state;
-    }
-  }
-  Status saved = words_file_->save(words_state_, words_text(user_words_));
-  if (saved.ok()) words_state_ = FileState::Read;
-  return saved;
 }
 
 }  // namespace kiv::core

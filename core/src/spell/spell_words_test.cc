@@ -1,9 +1,11 @@
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "core/src/base/file_io.h"
+#include "core/src/platform/folder_lock.h"
 #include "core/src/spell/spell_checker.h"
 #include "core/src/testing/scratch_folder.h"
 #include "core/src/testing/spell_engine.h"
@@ -23,7 +25,9 @@ class SpellWords : public testing::ScratchFolder {
   static std::string read_file_bytes(const fs::path& p) { return testing::read(p); }
   std::vector<fs::path> files() const {
     std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      if (e.path().filename() != kFolderLockFile) out.push_back(e.path().filename());
+    }
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -99,6 +103,54 @@ TEST_F(SpellWords, UnreadableFileIsNotOverwritten) {
   EXPECT_TRUE(checker->add_word("গ").ok());
   EXPECT_EQ(checker->user_words(), (Words{"ক", "খ", "গ"}));
   EXPECT_EQ(read(path), "[\n  \"ক\",\n  \"খ\",\n  \"গ\"\n]");
+}
+
+// Another program (a second companion, a page of another window) changes
+// the file meanwhile: a change here is made to what the file holds then,
+// and a refresh takes the file in, keeping what is not saved yet.
+TEST_F(SpellWords, ChangesAreMadeToTheFileAsItStandsThen) {
+  const fs::path path = dir_ / "spelling-words.json";
+  write(path, "[\"ক\"]");
+  const auto checker = fixture_checker();
+  checker->load_words(path);
+  write(path, "[\"ক\", \"খ\"]");  // added elsewhere
+  EXPECT_TRUE(checker->add_word("গ").ok());
+  EXPECT_EQ(read(path), "[\n  \"ক\",\n  \"খ\",\n  \"গ\"\n]");
+  EXPECT_EQ(checker->user_words(), (Words{"ক", "খ", "গ"}));
+  write(path, "[\"খ\", \"গ\"]");  // ক removed elsewhere
+  EXPECT_TRUE(checker->remove_word("গ").ok());
+  EXPECT_EQ(read(path), "[\n  \"খ\"\n]");
+  EXPECT_TRUE(checker->add_word("খ").ok());  // already in the file: not written
+  EXPECT_EQ(read(path), "[\n  \"খ\"\n]");
+
+  write(path, "[\"ঘ\"]");
+  checker->refresh_words();
+  EXPECT_EQ(checker->user_words(), Words{"ঘ"});
+  // A damaged file is not taken as an empty list.
+  write(path, "[\"ঘ\",");
+  checker->refresh_words();
+  EXPECT_EQ(checker->user_words(), Words{"ঘ"});
+}
+
+TEST_F(SpellWords, CheckersOfOneFileAddingAtOnceKeepEveryWord) {
+  // Each checker stands for another program: they meet only at the file.
+  const fs::path path = dir_ / "spelling-words.json";
+  constexpr int kCheckers = 8;
+  constexpr int kWords = 15;
+  std::vector<std::unique_ptr<SpellChecker>> checkers;
+  for (int i = 0; i < kCheckers; ++i) {
+    checkers.push_back(fixture_checker());
+    checkers.back()->load_words(path);
+  }
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kCheckers; ++i) {
+    threads.emplace_back([&, i] {
+      for (int w = 0; w < kWords; ++w) EXPECT_TRUE(checkers[i]->add_word("শ" + std::to_string(i * kWords + w)).ok());
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  checkers[0]->refresh_words();
+  EXPECT_EQ(checkers[0]->user_words().size(), size_t{kCheckers * kWords});
 }
 
 TEST_F(SpellWords, EmptyPathWritesNothing) {
