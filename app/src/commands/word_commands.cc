@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "app/src/commands/args.h"
@@ -10,6 +11,7 @@
 #include "app/src/state/shared_key.h"
 #include "core/src/base/os.h"
 #include "core/src/base/utf.h"
+#include "core/src/platform/folder_lock.h"
 
 namespace kiv::app {
 
@@ -21,12 +23,36 @@ Reply answer_user_words(const std::vector<core::UserWord>& words) {
 
 Reply answer_english_rows(core::Engine& engine) { return core::write_english_rows(engine.english_rows()); }
 
-// Writes the list and answers it, or the write's text.
-Reply save_user_words(const AppState& state, core::FileState found, const std::vector<core::UserWord>& words) {
-  const core::Status saved =
-      save_mirrored_file(state, kUserWordsFile, found, core::write_user_words(words, core::json::Form::Pretty));
+std::string user_words_text(const std::vector<core::UserWord>& words) {
+  return core::write_user_words(words, core::json::Form::Pretty);
+}
+
+std::string english_words_text(const std::vector<core::EnglishWord>& words) {
+  return core::write_english_words(words, core::json::Form::Pretty);
+}
+
+// Loads a list of the data folder, changes it and saves it under the
+// folder's lock, so that two programs changing the same file at once never
+// both start from the same old list. Gives the list as saved, or the
+// save's failure.
+template <class T>
+core::Result<std::vector<T>> change_list(const AppState& state, std::string_view name,
+                                         core::Loaded<std::vector<T>> (*load)(const AppState&),
+                                         std::string (*text)(const std::vector<T>&),
+                                         const std::function<void(std::vector<T>&)>& change) {
+  const core::HeldFolderLock lock(state.data_folder());
+  core::Loaded<std::vector<T>> list = load(state);
+  change(list.value);
+  const core::Status saved = save_mirrored_file(state, name, list.state, text(list.value));
   if (!saved) return saved.error();
-  return answer_user_words(words);
+  return std::move(list.value);
+}
+
+Reply change_user_words(const AppState& state, const std::function<void(std::vector<core::UserWord>&)>& change) {
+  core::Result<std::vector<core::UserWord>> words =
+      change_list<core::UserWord>(state, kUserWordsFile, &load_user_words, &user_words_text, change);
+  if (!words) return words.take_error();
+  return answer_user_words(*words);
 }
 
 }  // namespace
@@ -80,19 +106,13 @@ Reply save_word(CommandContext& ctx) {
   word->text = std::string(core::trim(word->text));
   if (word->roman.empty() || word->text.empty()) return core::Error::invalid("Both fields are needed");
 
-  core::Loaded<std::vector<core::UserWord>> list = load_user_words(**state);
-  std::vector<core::UserWord>& words = list.value;
-  auto same = words.end();
-  if (!word->id.empty()) {
-    same = std::find_if(words.begin(), words.end(), [&](const core::UserWord& w) { return w.id == word->id; });
-  }
-  if (same != words.end()) {
-    *same = std::move(*word);
-  } else {
-    if (word->id.empty()) word->id = new_word_id(static_cast<uint32_t>(core::os::process_id()), (*state)->now());
-    words.push_back(std::move(*word));
-  }
-  return save_user_words(**state, list.state, words);
+  if (word->id.empty()) word->id = new_word_id(static_cast<uint32_t>(core::os::process_id()), (*state)->now());
+  return change_user_words(**state, [&](std::vector<core::UserWord>& words) {
+    const auto same =
+        std::find_if(words.begin(), words.end(), [&](const core::UserWord& w) { return w.id == word->id; });
+    if (same != words.end()) *same = std::move(*word);
+    else words.push_back(std::move(*word));
+  });
 }
 
 Reply delete_word(CommandContext& ctx) {
@@ -100,9 +120,9 @@ Reply delete_word(CommandContext& ctx) {
   if (!state) return state.take_error();
   core::Result<std::string> id = read_arg<std::string>(ctx, "id");
   if (!id) return id.take_error();
-  core::Loaded<std::vector<core::UserWord>> list = load_user_words(**state);
-  std::erase_if(list.value, [&](const core::UserWord& w) { return w.id == *id; });
-  return save_user_words(**state, list.state, list.value);
+  return change_user_words(**state, [&](std::vector<core::UserWord>& words) {
+    std::erase_if(words, [&](const core::UserWord& w) { return w.id == *id; });
+  });
 }
 
 Reply english_words(CommandContext& ctx) {
@@ -119,12 +139,14 @@ Reply english_save(CommandContext& ctx) {
   core::Result<core::EnglishWord> word = read_arg<core::EnglishWord>(ctx, "word");
   if (!word) return word.take_error();
   core::Engine& engine = *(*state)->engine();
-  core::Loaded<std::vector<core::EnglishWord>> edits = load_english_words(**state);
-  core::EnglishWords::upsert(edits.value, engine.english_shipped(word->en), *word);
-  const core::Status saved = save_mirrored_file(**state, kEnglishWordsFile, edits.state,
-                                                core::write_english_words(edits.value, core::json::Form::Pretty));
-  if (!saved) return saved.error();
-  engine.set_english_edits(edits.value);
+  const auto shipped = engine.english_shipped(word->en);
+  // The engine takes the edits after the folder's lock is given up: its own
+  // saves wait for that lock.
+  core::Result<std::vector<core::EnglishWord>> edits = change_list<core::EnglishWord>(
+      **state, kEnglishWordsFile, &load_english_words, &english_words_text,
+      [&](std::vector<core::EnglishWord>& list) { core::EnglishWords::upsert(list, shipped, *word); });
+  if (!edits) return edits.take_error();
+  engine.set_english_edits(*edits);
   return answer_english_rows(engine);
 }
 

@@ -3,9 +3,11 @@
 // user's edits of the English word list (`english_words`, `english_save`,
 // `english_meaning`, english-words.json). All immediate.
 //
-// Both files are user files: every call reads afresh, a change replaces
-// the file through a temporary sibling and mirrors it into the shared key
-// for sandboxed applications. A file that exists but does not parse reads
+// Both files are user files: every call reads afresh, and a change reads,
+// changes and replaces the file (through a temporary sibling) under the
+// data folder's lock, so that several companion programs changing a list
+// at once keep every change; it then mirrors it into the shared key for
+// sandboxed applications. A file that exists but does not parse reads
 // as an empty list and is set aside before a save replaces it; one that
 // cannot be read is never replaced (the save answers why). The text
 // service reads both files and notices a change by itself.

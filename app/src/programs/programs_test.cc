@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "core/src/base/file_io.h"
+#include "core/src/base/json.h"
 #include "core/src/records/settings.h"
 #include "core/src/testing/child_process.h"
 #include "core/src/testing/scratch_folder.h"
@@ -139,6 +141,60 @@ TEST_F(ProgramsTest, KivAppCallAnswersOnOneLine) {
   EXPECT_EQ(run.err, "command `get-settings` not found\n");
   EXPECT_EQ(run_app({"call"}).status, 2);
   EXPECT_EQ(run_app({"call", "get_settings", "{bad"}).status, 2);
+}
+
+// Twelve companion programs at a time on one data folder, each adding a
+// user word, an English word and a spelling word, over ten rounds: every
+// word is kept, as each change reads, changes and replaces its file under
+// the folder's lock.
+TEST_F(ProgramsTest, TwelveCompanionsAtOnceLoseNoWord) {
+  constexpr int kCompanions = 12;
+  constexpr int kRounds = 10;
+  const fs::path folder = dir_ / "folder";
+  // English keys are letters only: the number in letters.
+  const auto letters = [](int n) {
+    std::string out = "qz";
+    for (; n > 0; n /= 26) out += static_cast<char>('a' + n % 26);
+    return out;
+  };
+  std::set<std::string> ids, english, spelling;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::unique_ptr<ChildProcess>> calls;
+    const auto call = [&](const char* name, const std::string& json) {
+      calls.push_back(std::make_unique<ChildProcess>(
+          std::vector<std::string>{KIV_APP_BINARY, "call", name, json, "--folder", folder.string()}, env()));
+      calls.back()->close_input();
+    };
+    for (int c = 0; c < kCompanions; ++c) {
+      const int n = round * kCompanions + c + 1;
+      ids.insert("id" + std::to_string(n));
+      english.insert(letters(n));
+      spelling.insert("শব্দ" + std::to_string(n));
+      call("save_word", R"({"word":{"id":"id)" + std::to_string(n) + R"(","roman":"r","text":"ক"}})");
+      call("english_save", R"({"word":{"en":")" + letters(n) + R"(","bn":["কিউ"]}})");
+      call("spell_add", R"({"word":"শব্দ)" + std::to_string(n) + R"("})");
+    }
+    for (const auto& child : calls) {
+      (void)child->read_rest_of_output();
+      const std::string err = child->read_rest_of_errors();
+      EXPECT_EQ(child->wait(), 0) << err;
+    }
+  }
+
+  const auto texts = [&](const char* file, const char* key) {
+    std::set<std::string> out;
+    core::Result<core::json::Value> doc = core::json::parse(core::read_file_bytes(folder / file).value_or(""));
+    EXPECT_TRUE(doc && doc->is_array()) << file;
+    if (!doc) return out;
+    for (const core::json::Value& item : doc->items) {
+      const core::json::Value* v = key ? item.find(key) : &item;
+      if (v != nullptr && v->is_string()) out.insert(v->string);
+    }
+    return out;
+  };
+  EXPECT_EQ(texts("user-dictionary.json", "id"), ids);
+  EXPECT_EQ(texts("english-words.json", "en"), english);
+  EXPECT_EQ(texts("spelling-words.json", nullptr), spelling);
 }
 
 }  // namespace
