@@ -4,15 +4,11 @@
 //
 // Built once per process, through AppState's `catalogue` cell (its first
 // user builds it: as a rule the font thread at start), and never rebuilt;
-// any thread may read it. It also holds the one lock that every change of
-// fonts.json takes across its read, change and write, so that the font
-// thread and the install and remove commands never lose one another's
-// updates.
+// any thread may read it.
 #pragma once
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,15 +63,11 @@ class FontCatalogue {
   const std::filesystem::path& user_folder() const { return user_folder_; }
   const std::filesystem::path& system_folder() const { return system_folder_; }
 
-  // Held across each read, change and write of fonts.json.
-  std::mutex& state_lock() const { return state_lock_; }
-
  private:
   std::vector<FontFamily> families_;
   std::filesystem::path state_path_;
   std::filesystem::path user_folder_;
   std::filesystem::path system_folder_;
-  mutable std::mutex state_lock_;
 };
 
 // Lists the fonts folder (one level) and groups its font files by the

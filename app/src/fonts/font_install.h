@@ -4,11 +4,17 @@
 // face under HKCU\Software\Microsoft\Windows NT\CurrentVersion\Fonts, the
 // copy added to the system's font table, and its file name in fonts.json.
 //
-// Three callers: the install and remove commands (task threads) and the
-// font thread at each start of the settings window. Each holds the
-// catalogue's state lock from its load of fonts.json to its save, and each
-// that finds its work ends by announcing the change, also when a copy
-// failed or nothing was installed.
+// fonts.json records only the files the program copied, or found already
+// in place with the very bytes it ships: a different file of the same name
+// (the user's own, or a damaged copy) is left as it is, never registered
+// or recorded, so a removal never deletes it.
+//
+// Three callers: the install and remove commands (task threads, in the
+// settings window and in each `kiv-app call`) and the font thread at each
+// start of the settings window. Each holds the data folder's lock (the
+// lock between processes of core/src/platform/folder_lock.h) from its load
+// of fonts.json to its save, and each that finds its work ends by
+// announcing the change, also when a copy failed or nothing was installed.
 #pragma once
 
 #include <filesystem>
@@ -36,27 +42,40 @@ struct FontWork {
   core::UserFile state;    // fonts.json
 };
 
-// Copies each file that the folder does not hold yet (one already there is
-// left as it is, whatever it holds), then sets its registry values and adds
-// it to the font table. False when any copy failed; that file then gets
-// neither values nor a place in the table. Registry and table failures do
-// not count.
-bool install_font_file(const FontWork& work, const std::filesystem::path& folder,
-                       const std::vector<std::filesystem::path>& paths);
+// What install_font_file made of a family's files.
+struct FamilyCopies {
+  bool failed = false;               // a copy failed
+  std::vector<std::string> foreign;  // names of files in place that differ from ours
+  // Every file is the program's: copied, or found with the shipped bytes.
+  bool all_ours() const { return !failed && foreign.empty(); }
+};
+
+// Copies each file that the folder does not hold yet, then sets its
+// registry values and adds it to the font table; a file already there with
+// the shipped bytes is registered the same way. A file that failed to copy,
+// or one already there with other bytes (left as it is), gets neither
+// values nor a place in the table. Registry and table failures do not
+// count.
+FamilyCopies install_font_file(const FontWork& work, const std::filesystem::path& folder,
+                               const std::vector<std::filesystem::path>& paths);
 
 // "{full name} (TrueType)" for each face of the file, in face order; none
 // when it cannot be read. There is no size limit here.
 std::vector<std::string> font_value_names(const std::filesystem::path& path);
 
 // The family of exactly this name: out of removedByUser, installed, and,
-// when every copy was made, its files recorded. Errors: "No such font"
-// (nothing read, written or announced) and "Couldn't copy {family} into
-// {folder}" (fonts.json saved and the change announced all the same).
+// when every file is the program's, its files recorded. Errors: "No such
+// font" (nothing read, written or announced); "Couldn't copy {family} into
+// {folder}" and "Couldn't install {family}: {folder} already holds a
+// different file named {file}. ..." (fonts.json saved and the change
+// announced all the same); and a failed save of fonts.json, with the
+// system's text.
 core::Result<FontsReply> install_font_family(const FontWork& work, std::string_view name);
 
 // Takes out the files of the family that fonts.json records (table,
 // registry values, the copy) and records the family as removed by the user.
-// Files the program did not record are never touched. Error: "No such font".
+// Files the program did not record are never touched. Errors: "No such
+// font", and a failed save of fonts.json (the files are gone all the same).
 core::Result<FontsReply> remove_font_family(const FontWork& work, std::string_view name);
 
 // The start-up installation: each family that has no recorded file, was

@@ -151,15 +151,46 @@ TEST_F(FontInstallTest, InstallingTwiceCopiesOnceAndRegistersAgain) {
   EXPECT_EQ(record().installed_by_kiv, Names{"Tiro.ttf"});
 }
 
-TEST_F(FontInstallTest, TheUsersOwnFileOfTheSameNameCountsAsOurs) {
-  // Kept as the product has it: the file is registered, recorded, and a
-  // later removal deletes it.
+TEST_F(FontInstallTest, AFileInPlaceIsOursOnlyWithTheShippedBytes) {
+  // The user's own file of the same name: reported, and never registered,
+  // recorded or deleted, by the command or by the thread.
   write_font(user() / "Tiro.ttf", font_bytes(named_face("Users Own")));
-  EXPECT_EQ(install("Tiro Bangla"), "ok");
-  EXPECT_EQ(font_value("Tiro Bangla Regular (TrueType)"), (user() / "Tiro.ttf").string());
-  EXPECT_EQ(record().installed_by_kiv, Names{"Tiro.ttf"});
+  const std::string own = core::testing::read(user() / "Tiro.ttf");
+  const std::string refused = "Couldn't install Tiro Bangla: " + user().string() +
+                              " already holds a different file named Tiro.ttf. Kiv left it as it was.";
+  EXPECT_EQ(install("Tiro Bangla"), refused);
+  install_shipped_fonts(work());
+  EXPECT_EQ(font_value("Tiro Bangla Regular (TrueType)"), std::nullopt);
+  EXPECT_FALSE(record().installed_by_kiv.contains("Tiro.ttf"));
   EXPECT_EQ(remove("Tiro Bangla"), "ok");
-  EXPECT_FALSE(fs::exists(user() / "Tiro.ttf"));
+  EXPECT_EQ(core::testing::read(user() / "Tiro.ttf"), own);
+  EXPECT_THAT(system_.calls(), ::testing::Not(::testing::Contains("add " + (user() / "Tiro.ttf").string())));
+
+  // A damaged copy (cut short) is another file too; the family's other
+  // file is copied but, as after a failed copy, not recorded.
+  fs::remove(state_path());
+  const std::string shipped = core::testing::read(fonts() / "Hind-Bold.ttf");
+  fs::remove(user() / "Hind-Regular.ttf");
+  core::testing::write(user() / "Hind-Bold.ttf", shipped.substr(0, shipped.size() / 2));
+  EXPECT_EQ(install("Hind Siliguri"), "Couldn't install Hind Siliguri: " + user().string() +
+                                          " already holds a different file named Hind-Bold.ttf. Kiv left it as it was.");
+  EXPECT_EQ(record().installed_by_kiv, Names{});
+  // The very bytes the program ships count as its own copy.
+  core::testing::write(user() / "Hind-Bold.ttf", shipped);
+  EXPECT_EQ(install("Hind Siliguri"), "ok");
+  EXPECT_EQ(record().installed_by_kiv, (Names{"Hind-Bold.ttf", "Hind-Regular.ttf"}));
+  EXPECT_EQ(font_value("Hind Siliguri Bold (TrueType)"), (user() / "Hind-Bold.ttf").string());
+}
+
+TEST_F(FontInstallTest, AFailedSaveOfTheStateIsTheCommandsFailure) {
+  // A file where the data folder should be: fonts.json cannot be written.
+  core::testing::write(data(), "");
+  const auto failed = ::testing::AllOf(
+      ::testing::StartsWith("Couldn't record the change of Tiro Bangla in " + state_path().string() + ": "),
+      ::testing::HasSubstr(" (os error "));
+  EXPECT_THAT(install("Tiro Bangla"), failed);
+  EXPECT_THAT(remove("Tiro Bangla"), failed);
+  EXPECT_EQ(system_.announcements(), 2);
 }
 
 TEST_F(FontInstallTest, ADamagedStateFileIsSetAsideBeforeTheSave) {

@@ -44,6 +44,27 @@ TEST_F(FontOverviewTest, TheScanWalksSixLevelsAndSkipsTheProgramsOwnCopies) {
   EXPECT_FALSE(found.families.contains("Text"));
 }
 
+#ifndef _WIN32
+TEST_F(FontOverviewTest, TheScanEntersNoLinkedFolder) {
+  write_font(user() / "Real.ttf", font_bytes(named_face("Real")));
+  fs::create_symlink(user() / "Real.ttf", user() / "Link.ttf");
+  // Each link to "." would list the folder again, twelve times over at
+  // each of six levels.
+  for (int i = 0; i < 12; ++i) fs::create_directory_symlink(".", user() / ("loop" + std::to_string(i)));
+  std::vector<fs::path> files;
+  find_font_files(user(), files);
+  EXPECT_THAT(files, UnorderedElementsAre(user() / "Real.ttf", user() / "Link.ttf"));
+  EXPECT_TRUE(scan_installed_fonts(catalogue(), {}).families.contains("Real"));
+}
+#endif
+
+TEST_F(FontOverviewTest, TheWalkListsABoundedNumberOfEntries) {
+  for (int i = 0; i < 8; ++i) write_font(system() / "a" / (std::to_string(i) + ".ttf"), font_bytes(named_face("A")));
+  std::vector<fs::path> files;
+  find_font_files(system(), files, 5);  // the folder "a" and four of its files
+  EXPECT_EQ(files.size(), 4u);
+}
+
 TEST_F(FontOverviewTest, OtherListsEachBanglaFamilyOnceOutsideTheCatalogue) {
   ship("Hind.ttf", "Hind Siliguri");
   write_font(system() / "a" / "Hind.ttf", font_bytes(named_face("Hind Siliguri")));

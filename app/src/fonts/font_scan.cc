@@ -8,17 +8,31 @@ namespace kiv::app {
 
 namespace fs = std::filesystem;
 
-void find_font_files(const fs::path& folder, std::vector<fs::path>& out, int depth) {
+namespace {
+
+// `left` counts down the entries the walk may still list.
+void walk_font_folder(const fs::path& folder, std::vector<fs::path>& out, int depth, size_t& left) {
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& path = it->path();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end && left > 0; it.increment(ec)) {
+    --left;
+    const fs::directory_entry& entry = *it;
     std::error_code kind;
-    if (fs::is_directory(path, kind)) {
-      if (depth < kMaxFontFolderDepth) find_font_files(path, out, depth + 1);
-    } else if (is_font_file(path)) {
-      out.push_back(path);
+    if (entry.is_symlink(kind)) {
+      // A link to a font file is read like the file; one to a folder is
+      // passed over.
+      if (!fs::is_directory(entry.path(), kind) && is_font_file(entry.path())) out.push_back(entry.path());
+    } else if (entry.is_directory(kind)) {
+      if (depth < kMaxFontFolderDepth) walk_font_folder(entry.path(), out, depth + 1, left);
+    } else if (is_font_file(entry.path())) {
+      out.push_back(entry.path());
     }
   }
+}
+
+}  // namespace
+
+void find_font_files(const fs::path& folder, std::vector<fs::path>& out, size_t max_entries) {
+  walk_font_folder(folder, out, 0, max_entries);
 }
 
 std::set<fs::path> own_font_paths(const FontCatalogue& catalogue, const FontRecord& record) {

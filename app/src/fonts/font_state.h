@@ -1,7 +1,7 @@
 // fonts.json, the font state of the data folder: the file names the
 // program copied into the user's fonts folder and the families the user
 // removed. Only the install and remove commands and the font thread write
-// it, each under the catalogue's state lock.
+// it, each under the data folder's lock (font_install.h).
 //
 //   {
 //     "installedByKiv": ["HindSiliguri-Bold.ttf", ...],

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "app/src/fonts/font_install.h"
 #include "app/src/registry/file_backed_registry.h"
@@ -85,6 +87,62 @@ TEST_F(FontsProgramTest, InstallsNotoSansBengaliWhereFontconfigFindsIt) {
   const Run wrong = call("font_install", R"({"name":"noto sans bengali"})");
   EXPECT_EQ(wrong.status, 1);
   EXPECT_EQ(wrong.err, "No such font\n");
+}
+
+// Four companion programs installing the four shipped families at once,
+// then removing them at once, twenty rounds over: fonts.json keeps every
+// file record and every removal, as each holds the data folder's lock from
+// its load of the record to its save.
+TEST_F(FontsProgramTest, FourInstallsAtOnceLoseNoRecord) {
+  const fs::path data = dir_ / "data";
+  const fs::path fonts = fs::path(KIV_APP_BINARY).parent_path() / "fonts";
+  std::map<std::string, std::vector<std::string>> families;  // shipped file names by family
+  for (const auto& [file, family] : std::map<std::string, std::string>{
+           {"BalooDa2-", "Baloo Da 2"}, {"HindSiliguri-", "Hind Siliguri"},
+           {"NotoSansBengali-", "Noto Sans Bengali"}, {"TiroBangla-", "Tiro Bangla"}}) {
+    for (const auto& entry : fs::directory_iterator(fonts)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(file) && name.ends_with(".ttf")) families[family].push_back(name);
+    }
+  }
+  std::set<std::string> all_files;
+  for (const auto& [family, files] : families) all_files.insert(files.begin(), files.end());
+  ASSERT_EQ(all_files.size(), 14u);
+
+  // The user fonts folder of LOCALAPPDATA, where no font cache is rebuilt.
+  EnvironmentChanges changes = env();
+  changes["LOCALAPPDATA"] = (dir_ / "local").string();
+  const auto at_once = [&](const char* command) {
+    std::vector<std::unique_ptr<ChildProcess>> calls;
+    for (const auto& [family, files] : families) {
+      calls.push_back(std::make_unique<ChildProcess>(
+          std::vector<std::string>{KIV_APP_BINARY, "call", command, R"({"name":")" + family + R"("})", "--folder",
+                                   data.string()},
+          changes));
+      calls.back()->close_input();
+    }
+    for (const auto& child : calls) {
+      (void)child->read_rest_of_output();
+      const std::string err = child->read_rest_of_errors();
+      EXPECT_EQ(child->wait(), 0) << err;
+    }
+  };
+  const core::UserFile state(core::posix_file_store(), data / "fonts.json");
+  std::set<std::string> all_families;
+  for (const auto& [family, files] : families) all_families.insert(family);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    at_once("font_install");
+    const FontRecord installed = load_font_state(state).value;
+    EXPECT_EQ(installed.installed_by_kiv, all_files);
+    EXPECT_TRUE(installed.removed_by_user.empty());
+    at_once("font_remove");
+    const FontRecord removed = load_font_state(state).value;
+    EXPECT_TRUE(removed.installed_by_kiv.empty());
+    EXPECT_EQ(removed.removed_by_user, all_families);
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ / "local" / "Microsoft" / "Windows" / "Fonts"));
 }
 
 }  // namespace
