@@ -139,9 +139,7 @@ Reply english_save(CommandContext& ctx) {
   core::Result<core::EnglishWord> word = read_arg<core::EnglishWord>(ctx, "word");
   if (!word) return word.take_error();
   core::Engine& engine = *(*state)->engine();
-  const auto shipped = engine.english_shipped(word->en);
-  // The engine takes the edits after the folder's lock is given up: its own
-  // saves wait for that lock.
+  const std::optional<core::EnglishWord> shipped = engine.english_shipped(word->en);
   core::Result<std::vector<core::EnglishWord>> edits = change_list<core::EnglishWord>(
       **state, kEnglishWordsFile, &load_english_words, &english_words_text,
       [&](std::vector<core::EnglishWord>& list) { core::EnglishWords::upsert(list, shipped, *word); });
