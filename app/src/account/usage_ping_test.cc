@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "app/src/account/account_files.h"
@@ -119,6 +122,20 @@ TEST_F(UsagePingTest, InstallIdIsKeptAsWrittenOrReplaced) {
   fs::remove(dir_ / "install-id");
   EXPECT_EQ(install_id(dir_, random_), made);
   EXPECT_EQ(core::read_text_file(dir_ / "install-id").value(), made);
+}
+
+TEST_F(UsagePingTest, AnIdThatAnEndedProgramLeftHalfWrittenIsCleared) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const fs::path left = dir_ / ("install-id." + std::to_string(child) + ".0.tmp");
+  const fs::path own = dir_ / ("install-id." + std::to_string(::getpid()) + ".9.tmp");
+  write(left.filename().string(), "abababab-abab-4bab");
+  write(own.filename().string(), "being written");
+  EXPECT_EQ(install_id(dir_, random_), "abababab-abab-4bab-abab-abababababab");
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(own));
 }
 
 // The ping through the Linux client to the fake site, whose http port is the
