@@ -5,10 +5,10 @@
 // a GET without body; a redirect that would send a POST's body again, a 307
 // or 308, is refused unless it stays on the first address's origin), drops
 // the Authorization header for good once a hop leaves the first address's
-// origin, counts the body against its limit, ends a transfer that receives
-// nothing for the request's stall limit, and
-// sorts what happened into the four outcomes. The adapter only parses
-// addresses with the parser its connection uses and makes single transfers.
+// origin, counts the body against its limit and sorts what happened into
+// the four outcomes. The adapter only parses addresses with the parser its
+// connection uses and makes single transfers, which a StallWatch of this
+// file ends when nothing arrives for the request's stall limit.
 #pragma once
 
 #include <chrono>
