@@ -7,6 +7,15 @@
 
 namespace kiv::candidate {
 
+CallState wait_for_call(const core::MonotonicClock& clock, core::MonotonicTime deadline,
+                        const std::function<CallState()>& poll) {
+  for (;;) {
+    const CallState state = poll();
+    if (state != CallState::kRunning || clock.now() >= deadline) return state;
+    clock.sleep_for(kClipboardPollStep);
+  }
+}
+
 namespace {
 
 bool blank(std::string_view text) {

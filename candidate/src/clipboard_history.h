@@ -12,6 +12,7 @@
 // thread holds the record through a shared reference).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -20,9 +21,25 @@
 #include <string>
 #include <vector>
 
+#include "core/src/platform/clock.h"
+
 namespace kiv::candidate {
 
 inline constexpr size_t kClipboardTexts = 20;
+
+// All that one read may wait on the system, whose calls answer later (the
+// Windows Runtime's): past it the read fails, so a history service that
+// never answers cannot hold the reader thread, and the tab, for ever.
+inline constexpr std::chrono::milliseconds kClipboardReadLimit{5000};
+// How often a waiting read looks at its call again.
+inline constexpr std::chrono::milliseconds kClipboardPollStep{2};
+
+// A call of the system that answers later, as a waiting read sees it.
+enum class CallState { kRunning, kDone, kFailed };
+
+// Looks at `poll` every kClipboardPollStep on `clock` until the call is no
+// longer running or `deadline` has come: the last state, kRunning when the
+// time ran out (the caller then cancels the call).
 
 // What the panel reads: "loading" also stands for "not loaded".
 struct ClipboardSnapshot {
@@ -49,6 +66,9 @@ class ClipboardHistorySource {
   virtual Item item(size_t index) = 0;
 };
 using MakeClipboardSource = std::function<std::unique_ptr<ClipboardHistorySource>()>;
+
+CallState wait_for_call(const core::MonotonicClock& clock, core::MonotonicTime deadline,
+                        const std::function<CallState()>& poll);
 
 // The first 20 items holding a text with something other than white space,
 // in the source's order; none when the history is off or any read fails.

@@ -8,6 +8,7 @@
 
 #include "candidate/src/clipboard_history_file.h"
 #include "core/src/base/file_io.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::candidate {
@@ -102,6 +103,24 @@ class GatedSource final : public ClipboardHistorySource {
   Gate& gate_;
   int number_;
 };
+
+TEST(ClipboardCallTest, AWaitOnTheSystemEndsWithItsCallOrAtItsDeadline) {
+  using std::chrono::milliseconds;
+  core::testing::FakeMonotonicClock clock;
+  int polls = 0;
+  const auto answers_third = [&] { return ++polls < 3 ? CallState::kRunning : CallState::kDone; };
+  EXPECT_EQ(wait_for_call(clock, clock.now() + kClipboardReadLimit, answers_third), CallState::kDone);
+  EXPECT_EQ(clock.slept(), 2 * kClipboardPollStep);
+
+  const auto never = [] { return CallState::kRunning; };
+  const auto start = clock.now();
+  EXPECT_EQ(wait_for_call(clock, start + kClipboardReadLimit, never), CallState::kRunning);
+  EXPECT_GE(clock.now() - start, kClipboardReadLimit);
+  EXPECT_LT(clock.now() - start, kClipboardReadLimit + milliseconds(10));
+
+  const auto fails = [] { return CallState::kFailed; };
+  EXPECT_EQ(wait_for_call(clock, clock.now(), fails), CallState::kFailed);
+}
 
 TEST(ClipboardHistoryTest, OverlappingReadsAndTheLastToFinishWins) {
   // Shared with the detached readers, which may still be leaving after the

@@ -35,7 +35,16 @@ struct EventStep {
 };
 
 // Applies the events in order; all of them count, also those after a final
-// event in the same batch.
+// event in the same batch. A result's texts are kept as insertable_text
+// makes them: both may go into a document.
 EventStep apply_events(DictationState& state, std::span<const Event> events);
+
+// A transcript as it may go into a document: the C0 and C1 controls and
+// DEL are dropped except the line feed and the carriage return that break
+// its lines, and so are the bidirectional embeddings, overrides and
+// isolates (U+202A-U+202E, U+2066-U+2069), which would turn the text
+// around it; the joiners and the direction marks stay. A malformed byte
+// becomes U+FFFD.
+std::string insertable_text(std::string_view text);
 
 }  // namespace kiv::dictation

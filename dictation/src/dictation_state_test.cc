@@ -39,6 +39,27 @@ TEST(DictationState, EventsDriveTheShownState) {
   EXPECT_EQ(state.status, "Ready · click text to insert");
 }
 
+TEST(DictationState, OnlyTextAndLineBreaksGoIntoADocument) {
+  const struct {
+    std::string_view sent;
+    std::string_view kept;
+  } cases[] = {
+      {"\u0986\u09ae\u09bf\n\u09ad\u09be\u09b2\u09cb\r\n", "\u0986\u09ae\u09bf\n\u09ad\u09be\u09b2\u09cb\r\n"},
+      {std::string_view("a\0b\x1b[2Jc\td\x7f", 11), "ab[2Jcd"},
+      {"x\u0080\u0085\u009b\u009fy", "xy"},                          // C1, NEL and CSI included
+      {"\u202a\u202b\u202c\u202d\u202eabc\u2066\u2067\u2068\u2069", "abc"},  // embeddings, overrides, isolates
+      {"\u0995\u09cd\u200d\u09b7 \u200c \u200e\u200f\u061c", "\u0995\u09cd\u200d\u09b7 \u200c \u200e\u200f\u061c"},  // joiners, marks
+      {"a\xff" "b", "a\ufffd" "b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(insertable_text(c.sent), c.kept) << c.sent;
+
+  DictationState state;
+  const std::vector<Event> result = {ResultEvent{"ami\u202e\x01", "\u0986\u09ae\u09bf\x1b\u2066", std::nullopt}};
+  apply_events(state, result);
+  EXPECT_EQ(state.text, "\u0986\u09ae\u09bf");
+  EXPECT_EQ(state.original, "ami");
+}
+
 TEST(DictationState, FinalEvents) {
   const struct {
     Event event;

@@ -52,6 +52,9 @@ class ChildProcess : public ByteSource {
   // Waits for the worker to exit by itself: its exit code, or the
   // operating system's error text.
   virtual std::variant<int, std::string> wait() = 0;
+  // Whether the worker itself has exited; never waits. What it started may
+  // still run and hold its output open.
+  virtual bool has_exited() = 0;
   // Ends the worker and everything in its group at once, waits until it is
   // gone and closes its input. Safe to call again.
   virtual void end() = 0;

@@ -25,6 +25,7 @@ class GroupChild final : public ChildProcess {
   bool write_input(std::string_view bytes) override { return group_->write_input(bytes); }
   void close_input() override { group_->close_input(); }
   std::variant<int, std::string> wait() override { return group_->wait(); }
+  bool has_exited() override { return group_->has_exited(); }
   void end() override { group_->end(); }
 
  private:

@@ -39,9 +39,20 @@ Worker::Worker(std::unique_ptr<ChildProcess> process) : process_(std::move(proce
 
 Worker::~Worker() { release(); }
 
-std::vector<Event> Worker::poll_events() { return events_.take_all(); }
+void Worker::end_group_once_exited() {
+  if (!process_ || group_ended_ || !process_->has_exited()) return;
+  // What it wrote stays in the pipe for the reader; only the writers go.
+  process_->end();
+  group_ended_ = true;
+}
+
+std::vector<Event> Worker::poll_events() {
+  end_group_once_exited();
+  return events_.take_all();
+}
 
 std::vector<Event> Worker::wait_events(std::chrono::milliseconds limit) {
+  end_group_once_exited();
   return events_.wait_take_all(limit);
 }
 

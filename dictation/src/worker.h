@@ -10,6 +10,9 @@
 // "Dictation worker stopped unexpectedly". The two share only the channel.
 // Releasing ends the worker's group, wakes and joins the reader, and drops
 // what was not polled, so no process, thread or descriptor outlives it.
+// Once the worker itself has exited, the next poll ends its group too: a
+// process it left behind cannot hold the output open, so the reader sees
+// the end (and adds the error above when no final event came).
 #pragma once
 
 #include <chrono>
@@ -64,7 +67,10 @@ class Worker final : public DictationWorker {
   bool reader_finished() const { return events_.sender_gone(); }
 
  private:
+  void end_group_once_exited();
+
   std::unique_ptr<ChildProcess> process_;
+  bool group_ended_ = false;
   Channel<Event>::Receiver events_;
   std::thread reader_;
 };

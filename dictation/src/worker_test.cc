@@ -178,6 +178,25 @@ TEST_F(WorkerTest, ReleaseEndsARecordingWorkerAndWhatItStarted) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
+TEST_F(WorkerTest, AWorkerThatExitsTakesWhatItLeftHoldingItsOutputAlong) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const fs::path pid_file = dir_ / "grandchild.pid";
+  for (const char* last : {kResult.c_str(), "exit 3"}) {
+    SCOPED_TRACE(last);
+    std::unique_ptr<Worker> worker = spawn({"spawn-grandchild " + pid_file.string(), kRecording, last});
+    ASSERT_TRUE(worker);
+    const std::vector<Event> events = collect_all(*worker);
+    ASSERT_TRUE(worker->reader_finished()) << "the output stayed open";
+    const Event final = last == kResult ? Event{ResultEvent{"ami", "আমি", std::nullopt}} : kStopped;
+    EXPECT_EQ(events, (std::vector<Event>{RecordingEvent{}, final}));
+    const pid_t grandchild = std::stoi(core::read_text_file(pid_file).value_or(""));
+    const std::optional<int> status = testing::reap_within(grandchild, 5s);
+    ASSERT_TRUE(status) << "the grandchild still runs";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
 TEST_F(WorkerTest, ManyDictationsLeakNothingAndNeverMixEvents) {
   const testing::ProcessCounts before = testing::process_counts();
   for (int i = 0; i < 50; ++i) {

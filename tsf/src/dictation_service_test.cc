@@ -132,6 +132,15 @@ TEST_F(DictationTest, TheCardFollowsTheWorkerAndAResultGoesInByItself) {
   EXPECT_FALSE(manager_->document()->composition());
 }
 
+TEST_F(DictationTest, AResultWithControlsInsertsOnlyItsText) {
+  const std::string text = std::string("\u0986\u09ae\u09bf") + '\0' + "\x1b\u202e \u09ad\u09be\u09b2\u09cb\u2066\u0085\r\n";
+  start({{Event{dictation::ResultEvent{"ami\x07 \u202bbhalo", text, std::nullopt}}}}, {'B', 'A', 'N', 'G', 'L', 'A'});
+  tick();
+  EXPECT_EQ(manager_->document()->text(), "বাংলা\u0986\u09ae\u09bf \u09ad\u09be\u09b2\u09cb\r\n");
+  // The raw transcript, which a card row inserts, is kept clean alike.
+  EXPECT_EQ(fields()->dictation.original, "ami bhalo");
+}
+
 TEST_F(DictationTest, TheMicrophoneStopsListeningAndOnlyRedrawsOtherwise) {
   start({{}, {Event{dictation::RecordingEvent{}}}});
   tick();

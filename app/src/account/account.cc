@@ -130,6 +130,8 @@ AccountEvent Account::complete_sign_in(const std::string& link, WindowShell& she
   return event;
 }
 
+void Account::keep_install_id(const std::filesystem::path& folder) { (void)install_id(folder, random_); }
+
 void Account::send_usage_ping(const std::filesystem::path& folder) {
   app::send_usage_ping(web_, clock_, timeouts_, env_, random_, folder);
 }

@@ -60,6 +60,8 @@ class Account {
   AccountEventSlot& events() { return events_; }
 
   void send_usage_ping(const std::filesystem::path& folder);
+  // install_id() for the folder, for its side effect: the id on disk.
+  void keep_install_id(const std::filesystem::path& folder);
 
  private:
   std::variant<Profile, std::string_view> exchange(const std::string& code, const std::string& verifier);

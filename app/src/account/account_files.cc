@@ -56,6 +56,8 @@ std::string new_uuid_v4(RandomSource& random) {
 }
 
 std::string install_id(const fs::path& folder, RandomSource& random) {
+  // A program that ended while it wrote one left its temporary sibling.
+  (void)core::remove_stale_temp_files(folder);
   if (core::Result<std::string> text = core::read_text_file(folder / kInstallIdFile, core::kMaxUserFileBytes)) {
     const std::string_view id = core::trim(*text);
     if (is_uuid(id)) return std::string(id);

@@ -45,7 +45,8 @@ std::string new_uuid_v4(RandomSource& random);
 
 // install-id's UUID (any spelling is_uuid takes), trimmed and otherwise as written; when it is missing
 // or not a UUID, a new one replaces it (and is given even when it cannot
-// be written).
+// be written). The temporary files that ended processes left in the
+// folder ("install-id.<pid>.<n>.tmp" among them) are removed first.
 std::string install_id(const std::filesystem::path& folder, RandomSource& random);
 
 }  // namespace kiv::app

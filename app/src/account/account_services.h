@@ -17,6 +17,9 @@ class AccountServices final : public WindowServices {
  public:
   AccountServices(Account& account, WindowServices& fonts) : account_(account), fonts_(fonts) {}
 
+  void keep_install_id(const std::filesystem::path& data_folder) override {
+    account_.keep_install_id(data_folder);
+  }
   void send_usage_ping(const std::filesystem::path& data_folder) override {
     account_.send_usage_ping(data_folder);
   }

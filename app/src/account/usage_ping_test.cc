@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "app/src/account/account_files.h"
+#include "app/src/online/curl_web_client.h"
+#include "app/src/online/trust.h"
+#include "app/src/testing/fake_site/fake_site.h"
 #include "app/src/testing/fake_web_client.h"
 #include "core/src/base/file_io.h"
 #include "core/src/testing/fake_clock.h"
@@ -116,6 +122,63 @@ TEST_F(UsagePingTest, InstallIdIsKeptAsWrittenOrReplaced) {
   fs::remove(dir_ / "install-id");
   EXPECT_EQ(install_id(dir_, random_), made);
   EXPECT_EQ(core::read_text_file(dir_ / "install-id").value(), made);
+}
+
+TEST_F(UsagePingTest, AnIdThatAnEndedProgramLeftHalfWrittenIsCleared) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const fs::path left = dir_ / ("install-id." + std::to_string(child) + ".0.tmp");
+  const fs::path own = dir_ / ("install-id." + std::to_string(::getpid()) + ".9.tmp");
+  write(left.filename().string(), "abababab-abab-4bab");
+  write(own.filename().string(), "being written");
+  EXPECT_EQ(install_id(dir_, random_), "abababab-abab-4bab-abab-abababababab");
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(own));
+}
+
+// The ping through the Linux client to the fake site, whose http port is the
+// ping's origin and whose https port another one.
+class UsagePingSiteTest : public testing::FakeSiteTest {
+ protected:
+  void send() {
+    CurlWebClient web(std::string(builtin_trust_pem()) + site().certificate_pem(), chr::seconds(5));
+    const std::string base = site().http_base();
+    const core::EnvLookup env = [base](std::string_view name) -> std::optional<std::string> {
+      if (name == "KIV_SITE") return base;
+      return std::nullopt;
+    };
+    FixedRandom random;
+    send_usage_ping(web, clock_, Timeouts{}, env, random, dir_);
+  }
+  void redirect_ping_to(const std::string& base) {
+    site().set_scenario({{"path", "/api/kiv/ping"},
+                         {"method", "POST"},
+                         {"redirectTo", base + "/landing"},
+                         {"redirectStatus", 307}});
+    site().set_scenario({{"path", "/landing"}, {"body", "{}"}});
+  }
+
+  fs::path dir_ = core::testing::scratch_folder();
+  core::testing::FakeWallClock clock_{chr::system_clock::from_time_t(1'700'049'600)};
+};
+
+TEST_F(UsagePingSiteTest, A307ElsewhereGetsNothingAndOneHomeGetsTheBodyAgain) {
+  redirect_ping_to(site().https_base());
+  send();
+  EXPECT_EQ(site().connections("https"), 0);
+  ASSERT_EQ(site().requests().size(), 1u);
+
+  site().reset();
+  redirect_ping_to(site().http_base());
+  send();
+  const nlohmann::json sent = site().requests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1]["target"], "/landing");
+  EXPECT_EQ(sent[1]["method"], "POST");
+  EXPECT_EQ(sent[1]["body"], sent[0]["body"]);
+  EXPECT_NE(sent[1]["body"].get<std::string>().find("installId"), std::string::npos);
 }
 
 }  // namespace

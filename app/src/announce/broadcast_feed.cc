@@ -39,7 +39,7 @@ std::optional<Broadcast> BroadcastFeed::fetch() {
     // Someone else is fetching: answer from what is stored, write nothing.
     LockResult reading = locks_.acquire(kStateScope, timeouts_.broadcast_read_lock_ms);
     if (!reading) return std::nullopt;
-    return current_broadcast(load_broadcast_state(data_folder_), signed_unix_now(clock_));
+    return current_broadcast(load_broadcast_state(data_folder_, clock_.now()), signed_unix_now(clock_));
   }
 
   std::optional<Usable> usable;
@@ -55,7 +55,7 @@ std::optional<Broadcast> BroadcastFeed::fetch() {
 
   LockResult writing = locks_.acquire(kStateScope, timeouts_.broadcast_write_lock_ms);
   if (!writing) return std::nullopt;
-  BroadcastState state = load_broadcast_state(data_folder_);
+  BroadcastState state = load_broadcast_state(data_folder_, clock_.now());
   const int64_t now = signed_unix_now(clock_);
   if (usable) {
     if (usable->broadcast && !broadcast_is_valid(*usable->broadcast, now)) usable->broadcast.reset();
@@ -72,7 +72,7 @@ std::optional<Broadcast> BroadcastFeed::fetch() {
 void BroadcastFeed::dismiss(const std::string& id) {
   LockResult writing = locks_.acquire(kStateScope, timeouts_.broadcast_write_lock_ms);
   if (!writing) return;
-  BroadcastState state = load_broadcast_state(data_folder_);
+  BroadcastState state = load_broadcast_state(data_folder_, clock_.now());
   remember_id(state.dismissed, id);
   (void)save_broadcast_state(data_folder_, state);
 }
@@ -80,13 +80,13 @@ void BroadcastFeed::dismiss(const std::string& id) {
 std::optional<Broadcast> BroadcastFeed::tray_pending() {
   LockResult reading = locks_.acquire(kStateScope, timeouts_.broadcast_read_lock_ms);
   if (!reading) return std::nullopt;
-  return cached_broadcast(load_broadcast_state(data_folder_), signed_unix_now(clock_));
+  return cached_broadcast(load_broadcast_state(data_folder_, clock_.now()), signed_unix_now(clock_));
 }
 
 bool BroadcastFeed::notify_tray(const Broadcast& pending, const std::function<bool(const Broadcast&)>& show) {
   LockResult writing = locks_.acquire(kStateScope, timeouts_.broadcast_write_lock_ms);
   if (!writing) return false;
-  BroadcastState state = load_broadcast_state(data_folder_);
+  BroadcastState state = load_broadcast_state(data_folder_, clock_.now());
   const int64_t now = signed_unix_now(clock_);
   if (!state.cached || state.cached->id != pending.id) return false;
   if (now < state.fetched_at || now - state.fetched_at > kFreshFor) return false;

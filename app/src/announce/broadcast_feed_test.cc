@@ -75,7 +75,7 @@ TEST_F(BroadcastFeedTest, UsableReplyIsStoredAndAnswered) {
   EXPECT_EQ(sent[0].address, "https://site.example/api/kiv/broadcasts?platform=windows");
   EXPECT_EQ(sent[0].body_limit, 65536u);
   EXPECT_FALSE(sent[0].authorization);
-  EXPECT_EQ(load_broadcast_state(dir_).fetched_at, kNow);
+  EXPECT_EQ(load_broadcast_state(dir_, clock_.wall.now()).fetched_at, kNow);
   EXPECT_EQ(locks_.log(), (std::vector<std::string>{"acquire BroadcastFetch 0", "acquire BroadcastState 2000",
                                                      "release BroadcastState", "release BroadcastFetch"}));
 }
@@ -113,7 +113,7 @@ TEST_F(BroadcastFeedTest, WhatEachReplyDoesToTheStoredState) {
     clock_.wall.set(wall(kNow + 10));
     c.script(web_);
     const std::optional<Broadcast> answer = feed.fetch();
-    const BroadcastState state = load_broadcast_state(folder);
+    const BroadcastState state = load_broadcast_state(folder, clock_.wall.now());
     EXPECT_EQ(answer.has_value(), !c.clears) << c.name;
     EXPECT_EQ(state.cached.has_value(), !c.clears) << c.name;
     EXPECT_EQ(state.fetched_at, c.clears ? kNow + 10 : kNow) << c.name;
@@ -143,7 +143,7 @@ TEST_F(BroadcastFeedTest, AnotherFetchRunningAnswersFromTheFileWithoutARequest) 
   EXPECT_FALSE(feed_for(dir_).tray_pending());
   feed_.dismiss("lost");  // nothing is recorded without the lock
   locks_.clear("BroadcastState");
-  EXPECT_EQ(load_broadcast_state(dir_).dismissed, std::vector<std::string>{kId});
+  EXPECT_EQ(load_broadcast_state(dir_, clock_.wall.now()).dismissed, std::vector<std::string>{kId});
 }
 
 TEST_F(BroadcastFeedTest, StateLockTakenTooLateDropsTheReply) {
@@ -159,7 +159,7 @@ TEST_F(BroadcastFeedTest, AHundredLaterDismissalsBringTheFirstBack) {
   ASSERT_TRUE(feed_.fetch());
   feed_.dismiss(kId);
   feed_.dismiss(kId);
-  EXPECT_EQ(load_broadcast_state(dir_).dismissed.size(), 1u);
+  EXPECT_EQ(load_broadcast_state(dir_, clock_.wall.now()).dismissed.size(), 1u);
   web_.script_reply(feed_body(announcement()));
   EXPECT_FALSE(feed_.fetch());
   for (int i = 0; i < 100; ++i) feed_.dismiss("other-" + std::to_string(i));
@@ -175,11 +175,11 @@ TEST_F(BroadcastFeedTest, TrayNoticeOncePerAnnouncementAndOnlyWhenShown) {
   ASSERT_TRUE(pending);
   int shown = 0;
   EXPECT_FALSE(feed_.notify_tray(*pending, [&](const Broadcast&) { return ++shown, false; }));
-  EXPECT_TRUE(load_broadcast_state(dir_).notified.empty());
+  EXPECT_TRUE(load_broadcast_state(dir_, clock_.wall.now()).notified.empty());
   EXPECT_TRUE(feed_.notify_tray(*pending, [&](const Broadcast&) { return ++shown, true; }));
   EXPECT_FALSE(feed_.notify_tray(*pending, [&](const Broadcast&) { return ++shown, true; }));
   EXPECT_EQ(shown, 2);
-  EXPECT_EQ(load_broadcast_state(dir_).notified, std::vector<std::string>{kId});
+  EXPECT_EQ(load_broadcast_state(dir_, clock_.wall.now()).notified, std::vector<std::string>{kId});
 
   Broadcast other = *pending;
   other.id = "1b6f6d9e-3c55-4e8f-9a51-2f7c1d3e4a10";

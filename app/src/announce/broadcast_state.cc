@@ -28,11 +28,21 @@ namespace fs = std::filesystem;
 
 fs::path broadcasts_path(const fs::path& data_folder) { return data_folder / "broadcasts.json"; }
 
-BroadcastState load_broadcast_state(const fs::path& data_folder) {
-  core::Result<std::string> text = core::read_text_file(broadcasts_path(data_folder), core::kMaxUserFileBytes);
-  if (!text) return {};
+BroadcastState load_broadcast_state(const fs::path& data_folder, core::WallTime now) {
+  const fs::path path = broadcasts_path(data_folder);
+  core::Result<std::string> text = core::read_text_file(path, core::kMaxUserFileBytes);
+  if (!text) {
+    // A missing or unreadable file holds nothing to keep; one that is no
+    // text or far too long is damaged like one that does not parse.
+    const core::ErrorCode code = text.error().code;
+    if (code == core::ErrorCode::NotUtf8 || code == core::ErrorCode::Invalid) (void)core::set_aside(path, now);
+    return {};
+  }
   core::Result<BroadcastState> state = core::json::read_text<BroadcastState>(*text);
-  if (!state) return {};
+  if (!state) {
+    (void)core::set_aside(path, now);
+    return {};
+  }
   return std::move(state).value();
 }
 

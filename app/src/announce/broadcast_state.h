@@ -4,7 +4,8 @@
 // file, works on it and saves it, under the "BroadcastState" named lock
 // (broadcast_feed.h), which also makes the fixed temporary name
 // broadcasts.tmp safe. A file that does not read counts as the default
-// state and is left as it is until the next save replaces it.
+// state and is set aside (broadcasts.json.bad-<time>) before anything can
+// replace it.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "app/src/announce/broadcast.h"
 #include "core/src/base/result.h"
+#include "core/src/platform/clock.h"
 
 namespace kiv::app {
 
@@ -33,8 +35,9 @@ inline constexpr int64_t kFreshFor = 300;
 
 std::filesystem::path broadcasts_path(const std::filesystem::path& data_folder);
 
-// The default state for a file that is missing or does not read.
-BroadcastState load_broadcast_state(const std::filesystem::path& data_folder);
+// The default state for a file that is missing or does not read; one that
+// does not read is set aside, named by the local time of `now`.
+BroadcastState load_broadcast_state(const std::filesystem::path& data_folder, core::WallTime now);
 
 using RenameFile = core::Status (*)(const std::filesystem::path& from, const std::filesystem::path& to);
 core::Status rename_file(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -13,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int64_t kNow = 1'700'000'000;
+const core::WallTime kWallNow{std::chrono::seconds(kNow)};
 
 Broadcast announcement(std::string id = "0b6f6d9e-3c55-4e8f-9a51-2f7c1d3e4a10") {
   return Broadcast{std::move(id), "Kiv 0.2.0 is here", "Faster.", "0.2.0", "2023-11-14T22:00:00Z",
@@ -34,22 +35,23 @@ TEST(BroadcastStateTest, FileRoundTripsCompactly) {
   EXPECT_EQ(read(dir / "sub" / "broadcasts.json"),
             "{\"cached\":" + broadcast_json(announcement()) +
                 ",\"fetchedAt\":1700000000,\"notified\":[\"a\"],\"dismissed\":[\"b\",\"c\"]}");
-  const BroadcastState back = load_broadcast_state(dir / "sub");
+  const BroadcastState back = load_broadcast_state(dir / "sub", kWallNow);
   EXPECT_EQ(back.cached, state.cached);
   EXPECT_EQ(back.fetched_at, kNow);
   EXPECT_EQ(back.dismissed, state.dismissed);
 }
 
-TEST(BroadcastStateTest, WhatDoesNotReadIsTheDefaultAndStaysOnDisk) {
-  const fs::path dir = core::testing::scratch_folder();
+TEST(BroadcastStateTest, WhatDoesNotReadIsTheDefaultAndIsSetAside) {
   struct Case {
     std::string text;
     std::vector<std::string> dismissed;
+    bool reads = false;
   };
   const Case cases[] = {
-      {"{\"dismissed\":[\"x\"]}", {"x"}},
-      {"[null,0,[],[\"y\"]]", {"y"}},
-      {"[null]", {}},
+      {"{\"dismissed\":[\"x\"]}", {"x"}, true},
+      {"[null,0,[],[\"y\"]]", {"y"}, true},
+      {"[null]", {}, true},
+      {"{\"dismissed\":[\"\xff\"]}", {}},                  // not UTF-8
       {"{\"dismissed\":[\"x\"]", {}},                            // truncated
       {"{\"dismissed\":[\"x\"],\"dismissed\":[]}", {}},         // a key twice
       {"{\"fetchedAt\":1.5,\"dismissed\":[\"x\"]}", {}},       // a fraction
@@ -59,11 +61,30 @@ TEST(BroadcastStateTest, WhatDoesNotReadIsTheDefaultAndStaysOnDisk) {
       {"[null,0,[],[],5]", {}},
   };
   for (const Case& c : cases) {
+    const fs::path dir = core::testing::scratch_folder();
     write(dir / "broadcasts.json", c.text);
-    const BroadcastState state = load_broadcast_state(dir);
+    const BroadcastState state = load_broadcast_state(dir, kWallNow);
     EXPECT_EQ(state.dismissed, c.dismissed) << c.text;
-    EXPECT_EQ(read(dir / "broadcasts.json"), c.text);
+    if (c.reads) {
+      EXPECT_EQ(read(dir / "broadcasts.json"), c.text);
+      continue;
+    }
+    // Kept beside it under its own name, so the next save loses nothing.
+    EXPECT_FALSE(fs::exists(dir / "broadcasts.json")) << c.text;
+    std::vector<fs::path> aside;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u) << c.text;
+    EXPECT_TRUE(aside[0].filename().string().starts_with("broadcasts.json.bad-")) << aside[0];
+    EXPECT_EQ(core::read_file_bytes(aside[0]).value(), c.text);
+    ASSERT_TRUE(save_broadcast_state(dir, state).ok());
+    EXPECT_EQ(core::read_file_bytes(aside[0]).value(), c.text);
   }
+  // Nothing to keep: no file, or none that can be read.
+  const fs::path dir = core::testing::scratch_folder();
+  EXPECT_TRUE(load_broadcast_state(dir, kWallNow).dismissed.empty());
+  fs::create_directory(dir / "broadcasts.json");
+  EXPECT_TRUE(load_broadcast_state(dir, kWallNow).dismissed.empty());
+  EXPECT_TRUE(fs::is_directory(dir / "broadcasts.json"));
 }
 
 core::Status refuse_rename(const fs::path&, const fs::path&) { return core::Error::io("refused"); }
@@ -76,10 +97,10 @@ TEST(BroadcastStateTest, FailedRenameLeavesTheOldFileAndTheNewTemporary) {
   BroadcastState new_state;
   new_state.dismissed = {"new"};
   EXPECT_FALSE(save_broadcast_state(dir, new_state, &refuse_rename).ok());
-  EXPECT_EQ(load_broadcast_state(dir).dismissed, std::vector<std::string>{"old"});
+  EXPECT_EQ(load_broadcast_state(dir, kWallNow).dismissed, std::vector<std::string>{"old"});
   EXPECT_EQ(read(dir / "broadcasts.tmp"), core::json::write_text(new_state));
   ASSERT_TRUE(save_broadcast_state(dir, new_state).ok());
-  EXPECT_EQ(load_broadcast_state(dir).dismissed, std::vector<std::string>{"new"});
+  EXPECT_EQ(load_broadcast_state(dir, kWallNow).dismissed, std::vector<std::string>{"new"});
   EXPECT_FALSE(fs::exists(dir / "broadcasts.tmp"));
 }
 

@@ -52,7 +52,7 @@ class UpdateCommandsTest : public testing::FakeSiteTest {
   // Waits for every download thread the checks started.
   void finish_downloads() { updater_.reset(); }
 
-  fs::path dir_ = core::testing::scratch_folder();
+  fs::path dir_ = fs::canonical(core::testing::scratch_folder());  // as the install step wants it
   std::string base_ = site().https_base();
   core::EnvLookup env_ = [this](std::string_view name) -> std::optional<std::string> {
     if (name == "KIV_SITE") return base_;
@@ -65,7 +65,8 @@ class UpdateCommandsTest : public testing::FakeSiteTest {
   FakeToolRunner runner_;
   SystemTools tools_{std::filesystem::path("/win"), runner_};
   ScriptedAdminRunner admin_{[] { return 0; }};
-  InstallRequester installs_{locks_, clock_.monotonic, tools_, admin_, dir_ / "Updates", "/opt/kiv/kiv",
+  std::unique_ptr<InstallFiles> files_ = system_install_files();
+  InstallRequester installs_{locks_, clock_.monotonic, tools_, admin_, *files_, dir_ / "Updates", "/opt/kiv/kiv",
                              [] { return std::string("3f2b8c1e-5d4a-4f6b-9c7d-1a2b3c4d5e6f"); }};
   std::unique_ptr<Updater> updater_;
   RecordingShell shell_;

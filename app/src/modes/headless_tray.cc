@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/src/modes/posix_write.h"
+#include "app/src/update/posix_write.h"
 #include "core/src/base/utf.h"
 
 namespace kiv::app {

@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "app/src/modes/posix_write.h"
+#include "app/src/update/posix_write.h"
 #include "core/src/testing/fake_clock.h"
 
 namespace kiv::app {

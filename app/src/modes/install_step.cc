@@ -100,7 +100,7 @@ InstallOutcome run_install_step(const InstallStepParts& parts) {
   InstallOutcome outcome;
   core::Result<std::unique_ptr<RequesterFolder>> requester = parts.files.open_requester_folder(parts.updates_folder);
   if (!requester) {
-    outcome.failure = "The updates folder is unsafe: " + requester.error().detail;
+    outcome.failure = unsafe_updates_folder_text(requester.error());
     return outcome;
   }
 

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/src/modes/install_files.h"
+#include "app/src/update/install_files.h"
 #include "app/src/online/named_lock.h"
 #include "app/src/online/timeouts.h"
 #include "app/src/online/web_client.h"

@@ -42,7 +42,7 @@ class TrayUpdaterTest : public testing::FakeSiteTest {
  protected:
   void SetUp() override {
     FakeSiteTest::SetUp();
-    dir_ = core::testing::scratch_folder();
+    dir_ = fs::canonical(core::testing::scratch_folder());
     folder_ = dir_ / "Updates";
     use("not-newer");
     site().set_modes({{"broadcasts", {{"mode", "null"}}}});
@@ -64,7 +64,7 @@ class TrayUpdaterTest : public testing::FakeSiteTest {
       };
       updater_ = std::make_unique<Updater>(web_, locks_, timeouts_, env, folder_);
       feed_ = std::make_unique<BroadcastFeed>(web_, locks_, clock_.wall, timeouts_, dir_, env);
-      installs_ = std::make_unique<InstallRequester>(locks_, clock_.monotonic, tools_, admin_, folder_, "/opt/kiv/kiv", [this] {
+      installs_ = std::make_unique<InstallRequester>(locks_, clock_.monotonic, tools_, admin_, *files_, folder_, "/opt/kiv/kiv", [this] {
         return "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4" + std::to_string(ids_++ % 10);
       });
       tray_ = std::make_unique<TrayUpdater>(TrayUpdaterParts{
@@ -125,6 +125,7 @@ class TrayUpdaterTest : public testing::FakeSiteTest {
   ScriptedAdminRunner admin_{[] { return 0; }};
   FakeProcessList processes_;
   int ids_ = 0;
+  std::unique_ptr<InstallFiles> files_ = system_install_files();
   std::unique_ptr<InstallRequester> installs_;
   std::unique_ptr<Updater> updater_;
   std::unique_ptr<BroadcastFeed> feed_;

@@ -38,6 +38,7 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part, unsigned flags =
 struct Transfer {
   CURL* easy = nullptr;
   BodySink* sink = nullptr;
+  StallWatch* watch = nullptr;
   std::string location;
   HopResult::Kind head = HopResult::Kind::kTransport;  // the head's verdict so far
   int status = 0;
@@ -60,6 +61,7 @@ std::string_view trim_header_value(std::string_view v) {
 // body is never waited for.
 size_t on_header(char* data, size_t size, size_t count, void* user) {
   Transfer& t = *static_cast<Transfer*>(user);
+  t.watch->arrived();
   const std::string_view line(data, size * count);
   if (starts_with_ci(line, "http/")) {
     t.location.clear();
@@ -85,11 +87,18 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   Transfer& t = *static_cast<Transfer*>(user);
+  t.watch->arrived();
   if (!t.sink->write(std::string_view(data, size * count))) {
     t.sink_refused = true;
     return 0;
   }
   return size * count;
+}
+
+// Called often while bytes flow and about once a second while none do;
+// non-zero ends the transfer.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->watch->stalled() ? 1 : 0;
 }
 
 // Gives a connection's TLS context the client's roots in place of anything
@@ -101,7 +110,8 @@ CURLcode use_roots(CURL*, void* ssl_ctx, void* store) {
 
 class CurlHops final : public HopTransport {
  public:
-  CurlHops(X509_STORE* roots, std::chrono::milliseconds connect_cap) : roots_(roots), connect_cap_(connect_cap) {}
+  CurlHops(X509_STORE* roots, std::chrono::milliseconds connect_cap, const core::MonotonicClock& clock)
+      : roots_(roots), connect_cap_(connect_cap), clock_(clock) {}
 
   std::optional<UrlParts> parse(const std::string& address) override {
     UrlHandle url(curl_url());
@@ -136,9 +146,11 @@ class CurlHops final : public HopTransport {
       return {HopResult::Kind::kTransport, 0, {}, "the request could not be set up"};
     }
     CURL* c = easy.get();
+    StallWatch watch(clock_, hop.stall_limit);
     Transfer t;
     t.easy = c;
     t.sink = &sink;
+    t.watch = &watch;
 
     std::unique_ptr<curl_slist, ListDeleter> headers;
     auto add_header = [&](const std::string& line) {
@@ -148,6 +160,7 @@ class CurlHops final : public HopTransport {
     // Without a type of our own libcurl would name a form for a POST body.
     add_header("Content-Type:" + (hop.content_type ? " " + *hop.content_type : std::string()));
     add_header("Expect:");  // no waiting for "100 Continue" before the body
+    if (hop.identity_encoding) add_header("Accept-Encoding: identity");
 
     const long remaining = static_cast<long>(hop.remaining.count());
     const long connect = std::min<long>(remaining, static_cast<long>(connect_cap_.count()));
@@ -158,7 +171,12 @@ class CurlHops final : public HopTransport {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_PROXY, "");  // none, and none from the environment
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
+    if (hop.identity_encoding) {
+      // Whatever the site claims, the bytes reach the sink as they came.
+      curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    } else {
+      curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
+    }
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, remaining);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connect);
     curl_easy_setopt(c, CURLOPT_CAINFO, static_cast<char*>(nullptr));
@@ -172,6 +190,9 @@ class CurlHops final : public HopTransport {
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     if (hop.method == WebMethod::kPost) {
       const std::string& body = hop.body ? *hop.body : empty_;
       curl_easy_setopt(c, CURLOPT_POST, 1L);
@@ -182,6 +203,7 @@ class CurlHops final : public HopTransport {
     }
 
     const CURLcode code = curl_easy_perform(c);
+    const bool stalled = code == CURLE_ABORTED_BY_CALLBACK;
     switch (t.head) {
       case HopResult::Kind::kErrorStatus:
         return {HopResult::Kind::kErrorStatus, t.status, {}, {}};
@@ -190,16 +212,21 @@ class CurlHops final : public HopTransport {
       case HopResult::Kind::kDone:
         if (code == CURLE_OK) return {HopResult::Kind::kDone, t.status, {}, {}};
         return {HopResult::Kind::kBodyFailed, t.status, {},
-                t.sink_refused ? "the reply was refused" : curl_easy_strerror(code)};
+                t.sink_refused ? "the reply was refused"
+                : stalled      ? watch.detail()
+                               : curl_easy_strerror(code)};
       default:
         return {HopResult::Kind::kTransport, 0, {},
-                code == CURLE_OK ? "the reply had no head" : curl_easy_strerror(code)};
+                code == CURLE_OK ? "the reply had no head"
+                : stalled        ? watch.detail()
+                                 : curl_easy_strerror(code)};
     }
   }
 
  private:
   X509_STORE* roots_;
   std::chrono::milliseconds connect_cap_;
+  const core::MonotonicClock& clock_;
   const std::string empty_;
 };
 
@@ -211,8 +238,9 @@ struct CurlWebClient::Roots {
   ~Roots() { X509_STORE_free(store); }
 };
 
-CurlWebClient::CurlWebClient(std::string trust_pem, std::chrono::milliseconds connect_cap)
-    : roots_(std::make_unique<Roots>()), connect_cap_(connect_cap) {
+CurlWebClient::CurlWebClient(std::string trust_pem, std::chrono::milliseconds connect_cap,
+                             std::shared_ptr<const core::MonotonicClock> clock)
+    : roots_(std::make_unique<Roots>()), connect_cap_(connect_cap), clock_(std::move(clock)) {
   // Reference-counted and thread-safe in the libcurl the build requires.
   curl_global_init(CURL_GLOBAL_DEFAULT);
   // Certificates that do not parse are skipped, as libcurl skips them.
@@ -228,9 +256,8 @@ CurlWebClient::CurlWebClient(std::string trust_pem, std::chrono::milliseconds co
 CurlWebClient::~CurlWebClient() { curl_global_cleanup(); }
 
 WebOutcome CurlWebClient::send(const WebRequest& request, BodySink& sink) {
-  const core::SystemMonotonicClock clock;
-  CurlHops hops(roots_->store, connect_cap_);
-  return send_by_hops(request, hops, sink, clock);
+  CurlHops hops(roots_->store, connect_cap_, *clock_);
+  return send_by_hops(request, hops, sink, *clock_);
 }
 
 std::unique_ptr<WebClient> system_web_client(std::string_view trust_pem, std::chrono::milliseconds connect_cap) {

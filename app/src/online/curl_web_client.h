@@ -16,14 +16,18 @@
 #include <string>
 
 #include "app/src/online/web_client.h"
+#include "core/src/platform/clock.h"
 
 namespace kiv::app {
 
 class CurlWebClient final : public WebClient {
  public:
   // `trust_pem`: the roots, normally builtin_trust_pem(). `connect_cap`
-  // bounds connecting alone within each request's own time-out.
-  CurlWebClient(std::string trust_pem, std::chrono::milliseconds connect_cap);
+  // bounds connecting alone within each request's own time-out. `clock`
+  // measures the time-outs between hops and the stall limit (libcurl's
+  // own time-outs run on the system's clock).
+  CurlWebClient(std::string trust_pem, std::chrono::milliseconds connect_cap,
+                std::shared_ptr<const core::MonotonicClock> clock = core::system_monotonic_clock());
   ~CurlWebClient() override;
   CurlWebClient(const CurlWebClient&) = delete;
   CurlWebClient& operator=(const CurlWebClient&) = delete;
@@ -36,6 +40,7 @@ class CurlWebClient final : public WebClient {
   struct Roots;
   std::unique_ptr<Roots> roots_;
   std::chrono::milliseconds connect_cap_;
+  std::shared_ptr<const core::MonotonicClock> clock_;
 };
 
 }  // namespace kiv::app

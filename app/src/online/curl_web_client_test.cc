@@ -108,6 +108,17 @@ TEST_F(CurlWebClientTest, GzipBodyIsDecoded) {
   EXPECT_EQ(site().requests()[0]["headers"]["accept-encoding"], "gzip");
 }
 
+TEST_F(CurlWebClientTest, IdentityAsksForTheBytesAsStoredAndDecodesNothing) {
+  // A site that compresses anyway gets its bytes back as it sent them.
+  site().set_scenario({{"path", "/x"}, {"body", std::string(4096, 'a')}, {"gzip", true}});
+  WebRequest request{.address = site().http_base() + "/x", .identity_encoding = true};
+  const WebReply reply = fetch(client(), request);
+  EXPECT_EQ(reply.outcome.kind, Kind::kReply);
+  EXPECT_LT(reply.body.size(), 4096u);
+  EXPECT_EQ(reply.body.substr(0, 2), "\x1f\x8b");  // gzip's magic
+  EXPECT_EQ(site().requests()[0]["headers"]["accept-encoding"], "identity");
+}
+
 TEST_F(CurlWebClientTest, ErrorStatusAnswersWithoutWaitingForTheBody) {
   site().set_scenario({{"path", "/x"}, {"status", 404}, {"body", "{}"}, {"stallAfter", 0}});
   const auto start = std::chrono::steady_clock::now();

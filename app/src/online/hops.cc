@@ -1,5 +1,7 @@
 #include "app/src/online/hops.h"
 
+#include <algorithm>
+
 namespace kiv::app {
 namespace {
 
@@ -15,12 +17,30 @@ bool becomes_get(int status, WebMethod method) {
 
 }  // namespace
 
+StallWatch::StallWatch(const core::MonotonicClock& clock, std::optional<std::chrono::milliseconds> limit)
+    : clock_(clock), limit_(limit), last_(clock.now()) {}
+
+void StallWatch::arrived() { last_ = clock_.now(); }
+
+bool StallWatch::stalled() const { return limit_ && clock_.now() - last_ >= *limit_; }
+
+std::chrono::milliseconds StallWatch::next_wait(std::chrono::milliseconds cap) const {
+  if (!limit_) return cap;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*limit_ - (clock_.now() - last_));
+  return std::clamp(left, std::chrono::milliseconds(1), std::max(cap, std::chrono::milliseconds(1)));
+}
+
+std::string StallWatch::detail() const {
+  const auto limit = limit_.value_or(std::chrono::milliseconds(0));
+  return "nothing came from the site for " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s";
+}
+
 WebOutcome send_by_hops(const WebRequest& request, HopTransport& transport, BodySink& sink,
                         const core::MonotonicClock& clock) {
   LimitedSink limited(sink, request.body_limit);
   const auto deadline = clock.now() + request.timeout;
   Hop hop{request.method, request.address, request.authorization, request.content_type,
-          request.body};
+          request.body, {}, request.stall_limit, request.identity_encoding};
   std::optional<UrlParts> origin;
   for (int redirects = 0;; ++redirects) {
     const std::optional<UrlParts> url = transport.parse(hop.address);
@@ -60,6 +80,13 @@ WebOutcome send_by_hops(const WebRequest& request, HopTransport& transport, Body
       hop.method = WebMethod::kGet;
       hop.body.reset();
       hop.content_type.reset();
+    } else if (hop.method == WebMethod::kPost) {
+      // A 307 or 308 sends the body again: a sign-in code and its verifier,
+      // or a ping, go to no origin but the one they were written for.
+      const std::optional<UrlParts> to = transport.parse(*next);
+      if (!to || !same_origin(*origin, *to)) {
+        return outcome(Kind::kTransportFailure, 0, "the site sent a request with a body on to another site");
+      }
     }
     hop.address = std::move(*next);
   }

@@ -22,7 +22,8 @@ class ScriptedHops final : public HopTransport {
     const size_t colon = address.find("://");
     if (colon == std::string::npos) return std::nullopt;
     const size_t host_end = address.find_first_of(":/", colon + 3);
-    UrlParts parts{address.substr(0, colon), address.substr(colon + 3, host_end - colon - 3), 0};
+    UrlParts parts{address.substr(0, colon), address.substr(colon + 3, host_end - colon - 3),
+                   parse_default_port};
     if (host_end != std::string::npos && address[host_end] == ':') {
       parts.port = static_cast<uint16_t>(std::stoi(address.substr(host_end + 1)));
     }
@@ -46,6 +47,7 @@ class ScriptedHops final : public HopTransport {
 
   std::deque<HopResult> script;
   std::vector<Hop> hops;
+  uint16_t parse_default_port = 0;  // for an address that names no port
 
  private:
   core::testing::FakeMonotonicClock* clock_;
@@ -93,11 +95,68 @@ TEST(HopsTest, AuthorizationNeverFollowsToAnotherOrigin) {
                  done("{}")};
   core::testing::FakeMonotonicClock clock;
   StringSink sink;
-  EXPECT_EQ(send_by_hops(post("https://a.example/first"), hops, sink, clock).kind, Kind::kReply);
+  WebRequest get = post("https://a.example/first");
+  get.method = WebMethod::kGet;
+  get.body.reset();
+  EXPECT_EQ(send_by_hops(get, hops, sink, clock).kind, Kind::kReply);
   ASSERT_EQ(hops.hops.size(), 3u);
   EXPECT_TRUE(hops.hops[0].authorization.has_value());
   EXPECT_FALSE(hops.hops[1].authorization.has_value());
   EXPECT_FALSE(hops.hops[2].authorization.has_value());  // not even back home
+}
+
+TEST(HopsTest, APostsBodyIsSentAgainOnlyToItsOwnOrigin) {
+  struct Case {
+    const char* name;
+    std::deque<HopResult> script;
+    Kind kind;
+    size_t hops;
+  };
+  const Case cases[] = {
+      {"307 home", {redirect(307, "https://a.example/next"), done("{}")}, Kind::kReply, 2},
+      {"308 home", {redirect(308, "https://a.example:443/next"), done("{}")}, Kind::kReply, 2},
+      {"307 to another port", {redirect(307, "https://a.example:8443/x"), done("{}")}, Kind::kTransportFailure, 1},
+      {"308 to another host", {redirect(308, "https://b.example/x"), done("{}")}, Kind::kTransportFailure, 1},
+      {"home, then away",
+       {redirect(307, "https://a.example/2"), redirect(307, "https://b.example/3"), done("{}")},
+       Kind::kTransportFailure, 2},
+      {"302 away becomes a GET", {redirect(302, "https://b.example/x"), done("{}")}, Kind::kReply, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedHops hops;
+    hops.script = c.script;
+    hops.parse_default_port = 443;
+    core::testing::FakeMonotonicClock clock;
+    StringSink sink;
+    EXPECT_EQ(send_by_hops(post("https://a.example/first"), hops, sink, clock).kind, c.kind);
+    EXPECT_EQ(hops.hops.size(), c.hops);
+    for (const Hop& hop : hops.hops) {
+      EXPECT_FALSE(hop.body && hop.address.find("b.example") != std::string::npos) << hop.address;
+    }
+  }
+}
+
+TEST(HopsTest, StallWatchCountsFromTheLastBytes) {
+  using std::chrono::milliseconds;
+  core::testing::FakeMonotonicClock clock;
+  StallWatch watch(clock, milliseconds(30000));
+  clock.advance(milliseconds(29999));
+  EXPECT_FALSE(watch.stalled());
+  EXPECT_EQ(watch.next_wait(milliseconds(600000)), milliseconds(1));
+  watch.arrived();
+  clock.advance(milliseconds(20000));
+  EXPECT_FALSE(watch.stalled());
+  EXPECT_EQ(watch.next_wait(milliseconds(600000)), milliseconds(10000));
+  EXPECT_EQ(watch.next_wait(milliseconds(4000)), milliseconds(4000));
+  clock.advance(milliseconds(10000));
+  EXPECT_TRUE(watch.stalled());
+  EXPECT_EQ(watch.detail(), "nothing came from the site for 30 s");
+
+  StallWatch unlimited(clock, std::nullopt);
+  clock.advance(std::chrono::hours(1));
+  EXPECT_FALSE(unlimited.stalled());
+  EXPECT_EQ(unlimited.next_wait(milliseconds(5000)), milliseconds(5000));
 }
 
 TEST(HopsTest, RefusedHopIsNeverMade) {

@@ -16,7 +16,7 @@ int64_t scale(int64_t value, double factor) {
 Timeouts Timeouts::scaled(double factor) const {
   Timeouts t = *this;
   for (ms* m : {&t.token, &t.profile, &t.ping, &t.learn, &t.broadcasts, &t.manifest, &t.installer,
-                &t.connect_cap}) {
+                &t.installer_stall, &t.connect_cap}) {
     *m = ms(scale(m->count(), factor));
   }
   for (uint32_t* w : {&t.download_lock_ms, &t.broadcast_read_lock_ms, &t.broadcast_write_lock_ms}) {

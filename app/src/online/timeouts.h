@@ -18,6 +18,8 @@ struct Timeouts {
   ms broadcasts{10000};
   ms manifest{10000};
   ms installer{600000};
+  // No byte of the installer for this long ends its download.
+  ms installer_stall{30000};
   // Connecting alone, within any of the above.
   ms connect_cap{30000};
   // Waits for the named locks.

@@ -23,8 +23,6 @@ namespace kiv::app {
 
 // Replies read into memory stop here: past it a reply is unusable.
 inline constexpr uint64_t kJsonReplyLimit = 1 << 20;
-// For bodies streamed to disk (the installer), bounded by the time-out only.
-inline constexpr uint64_t kNoBodyLimit = UINT64_MAX;
 inline constexpr int kMaxRedirects = 5;
 
 enum class WebMethod { kGet, kPost };
@@ -39,6 +37,15 @@ struct WebRequest {
   // Decoded bytes of the reply's body that may arrive; one more makes the
   // reply unusable.
   uint64_t body_limit = kJsonReplyLimit;
+  // No byte from the site for this long ends the request as the time-out
+  // would (a transport failure before the head, an unusable reply after
+  // it); none: the time-out alone bounds it.
+  std::optional<std::chrono::milliseconds> stall_limit{};
+  // Asks for the body as stored ("Accept-Encoding: identity") and decodes
+  // nothing, so the body limit counts the bytes as they come (the
+  // installer, which is hashed as sent); otherwise gzip is asked for and
+  // decoded.
+  bool identity_encoding = false;
 };
 
 struct WebOutcome {

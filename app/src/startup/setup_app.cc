@@ -32,6 +32,8 @@ void setup_app(Application& app, WindowServices& services, SetupInputs inputs) {
   const fs::path data_folder = inputs.data_folder;
   std::unique_ptr<AppState> state = make_app_state(app.shell(), std::move(inputs));
   prune_history(*state);
+  // Before any thread that the program's end could cut short.
+  services.keep_install_id(data_folder);
   start_detached("usage ping", [&services, data_folder] { services.send_usage_ping(data_folder); });
   if (std::optional<std::string> link = find_signed_in_link(app.args())) {
     open_signed_in_link(app, services, *link);

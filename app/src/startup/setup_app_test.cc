@@ -61,6 +61,7 @@ TEST(SetupApp, BuildsRegistersPrunesAndStartsItsThreads) {
   SetupInputs inputs;
   inputs.data_folder = dir;
   setup_app(app, services, inputs);
+  EXPECT_EQ(services.kept_install_ids(), std::vector<fs::path>{dir});
 
   ASSERT_NE(app.state(), nullptr);
   EXPECT_EQ(app.state()->data_folder(), dir);

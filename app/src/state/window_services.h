@@ -17,6 +17,10 @@ class Application;
 class WindowServices {
  public:
   virtual ~WindowServices() = default;
+  // Writes the installation id when none is on disk yet, so that a start
+  // that ends at once still leaves one; quick, on the window's start-up
+  // thread before any detached one. Nothing where there is no ping.
+  virtual void keep_install_id(const std::filesystem::path&) {}
   // Sends the daily usage ping; blocks until it is answered or times out.
   virtual void send_usage_ping(const std::filesystem::path& data_folder) = 0;
   // Finishes a browser sign-in from its "kiv://signed-in" link and tells the

@@ -10,6 +10,16 @@ void RecordingServices::wait(Pred pred) {
   changed_.wait_for(lock, std::chrono::seconds(10), pred);
 }
 
+void RecordingServices::keep_install_id(const std::filesystem::path& data_folder) {
+  std::lock_guard lock(mutex_);
+  install_ids_.push_back(data_folder);
+}
+
+std::vector<std::filesystem::path> RecordingServices::kept_install_ids() {
+  std::lock_guard lock(mutex_);
+  return install_ids_;
+}
+
 void RecordingServices::send_usage_ping(const std::filesystem::path& data_folder) {
   {
     std::lock_guard lock(mutex_);

@@ -53,20 +53,29 @@ core::Result<std::optional<std::string>> read_install_result(std::string_view by
 }
 
 InstallRequester::InstallRequester(NamedLocks& locks, const core::MonotonicClock& clock, SystemTools& tools, AdminRunner& admin,
-                                   fs::path updates_folder, fs::path program,
+                                   InstallFiles& files, fs::path updates_folder, fs::path program,
                                    std::function<std::string()> new_request_id)
     : locks_(locks),
       clock_(clock),
       tools_(tools),
       admin_(admin),
+      files_(files),
       folder_(std::move(updates_folder)),
       program_(std::move(program)),
       new_request_id_(std::move(new_request_id)) {}
+
+std::string unsafe_updates_folder_text(const core::Error& refusal) {
+  return "The updates folder is unsafe: " + refusal.detail;
+}
 
 core::Status InstallRequester::request_update_install(bool window) {
   const LockResult lock = locks_.acquire("InstallRequest", 0);
   if (!lock) return core::Error::io(lock.message());
   if (!staged_update(folder_)) return core::Error::missing(std::string(kNotDownloadedText));
+  // The elevated step would refuse it and never answer: say so now.
+  if (core::Result<std::unique_ptr<RequesterFolder>> usable = files_.open_requester_folder(folder_); !usable) {
+    return core::Error::access_denied(unsafe_updates_folder_text(usable.error()));
+  }
 
   const AfterUpdate record{window, new_request_id_()};
   const std::optional<fs::path> result = install_result_path(folder_, record.request);

@@ -22,6 +22,7 @@
 #include "app/src/online/named_lock.h"
 #include "app/src/system/system_seams.h"
 #include "app/src/system/system_tools.h"
+#include "app/src/update/install_files.h"
 #include "core/src/base/json_fields.h"
 #include "core/src/base/result.h"
 #include "core/src/platform/clock.h"
@@ -71,14 +72,17 @@ core::Result<std::optional<std::string>> read_install_result(std::string_view by
 class InstallRequester {
  public:
   // `program` is started as the elevated step (by the scheduled task
-  // through `tools`, else by `admin`); `new_request_id` gives a fresh
-  // lower-case version-4 UUID per request.
+  // through `tools`, else by `admin`); `files` judges the updates folder
+  // as the step will; `new_request_id` gives a fresh lower-case version-4
+  // UUID per request.
   InstallRequester(NamedLocks& locks, const core::MonotonicClock& clock, SystemTools& tools, AdminRunner& admin,
-                   std::filesystem::path updates_folder, std::filesystem::path program,
+                   InstallFiles& files, std::filesystem::path updates_folder, std::filesystem::path program,
                    std::function<std::string()> new_request_id);
 
   // Success once the elevated step confirms that the installer started,
-  // else the text for the user: a lock message, kNotDownloadedText, the
+  // else the text for the user: a lock message, kNotDownloadedText,
+  // unsafe_updates_folder_text() for a folder the step would refuse (a
+  // link, a path that is not its own canonical one), the
   // system's words when after-update.json cannot be written,
   // kElevationRefusedText, no_confirmation_text() after 120 s on the
   // monotonic clock, or the elevated step's own text.
@@ -92,6 +96,7 @@ class InstallRequester {
   const core::MonotonicClock& clock_;
   SystemTools& tools_;
   AdminRunner& admin_;
+  InstallFiles& files_;
   const std::filesystem::path folder_;
   const std::filesystem::path program_;
   const std::function<std::string()> new_request_id_;

@@ -79,7 +79,8 @@ class InstallRequestTest : public core::testing::ScratchFolder {
  protected:
   void SetUp() override {
     ScratchFolder::SetUp();
-    folder_ = dir_ / "Updates";
+    // The step takes only a folder that is its own canonical path.
+    folder_ = fs::canonical(dir_) / "Updates";
     write(installer_path(folder_, "0.2.0"), "MZ");
     ASSERT_TRUE(write_ready(folder_, {"0.2.0", std::nullopt, path_text(installer_path(folder_, "0.2.0"))}));
     result_ = *install_result_path(folder_, kId);
@@ -95,8 +96,9 @@ class InstallRequestTest : public core::testing::ScratchFolder {
     });
   }
 
-  core::Status request(bool window = true) {
-    InstallRequester requester(locks_, clock_, tools_, admin_, folder_, "/opt/kiv/kiv",
+  core::Status request(bool window = true) { return request_from(folder_, window); }
+  core::Status request_from(const fs::path& folder, bool window = true) {
+    InstallRequester requester(locks_, clock_, tools_, admin_, *files_, folder, "/opt/kiv/kiv",
                                [] { return std::string(kId); });
     return requester.request_update_install(window);
   }
@@ -110,7 +112,28 @@ class InstallRequestTest : public core::testing::ScratchFolder {
   FakeToolRunner runner_;
   SystemTools tools_{fs::path("/win"), runner_};
   ScriptedAdminRunner admin_;
+  std::unique_ptr<InstallFiles> files_ = system_install_files();
 };
+
+TEST_F(InstallRequestTest, AFolderTheStepWouldRefuseIsRefusedAtOnce) {
+  // Staged through the link, as the program that sees the link stages.
+  const fs::path link = fs::canonical(dir_) / "Link";
+  fs::create_directory(dir_ / "Elsewhere");
+  fs::create_directory_symlink(fs::canonical(dir_) / "Elsewhere", link);
+  const fs::path roundabout = folder_ / ".." / "Updates";
+  for (const fs::path& folder : {link, roundabout}) {
+    SCOPED_TRACE(folder);
+    write(installer_path(folder, "0.2.0"), "MZ");
+    ASSERT_TRUE(write_ready(folder, {"0.2.0", std::nullopt, path_text(installer_path(folder, "0.2.0"))}));
+    const std::string error = error_of(request_from(folder));
+    EXPECT_TRUE(error.starts_with("The updates folder is unsafe: ")) << error;
+    EXPECT_FALSE(fs::exists(folder / kAfterUpdateFile));
+    EXPECT_TRUE(runner_.calls().empty());
+    EXPECT_TRUE(admin_.starts().empty());
+    EXPECT_EQ(clock_.slept(), std::chrono::milliseconds(0));  // no wait for a step that would not answer
+  }
+  EXPECT_EQ(error_of(request_from(link)), "The updates folder is unsafe: " + path_text(link) + " is a link");
+}
 
 TEST_F(InstallRequestTest, TheScheduledTaskStartsTheStep) {
   EXPECT_EQ(error_of(request(false)), "(success)");

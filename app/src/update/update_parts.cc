@@ -23,8 +23,9 @@ UpdateParts::UpdateParts(WebClient& web, NamedLocks& locks, const core::Monotoni
                          std::filesystem::path program, std::function<std::string()> new_request_id,
                          const SystemAccess& system)
     : processes(platform_processes(system.tools)),
+      install_files(system_install_files()),
       updater(web, locks, timeouts, std::move(env), updates_folder),
-      installs(locks, clock, system.tools, system.admin, updates_folder, std::move(program),
+      installs(locks, clock, system.tools, system.admin, *install_files, updates_folder, std::move(program),
                std::move(new_request_id)) {}
 
 void UpdateParts::lend_to(AppServices& services) {

@@ -34,6 +34,7 @@ struct UpdateParts {
   void lend_to(AppServices& services);
 
   std::unique_ptr<ProcessList> processes;
+  std::unique_ptr<InstallFiles> install_files;
   Updater updater;
   InstallRequester installs;
 };

@@ -7,6 +7,7 @@
 
 #include "app/src/online/site.h"
 #include "app/src/online/version.h"
+#include "core/src/base/file_io.h"
 
 namespace kiv::app {
 
@@ -37,6 +38,14 @@ class PartialFileSink final : public BodySink {
 
   void close() { out_.close(); }
 
+  // Closes and deletes the file, if it was made; a failure to delete is
+  // left for the next check's sweep.
+  void discard() {
+    out_.close();
+    std::error_code ignored;
+    if (opened_) fs::remove(path_, ignored);
+  }
+
  private:
   bool open() {
     if (!opened_) {
@@ -51,6 +60,13 @@ class PartialFileSink final : public BodySink {
   bool opened_ = false;
 };
 
+constexpr std::string_view kDownloadScope = "Download";
+
+// "Kiv-Keyboard-Setup-" + version + ".part", of any version.
+bool is_partial_name(const std::string& name) {
+  return name.starts_with("Kiv-Keyboard-Setup-") && name.ends_with(".part");
+}
+
 }  // namespace
 
 std::string cannot_install_text() {
@@ -63,8 +79,13 @@ UpdateStatus update_status(const UpdateManifest& manifest, bool ready, bool down
 }
 
 Updater::Updater(WebClient& web, NamedLocks& locks, const Timeouts& timeouts, core::EnvLookup env,
-                 fs::path updates_folder)
-    : web_(web), locks_(locks), timeouts_(timeouts), env_(std::move(env)), folder_(std::move(updates_folder)) {}
+                 fs::path updates_folder, uint64_t installer_limit)
+    : web_(web),
+      locks_(locks),
+      timeouts_(timeouts),
+      env_(std::move(env)),
+      folder_(std::move(updates_folder)),
+      installer_limit_(installer_limit) {}
 
 Updater::~Updater() {
   std::unique_lock lock(threads_mutex_);
@@ -75,10 +96,30 @@ std::optional<UpdateManifest> Updater::fetch_update_manifest() {
   return fetch_manifest_from(web_, timeouts_, site_base_url(env_));
 }
 
+void Updater::remove_partial_files() {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!is_partial_name(core::path_to_utf8(it->path().filename()))) continue;
+    std::error_code ignored;
+    fs::remove(it->path(), ignored);  // a link itself, never what it names
+  }
+}
+
+void Updater::sweep_partial_files() {
+  // Held by a download of this process or of another one: its ".part" is
+  // being written, not left over.
+  const std::unique_lock in_process(download_mutex_, std::try_to_lock);
+  if (!in_process) return;
+  const LockResult named = locks_.acquire(kDownloadScope, 0);
+  if (!named) return;
+  remove_partial_files();
+}
+
 std::optional<Ready> Updater::download_update(const UpdateManifest& manifest) {
   const std::lock_guard in_process(download_mutex_);
-  const LockResult named = locks_.acquire("Download", timeouts_.download_lock_ms);
+  const LockResult named = locks_.acquire(kDownloadScope, timeouts_.download_lock_ms);
   if (!named) return std::nullopt;
+  remove_partial_files();
   if (!is_valid_version(manifest.version)) return std::nullopt;
 
   if (std::optional<Ready> staged = staged_update(); staged && staged->version == manifest.version) {
@@ -96,28 +137,33 @@ std::optional<Ready> Updater::download_update(const UpdateManifest& manifest) {
   WebRequest request;
   request.address = *manifest.file;
   request.timeout = timeouts_.installer;
-  request.body_limit = kNoBodyLimit;
+  request.body_limit = installer_limit_;
+  request.stall_limit = timeouts_.installer_stall;
+  request.identity_encoding = true;  // hashed as sent: nothing to decode or inflate
   PartialFileSink sink(partial);
   const WebOutcome outcome = web_.send(request, sink);
-  if (!outcome.is_reply()) {
-    sink.close();
+  if (!outcome.is_reply() || !sink.finish()) {
+    sink.discard();
     return std::nullopt;
   }
-  if (!sink.finish()) return std::nullopt;
 
   const std::optional<std::string> digest = file_sha256(partial);
   if (!digest || *digest != *manifest.sha256) {
-    fs::remove(partial, ec);
+    sink.discard();
     return std::nullopt;
   }
   fs::rename(partial, installer, ec);
-  if (ec) return std::nullopt;
+  if (ec) {
+    sink.discard();
+    return std::nullopt;
+  }
   Ready ready{manifest.version, manifest.notes, path_text(installer)};
   if (!write_ready(folder_, ready)) return std::nullopt;
   return ready;
 }
 
 CheckResult Updater::check_and_download_update() {
+  sweep_partial_files();
   std::optional<UpdateManifest> manifest = fetch_update_manifest();
   if (!manifest) return core::Error::io(std::string(kCheckFailedText));
   if (!is_newer_version(manifest->version)) return std::optional<UpdateFound>();
@@ -134,6 +180,7 @@ StatusResult Updater::check_update_task(bool manual, StatusAnnouncer announce) {
     if (!*found) return std::optional<UpdateStatus>();
     return std::optional<UpdateStatus>(update_status((*found)->manifest, true, false));
   }
+  sweep_partial_files();
   std::optional<UpdateManifest> manifest = fetch_update_manifest();
   if (!manifest) return core::Error::io(std::string(kCheckFailedText));
   if (!is_newer_version(manifest->version)) return std::optional<UpdateStatus>();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -38,6 +39,10 @@ inline constexpr std::string_view kCheckFailedText =
     "Couldn\u2019t check for updates. Check your internet connection and try again.";
 inline constexpr std::string_view kDownloadFailedText =
     "The update could not be downloaded and verified. Please try again.";
+// No installer comes near this size: a reply that goes on past it is no
+// installer, and would only fill the disk.
+inline constexpr uint64_t kInstallerLimit = uint64_t{1} << 30;
+
 // "This release cannot be installed automatically. Download it from " and
 // the maker's host name and a full stop.
 std::string cannot_install_text();
@@ -71,9 +76,10 @@ using StatusAnnouncer = std::function<void(const UpdateStatus&)>;
 
 class Updater {
  public:
-  // `env` gives KIV_SITE, read afresh for every manifest fetch.
+  // `env` gives KIV_SITE, read afresh for every manifest fetch; an
+  // installer longer than `installer_limit` bytes is refused.
   Updater(WebClient& web, NamedLocks& locks, const Timeouts& timeouts, core::EnvLookup env,
-          std::filesystem::path updates_folder);
+          std::filesystem::path updates_folder, uint64_t installer_limit = kInstallerLimit);
   Updater(const Updater&) = delete;
   Updater& operator=(const Updater&) = delete;
   ~Updater();
@@ -87,15 +93,19 @@ class Updater {
   // The Ready of a verified installer of the manifest's version, reused
   // when the staged one's digest equals the manifest's, else downloaded
   // into the ".part" file, hashed there and only then renamed into place,
-  // and ready.json replaced. Nothing on any failure: a lock not had in
-  // time, no `file` or `sha256`, a failed request (no ".part" is made
-  // before the reply's head), a broken transfer (the ".part" keeps what
-  // came), a digest that differs (the ".part" is deleted) or a failed
-  // rename or write. An installer that is missing, unreadable or without a
-  // digest to compare is never reused.
+  // and ready.json replaced. The download asks for the bytes as stored and
+  // ends when it passes the installer limit, when nothing comes for the
+  // stall limit or at the installer time-out. Nothing on any failure: a
+  // lock not had in time, no `file` or `sha256`, a failed request, a
+  // broken, endless or stalled transfer, a digest that differs, or a
+  // failed rename or write; no ".part" is left behind, and one that an
+  // earlier run left is removed once the locks are held. An installer that
+  // is missing, unreadable or without a digest to compare is never reused.
   std::optional<Ready> download_update(const UpdateManifest& manifest);
 
-  // The manual routine: fetch, compare, download and verify on this thread.
+  // The manual routine: fetch, compare, download and verify on this
+  // thread. Both checks first remove the ".part" files that no download
+  // is writing (a download of this process or another holds the locks).
   CheckResult check_and_download_update();
 
   // The page's check. Manual: check_and_download_update() as a status.
@@ -107,12 +117,17 @@ class Updater {
 
  private:
   void download_thread(UpdateManifest manifest, StatusAnnouncer announce);
+  // Every ".part" of the folder; the caller holds both download locks.
+  void remove_partial_files();
+  // The same when both locks are free at once; else nothing.
+  void sweep_partial_files();
 
   WebClient& web_;
   NamedLocks& locks_;
   const Timeouts& timeouts_;
   const core::EnvLookup env_;
   const std::filesystem::path folder_;
+  const uint64_t installer_limit_;
   std::mutex download_mutex_;  // one download at a time in this process
 
   std::mutex threads_mutex_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/src/online/trust.h"
 #include "app/src/testing/fake_named_locks.h"
 #include "app/src/testing/fake_site/fake_site.h"
+#include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -74,7 +76,7 @@ class UpdaterTest : public testing::FakeSiteTest {
         if (name == "KIV_SITE") return base_;
         return std::nullopt;
       };
-      updater_ = std::make_unique<Updater>(web_, locks_, timeouts_, env, folder_);
+      updater_ = std::make_unique<Updater>(web_, locks_, timeouts_, env, folder_, installer_limit_);
     }
     return *updater_;
   }
@@ -106,6 +108,7 @@ class UpdaterTest : public testing::FakeSiteTest {
   CurlWebClient web_{std::string(builtin_trust_pem()) + site().certificate_pem(), std::chrono::seconds(5)};
   FakeNamedLocks locks_;
   Timeouts timeouts_ = Timeouts{}.scaled(0.05);
+  uint64_t installer_limit_ = kInstallerLimit;
   std::string base_;
   fs::path dir_;
   fs::path folder_;
@@ -152,34 +155,80 @@ TEST_F(UpdaterTest, AManualCheckDownloadsAndVerifies) {
   ASSERT_TRUE(*found && (*found)->ready);
   EXPECT_EQ((*found)->ready->notes, "Faster suggestions and a new layout.");
   EXPECT_EQ(file_sha256(installer()), (*found)->manifest.sha256);
-  EXPECT_EQ(locks_.log(), (std::vector<std::string>{"acquire Download 1500", "release Download"}));
+  // The sweep of left-over ".part" files, then the download.
+  EXPECT_EQ(locks_.log(), (std::vector<std::string>{"acquire Download 0", "release Download",
+                                                    "acquire Download 1500", "release Download"}));
+  // Asked for as stored: the digest is of the bytes as sent.
+  EXPECT_EQ(site().requests().back()["headers"]["accept-encoding"], "identity");
 }
 
-TEST_F(UpdaterTest, FailedDownloadsLeaveTheStagedUpdateAlone) {
-  struct Case {
-    const char* variant;
-    bool part_stays;
-  };
-  const Case cases[] = {
-      {"wrong-digest", false},          {"installer-stall", true},   {"installer-slow-head", false},
-      {"installer-404", false},         {"installer-to-file", false}, {"installer-to-ftp", false},
-  };
+TEST_F(UpdaterTest, FailedDownloadsLeaveTheStagedUpdateAloneAndNoPart) {
+  // The endless reply passes the installer limit; the compressed one is
+  // kept as sent and fails its digest; the stalled one runs out of time.
+  const char* variants[] = {"wrong-digest",  "installer-stall",   "installer-endless", "installer-gzip",
+                            "installer-slow-head", "installer-404", "installer-to-file", "installer-to-ftp"};
   timeouts_.installer = std::chrono::milliseconds(800);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.variant);
+  installer_limit_ = 1 << 20;
+  for (const char* variant : variants) {
+    SCOPED_TRACE(variant);
     site().reset();
     stage_older();
     const std::string before = ready_text();
-    use(c.variant);
+    use(variant);
     StatusResult result = updater().check_update_task(true, nullptr);
     EXPECT_EQ(error_of(result), kDownloadFailedText);
     EXPECT_EQ(ready_text(), before);
     EXPECT_FALSE(fs::exists(installer()));
-    EXPECT_EQ(fs::exists(partial()), c.part_stays);
-    if (c.part_stays) {
-      EXPECT_EQ(fs::file_size(partial()), 100000u);
-    }
-    fs::remove(partial());
+    EXPECT_FALSE(fs::exists(partial()));
+  }
+}
+
+TEST_F(UpdaterTest, AStalledInstallerEndsAtTheStallLimit) {
+  // 30 s without a byte, the silence measured on a clock the test moves;
+  // the download's own time-out (a minute, on the system's clock) would
+  // end it only much later.
+  auto clock = std::make_shared<core::testing::FakeMonotonicClock>();
+  CurlWebClient web(std::string(builtin_trust_pem()) + site().certificate_pem(), std::chrono::seconds(5), clock);
+  Timeouts product;
+  product.installer = std::chrono::minutes(1);
+  use("installer-stall");
+  auto env = [this](std::string_view name) -> std::optional<std::string> {
+    if (name == "KIV_SITE") return base_;
+    return std::nullopt;
+  };
+  Updater stalled(web, locks_, product, env, folder_);
+  std::future<StatusResult> done = std::async(std::launch::async, [&] { return stalled.check_update_task(true, nullptr); });
+  for (int i = 0; i < 2000 && done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready; ++i) {
+    clock->advance(std::chrono::seconds(1));
+  }
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the stalled download still runs";
+  EXPECT_EQ(error_of(done.get()), kDownloadFailedText);
+  EXPECT_FALSE(fs::exists(partial()));
+  EXPECT_EQ(installer_requests(), 1);
+}
+
+TEST_F(UpdaterTest, LeftOverPartsGoAtTheNextCheckUnlessADownloadRuns) {
+  const fs::path older = partial_path(folder_, "0.1.10");
+  const fs::path named_alike = folder_ / "Kiv-Keyboard-Setup-notes.txt";
+  auto leave_parts = [&] {
+    write(partial(), "half");
+    write(older, "half");
+    write(named_alike, "kept");
+  };
+  use("not-newer");
+  leave_parts();
+  locks_.set_busy("Download");  // another process downloads
+  EXPECT_TRUE(updater().check_update_task(false, nullptr).ok());
+  EXPECT_TRUE(fs::exists(partial()) && fs::exists(older));
+
+  locks_.clear("Download");
+  for (bool manual : {false, true}) {
+    SCOPED_TRACE(manual);
+    leave_parts();
+    EXPECT_TRUE(updater().check_update_task(manual, nullptr).ok());
+    EXPECT_FALSE(fs::exists(partial()));
+    EXPECT_FALSE(fs::exists(older));
+    EXPECT_EQ(read(named_alike), "kept");
   }
 }
 

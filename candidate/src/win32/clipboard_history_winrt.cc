@@ -119,22 +119,24 @@ class HString {
   HSTRING h_ = nullptr;
 };
 
-// Waits for an operation to end and takes its results into `out`. The
-// reader thread is its own, so it waits by looking at the status now and
-// then rather than with a completion handler, whose parameterized type the
+// Waits for an operation to end, at most until `deadline`, and takes its
+// results into `out`; one still running then is cancelled. The reader
+// thread is its own, so it waits by looking at the status now and then
+// rather than with a completion handler, whose parameterized type the
 // runtime would ask for.
-bool finish(IAsyncOperationAny* operation, void* out) {
+bool finish(IAsyncOperationAny* operation, void* out, const core::MonotonicClock& clock,
+            core::MonotonicTime deadline) {
   Ref<IAsyncInfo> info;
   if (FAILED(operation->QueryInterface(IID_IAsyncInfo, reinterpret_cast<void**>(info.put<IAsyncInfo>())))) {
     return false;
   }
   AsyncStatus status = AsyncStatus::Started;
-  for (;;) {
-    if (FAILED(info->get_Status(&status))) return false;
-    if (status != AsyncStatus::Started) break;
-    Sleep(2);
-  }
-  const bool ok = status == AsyncStatus::Completed && SUCCEEDED(operation->GetResults(out));
+  const CallState state = wait_for_call(clock, deadline, [&] {
+    if (FAILED(info->get_Status(&status))) return CallState::kFailed;
+    return status == AsyncStatus::Started ? CallState::kRunning : CallState::kDone;
+  });
+  if (state == CallState::kRunning) info->Cancel();
+  const bool ok = state == CallState::kDone && status == AsyncStatus::Completed && SUCCEEDED(operation->GetResults(out));
   info->Close();
   return ok;
 }
@@ -164,7 +166,7 @@ class WinrtHistory final : public ClipboardHistorySource {
     Ref<IAsyncOperationAny> operation;
     if (FAILED(statics->GetHistoryItemsAsync(operation.put()))) return Open::kFailed;
     Ref<IClipboardHistoryItemsResult> result;
-    if (!finish(operation.get(), result.put())) return Open::kFailed;
+    if (!finish(operation.get(), result.put(), clock_, deadline_)) return Open::kFailed;
     INT32 status = -1;
     if (FAILED(result->get_Status(&status))) return Open::kFailed;
     if (status != 0) return Open::kOff;  // access denied, or the history turned off meanwhile
@@ -190,13 +192,16 @@ class WinrtHistory final : public ClipboardHistorySource {
     Ref<IAsyncOperationAny> operation;
     if (FAILED(view->GetTextAsync(operation.put()))) return {Item::Kind::kFailed, {}};
     HString text;
-    if (!finish(operation.get(), text.put())) return {Item::Kind::kFailed, {}};
+    if (!finish(operation.get(), text.put(), clock_, deadline_)) return {Item::Kind::kFailed, {}};
     return {Item::Kind::kText, text.utf8()};
   }
 
  private:
   bool initialized_ = false;
   IVectorViewAny* items_ = nullptr;  // owned
+  // The source lives for one read: every wait of it shares one limit.
+  const core::SystemMonotonicClock clock_;
+  const core::MonotonicTime deadline_ = clock_.now() + kClipboardReadLimit;
 };
 
 }  // namespace

@@ -125,6 +125,9 @@ class ProcessGroup {
   // Waits for the first process to exit by itself: its exit code, or the
   // system's error text.
   virtual std::variant<int, std::string> wait() = 0;
+  // Whether the first process has exited (or was ended); never waits. The
+  // rest of the group may still run and hold the output open.
+  virtual bool has_exited() = 0;
   // Ends every process of the group at once, waits until the first is gone
   // and closes the input. Safe to call again.
   virtual void end() = 0;

@@ -286,6 +286,19 @@ class PosixGroup final : public ProcessGroup {
     return exit_code_;
   }
 
+  bool has_exited() override {
+    if (exited_ || reaped_) return true;
+    siginfo_t info{};
+    // WNOWAIT, as wait(): the id stays the group's until end().
+    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+      if (errno != EINTR) return false;
+    }
+    if (info.si_pid == 0) return false;
+    exited_ = true;
+    exit_code_ = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+    return true;
+  }
+
   void end() override {
     if (!reaped_) {
       ::kill(-pid_, SIGKILL);

@@ -28,6 +28,7 @@ class FakeGroup final : public ProcessGroup {
   }
   void close_input() override { state_->input_closed = true; }
   std::variant<int, std::string> wait() override { return state_->exit_code; }
+  bool has_exited() override { return state_->exited || state_->ended; }
   void end() override {
     state_->ended = true;
     state_->input_closed = true;

@@ -18,6 +18,7 @@ struct FakeGroupState {
   std::string output;  // what the program writes, read out in order
   size_t read = 0;     // how much of it was read
   int exit_code = 0;
+  bool exited = false;  // the first process has ended by itself
   std::string input;  // what was written to it
   bool input_closed = false;
   bool read_cancelled = false;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives `kivtool dictate` with the fake worker: a whole dictation through
-# "stop", a missing worker, Ctrl+C, and a host that is killed (its worker
-# must not outlive it).
+# "stop", a missing worker, a worker whose own child holds its output after
+# it exits, Ctrl+C, and a host that is killed (its worker must not outlive
+# it).
 set -euo pipefail
 kivtool="$1"
 fake="$2"
@@ -45,6 +46,16 @@ expect_eq "$out" '{"type":"status","message":"Loading"}
 
 if err="$("$kivtool" dictate "$dir/missing-worker" 2>&1)"; then fail "a missing worker started"; fi
 expect_eq "$err" "Dictation worker unavailable: No such file or directory (os error 2)"
+
+# A worker that exits while a process it started holds its output: kivtool
+# ends the worker's group, reports the end and returns.
+printf 'spawn-grandchild %s\nemit {"type":"recording"}\nexit 0\n' "$dir/grandchild.pid" > "$dir/orphan.txt"
+status=0
+out="$(FAKE_DICTATION_SCRIPT="$dir/orphan.txt" timeout 20 "$kivtool" dictate "$fake" </dev/null 2>/dev/null)" || status=$?
+expect_eq "$status" 1
+expect_eq "$out" '{"type":"recording"}
+{"type":"error","message":"Dictation worker stopped unexpectedly"}'
+wait_ended "$(cat "$dir/grandchild.pid")"
 
 printf 'emit {"type":"recording"}\nsleep 100000\n' > "$dir/hang.txt"
 export FAKE_DICTATION_SCRIPT="$dir/hang.txt"

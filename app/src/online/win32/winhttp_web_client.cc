@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/src/online/hops.h"
@@ -18,7 +20,6 @@ namespace kiv::app {
 namespace {
 
 using std::chrono::milliseconds;
-using std::chrono::steady_clock;
 
 struct InternetHandle {
   HINTERNET h = nullptr;
@@ -131,8 +132,8 @@ void CALLBACK on_status(HINTERNET request, DWORD_PTR context, DWORD status, LPVO
 class WinHttpHops final : public HopTransport {
  public:
   WinHttpHops(const void* trust, bool (*accepts)(const void*, PCCERT_CONTEXT, const std::wstring&),
-              milliseconds connect_cap)
-      : trust_(trust), accepts_(accepts), connect_cap_(connect_cap) {}
+              milliseconds connect_cap, const core::MonotonicClock& clock)
+      : trust_(trust), accepts_(accepts), connect_cap_(connect_cap), clock_(clock) {}
 
   std::optional<UrlParts> parse(const std::string& address) override {
     Cracked c;
@@ -157,7 +158,8 @@ class WinHttpHops final : public HopTransport {
   }
 
   HopResult transfer(const Hop& hop, BodySink& sink) override {
-    const auto deadline = steady_clock::now() + hop.remaining;
+    const auto deadline = clock_.now() + hop.remaining;
+    StallWatch watch(clock_, hop.stall_limit);
     Cracked url;
     if (!crack(hop.address, url)) return failed("the address is not a web address");
     const bool secure = url.parts.scheme == "https";
@@ -166,11 +168,14 @@ class WinHttpHops final : public HopTransport {
                                        WINHTTP_NO_PROXY_BYPASS, 0));
     if (session.h == nullptr) return failed("the request could not be set up");
     const DWORD all = clamp_ms(hop.remaining);
+    // Waiting for the head is a wait for bytes too: the stall limit bounds it.
     WinHttpSetTimeouts(session.h, static_cast<int>(all),
                        static_cast<int>(clamp_ms(std::min(hop.remaining, connect_cap_))),
-                       static_cast<int>(all), static_cast<int>(all));
-    DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_GZIP;
-    WinHttpSetOption(session.h, WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof(decompression));
+                       static_cast<int>(all), static_cast<int>(clamp_ms(watch.next_wait(hop.remaining))));
+    if (!hop.identity_encoding) {
+      DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_GZIP;
+      WinHttpSetOption(session.h, WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof(decompression));
+    }
     DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     WinHttpSetOption(session.h, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof(redirects));
 
@@ -199,6 +204,7 @@ class WinHttpHops final : public HopTransport {
     std::wstring headers;
     if (hop.authorization) headers += L"Authorization: " + core::wide(*hop.authorization) + L"\r\n";
     if (hop.content_type) headers += L"Content-Type: " + core::wide(*hop.content_type) + L"\r\n";
+    if (hop.identity_encoding) headers += L"Accept-Encoding: identity\r\n";
     const std::string body = hop.body.value_or(std::string());
     const BOOL sent = WinHttpSendRequest(
         request.h, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
@@ -210,9 +216,10 @@ class WinHttpHops final : public HopTransport {
       return failed("the site's certificate is not trusted");
     }
     if (!sent || !WinHttpReceiveResponse(request.h, nullptr)) {
-      return failed(GetLastError() == ERROR_WINHTTP_TIMEOUT ? "the time ran out"
-                                                            : "the site could not be reached");
+      if (GetLastError() != ERROR_WINHTTP_TIMEOUT) return failed("the site could not be reached");
+      return failed(watch.stalled() ? watch.detail() : std::string("the time ran out"));
     }
+    watch.arrived();
 
     DWORD status = 0;
     DWORD size = sizeof(status);
@@ -231,15 +238,18 @@ class WinHttpHops final : public HopTransport {
 
     std::vector<char> buffer(64 * 1024);
     while (true) {
-      const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
+      const auto left = std::chrono::duration_cast<milliseconds>(deadline - clock_.now());
       if (left.count() <= 0) return {HopResult::Kind::kBodyFailed, code, {}, "the time ran out"};
-      DWORD receive = clamp_ms(left);
+      DWORD receive = clamp_ms(watch.next_wait(left));
       WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receive, sizeof(receive));
       DWORD read = 0;
       if (!WinHttpReadData(request.h, buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
-        return {HopResult::Kind::kBodyFailed, code, {}, "the reply broke off"};
+        const bool timed_out = GetLastError() == ERROR_WINHTTP_TIMEOUT;
+        if (timed_out && watch.stalled()) return {HopResult::Kind::kBodyFailed, code, {}, watch.detail()};
+        return {HopResult::Kind::kBodyFailed, code, {}, timed_out ? "the time ran out" : "the reply broke off"};
       }
       if (read == 0) return {HopResult::Kind::kDone, code, {}, {}};
+      watch.arrived();
       if (!sink.write(std::string_view(buffer.data(), read))) {
         return {HopResult::Kind::kBodyFailed, code, {}, "the reply was refused"};
       }
@@ -253,7 +263,7 @@ class WinHttpHops final : public HopTransport {
     std::wstring object;  // path and query, as written
   };
 
-  static HopResult failed(const char* detail) { return {HopResult::Kind::kTransport, 0, {}, detail}; }
+  static HopResult failed(std::string detail) { return {HopResult::Kind::kTransport, 0, {}, std::move(detail)}; }
 
   static bool crack(const std::string& address, Cracked& out) {
     const std::wstring text = core::wide(address);
@@ -293,6 +303,7 @@ class WinHttpHops final : public HopTransport {
   const void* trust_;
   bool (*accepts_)(const void*, PCCERT_CONTEXT, const std::wstring&);
   milliseconds connect_cap_;
+  const core::MonotonicClock& clock_;
 };
 
 }  // namespace
@@ -309,7 +320,7 @@ WebOutcome WinHttpWebClient::send(const WebRequest& request, BodySink& sink) {
       [](const void* trust, PCCERT_CONTEXT server, const std::wstring& host) {
         return static_cast<const Trust*>(trust)->accepts(server, host);
       },
-      connect_cap_);
+      connect_cap_, clock);
   return send_by_hops(request, hops, sink, clock);
 }
 

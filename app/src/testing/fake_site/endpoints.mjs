@@ -219,6 +219,8 @@ const installerKinds = {
   good: () => ({ body: installer('small').bytes, headers: { 'Content-Type': 'application/octet-stream' } }),
   big: () => ({ body: installer('big').bytes, headers: { 'Content-Type': 'application/octet-stream' } }),
   stall: () => ({ body: installer('small').bytes, stallAfter: 100000 }),
+  endless: () => ({ body: installer('small').bytes, endless: true, headers: { 'Content-Type': 'application/octet-stream' } }),
+  gzip: () => ({ body: installer('small').bytes, gzip: true, headers: { 'Content-Type': 'application/octet-stream' } }),
   'slow-head': () => ({ body: installer('small').bytes, delayMs: 3000 }),
   404: () => ({ status: 404, body: '{}' }),
   'to-file': () => ({ status: 302, headers: { Location: 'file:///etc/passwd' }, body: '' }),
@@ -274,7 +276,7 @@ const manifestVariants = {
   big: (req) => manifestReply(manifest(req, 'big')),
 };
 // Manifests whose installer address answers as its kind does.
-for (const kind of ['stall', 'slow-head', '404', 'to-file', 'to-ftp', 'to-http']) {
+for (const kind of ['stall', 'endless', 'gzip', 'slow-head', '404', 'to-file', 'to-ftp', 'to-http']) {
   manifestVariants[`installer-${kind}`] = (req) => manifestReply(manifest(req, kind));
 }
 

@@ -197,6 +197,10 @@ int FakeSite::connections() const {
   return control("GET", "/__requests", {})["connections"].get<int>();
 }
 
+int FakeSite::connections(const std::string& scheme) const {
+  return control("GET", "/__requests", {})["connectionsBy"][scheme].get<int>();
+}
+
 void FakeSite::reset() { control("POST", "/__reset", {}); }
 
 std::unique_ptr<FakeSite> FakeSiteTest::site_;

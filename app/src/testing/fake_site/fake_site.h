@@ -43,8 +43,10 @@ class FakeSite {
   // As a browser does: asks for `address` without following a redirect and
   // gives the Location header exactly as sent ("" without one).
   std::string location_of(const std::string& address) const;
-  // TCP connections accepted since the last reset.
+  // TCP connections accepted since the last reset; by one port ("http"
+  // takes the control requests too, "https" only the tests' own).
   int connections() const;
+  int connections(const std::string& scheme) const;
   void reset();
 
  private:

@@ -31,6 +31,7 @@ const site = {
   scenarios: new Map(), // request target, or "METHOD target", to its scenario
   requests: [],
   connections: 0,
+  connectionsBy: { http: 0, https: 0 }, // the same, by the server's scheme
   state: {}, // for endpoint behaviours; emptied by /__reset
 };
 const sockets = new Set();
@@ -41,6 +42,7 @@ function reset() {
   site.scenarios.clear();
   site.requests = [];
   site.connections = 0;
+  site.connectionsBy = { http: 0, https: 0 };
   site.state = {};
 }
 
@@ -53,7 +55,7 @@ function sendJson(res, status, value) {
 function checkScenario(s) {
   if (typeof s !== 'object' || s === null || Array.isArray(s)) return 'a scenario is a JSON object';
   if (typeof s.path !== 'string' || !s.path.startsWith('/')) return 'path must be a text starting with /';
-  const numbers = ['status', 'delayMs', 'stallAfter', 'contentLength', 'redirects'];
+  const numbers = ['status', 'delayMs', 'stallAfter', 'contentLength', 'redirects', 'redirectStatus'];
   for (const key of numbers) {
     if (s[key] !== undefined && !(Number.isInteger(s[key]) && s[key] >= 0)) return `${key} must be a whole number`;
   }
@@ -81,7 +83,7 @@ function serve(req, res, scenario, hopsLeft) {
     return;
   }
   if (scenario.redirectTo !== undefined) {
-    res.writeHead(302, { Location: scenario.redirectTo, 'Content-Length': 0 });
+    res.writeHead(scenario.redirectStatus ?? 302, { Location: scenario.redirectTo, 'Content-Length': 0 });
     res.end();
     return;
   }
@@ -93,11 +95,22 @@ function serve(req, res, scenario, hopsLeft) {
     body = zlib.gzipSync(body);
     headers['Content-Encoding'] = 'gzip';
   }
-  headers['Content-Length'] = scenario.contentLength ?? body.length;
+  if (!scenario.endless) headers['Content-Length'] = scenario.contentLength ?? body.length;
   res.on('error', () => {}); // a client that went away is no fault of the site
   setTimeout(() => {
     if (res.destroyed || !res.socket || res.socket.destroyed) return;
     res.writeHead(scenario.status ?? 200, headers);
+    if (scenario.endless) {
+      // The body again and again, as fast as the client takes it, until it
+      // goes away.
+      const chunk = body.length > 0 ? body : Buffer.alloc(65536, 0x5a);
+      const pump = () => {
+        while (!res.destroyed && res.write(chunk)) {}
+        if (!res.destroyed) res.once('drain', pump);
+      };
+      pump();
+      return;
+    }
     if (scenario.stallAfter !== undefined) {
       res.write(body.subarray(0, scenario.stallAfter));
       res.flushHeaders();
@@ -131,7 +144,9 @@ function handle(scheme) {
         return sendJson(res, 200, {});
       }
       if (target === '/__requests' && req.method === 'GET') {
-        return sendJson(res, 200, { requests: site.requests, connections: site.connections });
+        return sendJson(res, 200, {
+          requests: site.requests, connections: site.connections, connectionsBy: site.connectionsBy,
+        });
       }
       if (target === '/__reset' && req.method === 'POST') {
         reset();
@@ -169,17 +184,18 @@ function handle(scheme) {
   };
 }
 
-function track(server) {
+function track(server, scheme) {
   server.on('connection', (socket) => {
     site.connections += 1;
+    site.connectionsBy[scheme] += 1;
     sockets.add(socket);
     socket.on('close', () => sockets.delete(socket));
   });
   return server;
 }
 
-const plain = track(http.createServer(handle('http')));
-const secure = track(https.createServer(tls, handle('https')));
+const plain = track(http.createServer(handle('http')), 'http');
+const secure = track(https.createServer(tls, handle('https')), 'https');
 
 function stop() {
   plain.close();

@@ -344,6 +344,8 @@ class Win32Group final : public ProcessGroup {
     return exit_code_;
   }
 
+  bool has_exited() override { return !process_ || ::WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0; }
+
   void end() override {
     // Closing the job's only handle ends the program and all it started.
     job_.reset();

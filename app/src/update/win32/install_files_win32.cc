@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "app/src/modes/install_files.h"
+#include "app/src/update/install_files.h"
 #include "app/src/online/named_lock.h"
 #include "core/src/base/os.h"
 #include "core/src/base/win32/wide.h"

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <string>
 
-#include "app/src/modes/install_files.h"
-#include "app/src/modes/posix_write.h"
+#include "app/src/update/install_files.h"
+#include "app/src/update/posix_write.h"
 #include "app/src/state/io_error_text.h"
 #include "app/src/system/system_tools.h"
 #include "core/src/base/os.h"

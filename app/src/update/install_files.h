@@ -9,7 +9,9 @@
 //
 // Implementations: install_files_posix.cc (Linux: the folder is held open
 // and every operation is made relative to it; a symlink stands in for a
-// junction) and win32/. One thread (the step's own).
+// junction) and win32/. One thread (the step's own, or the install
+// request's, which opens the folder once to refuse at once what the step
+// would refuse).
 #pragma once
 
 #include <filesystem>
@@ -49,5 +51,8 @@ class InstallFiles {
 };
 
 std::unique_ptr<InstallFiles> system_install_files();
+
+// "The updates folder is unsafe: " and what open_requester_folder said.
+std::string unsafe_updates_folder_text(const core::Error& refusal);
 
 }  // namespace kiv::app
