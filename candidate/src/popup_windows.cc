@@ -245,7 +245,7 @@ void PopupWindows::refresh_extras_panel(CandidateWindow& panel, double now, bool
   if (m > space) {
     scroll = before;
     layout = config_.panel_layout(*panel.canvas, a.dark, content, recent,
-                                  std::max(space - m + kPanelGridLimit, 60.0f), scroll);
+                                  panel_grid_limit(space, m, layout->grid_height, layout->least_grid), scroll);
     if (!layout) {
       panel.scroll = before;
       return;
