@@ -281,6 +281,19 @@ void PopupWindows::on_click(Popup popup, ui::PixelPoint point) {
   if (callback && *callback) (*callback)(*action);
 }
 
+bool PopupWindows::click_item(const ui::ClickAction& action) {
+  const bool on_panel = action.tag == ui::ClickAction::kExtrasTab || action.tag == ui::ClickAction::kExtrasCell ||
+                        action.tag == ui::ClickAction::kJumpToSection;
+  const Popup popup = on_panel ? Popup::kPanel : Popup::kCandidates;
+  std::optional<ui::PixelPoint> point;
+  if (auto w = slot(popup).write()) {
+    if (shown(**w)) point = action_point((*w)->anim, action, now());
+  }
+  if (!point) return false;
+  on_click(popup, *point);
+  return true;
+}
+
 bool PopupWindows::on_wheel(Popup popup, int delta) {
   if (popup != Popup::kPanel) return false;
   if (auto w = panel_.write()) {

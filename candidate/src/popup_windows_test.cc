@@ -216,6 +216,38 @@ TEST_F(PopupTest, ClicksFromTheLastItemInsideTheClip) {
   EXPECT_EQ(clicks_[3].index, 1u);
 }
 
+TEST_F(PopupTest, ClicksByActionLandOnTheItemAndGoThroughTheHitTest) {
+  using ui::testing::item;
+  show(list("ami", {"আমি"}));
+  CandidateWindow& w = record();
+  ui::SceneItem row = item("row", {0, 0, 100, 100});
+  row.action = {ui::ClickAction::kRow, 0, 1};
+  ui::SceneItem cover = item("cover", {0, 0, 100, 60});  // over the row's centre
+  cover.action = {ui::ClickAction::kRow, 0, 2};
+  ui::SceneItem cell = item("cell", {0, 120, 40, 40});  // half out of its clip
+  cell.action = {ui::ClickAction::kExtrasItem, 0, 7};
+  cell.clip = ui::RectF{0, 140, 200, 60};
+  ui::SceneItem gone = item("gone", {0, 300, 40, 40});  // wholly out of it
+  gone.action = {ui::ClickAction::kExtrasItem, 0, 8};
+  gone.clip = ui::RectF{0, 0, 200, 200};
+  popups_.update_window(w, ui::Scene{{row, cover, cell, gone}, std::nullopt}, 228, 400,
+                        core::monotonic_seconds(clock_.now()), true, false);
+  give_back();
+  ws_.advance_to(1);
+  EXPECT_TRUE(popups_.click_item({ui::ClickAction::kRow, 0, 2}));
+  EXPECT_TRUE(popups_.click_item({ui::ClickAction::kRow, 0, 1}));  // its centre is under the cover
+  EXPECT_TRUE(popups_.click_item({ui::ClickAction::kExtrasItem, 0, 7}));
+  EXPECT_FALSE(popups_.click_item({ui::ClickAction::kExtrasItem, 0, 8}));
+  EXPECT_FALSE(popups_.click_item({ui::ClickAction::kRow, 0, 5}));
+  EXPECT_FALSE(popups_.click_item({ui::ClickAction::kExtrasCell, 0, 0}));  // no panel
+  ASSERT_EQ(clicks_.size(), 3u);
+  EXPECT_EQ(clicks_[0].index, 2u);
+  EXPECT_EQ(clicks_[1].index, 2u);  // as a mouse there would
+  EXPECT_EQ(clicks_[2].index, 7u);
+  popups_.hide_candidates();
+  EXPECT_FALSE(popups_.click_item({ui::ClickAction::kRow, 0, 2}));
+}
+
 TEST_F(PopupTest, CallbackRunsAfterTheStateIsReleased) {
   show(list("ami", {"আমি", "আমার"}));
   ws_.advance_to(1);

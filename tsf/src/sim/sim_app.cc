@@ -181,9 +181,15 @@ SimApp::Outcome SimApp::act(const SimAction& action) {
   resent_names_.clear();
   using Kind = SimAction::Kind;
   switch (action.kind) {
-    case Kind::kClick:
-      if (!manager_->popups().click(action.click)) outcome.note = "nothing there to click";
+    case Kind::kClick: {
+      // Under --window the library's own windows are on screen: the click
+      // goes to their hit test; else to the text pop-up.
+      const ui::ClickAction& c = action.click;
+      SimWindowPump* pump = manager_->window_pump();
+      const bool clicked = pump ? pump->click(c.tag, c.small, c.index) != 0 : manager_->popups().click(c);
+      if (!clicked) outcome.note = "nothing there to click";
       break;
+    }
     case Kind::kEndComposition:
       document().end_compositions_by_application();
       break;
