@@ -1,5 +1,8 @@
 #include "candidate/src/candidate_window.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ui/src/transition.h"
 
 namespace kiv::candidate {
@@ -50,6 +53,27 @@ std::optional<ui::ClickAction> hit_test(const ui::AnimatedWindow& w, ui::PixelPo
     if (it->clip && !contains(*it->clip, p)) continue;
     const ui::ItemTransition* t = transition_of(w, it->key);
     if (t && contains(ui::item_rect_at(*t, now), p)) return it->action;
+  }
+  return std::nullopt;
+}
+
+std::optional<ui::PixelPoint> action_point(const ui::AnimatedWindow& w, const ui::ClickAction& action, double now) {
+  if (!w.scene || action.tag == ui::ClickAction::kNone) return std::nullopt;
+  const auto& items = w.scene->items;
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (it->action != action) continue;
+    const ui::ItemTransition* t = transition_of(w, it->key);
+    if (!t) continue;
+    ui::RectF r = ui::item_rect_at(*t, now);
+    if (it->clip) {
+      const float left = std::max(r.x, it->clip->x), top = std::max(r.y, it->clip->y);
+      const float right = std::min(r.right(), it->clip->right()), bottom = std::min(r.bottom(), it->clip->bottom());
+      if (right <= left || bottom <= top) continue;  // scrolled out of its clip
+      r = {left, top, right - left, bottom - top};
+    }
+    const ui::PointF origin = ui::content_origin(w, now);
+    return ui::PixelPoint{std::int32_t(std::floor((double(r.x) + r.w / 2.0 + origin.x) * w.scale)),
+                          std::int32_t(std::floor((double(r.y) + r.h / 2.0 + origin.y) * w.scale))};
   }
   return std::nullopt;
 }

@@ -59,6 +59,13 @@ std::uint32_t wanted_timer_interval(const ui::AnimatedWindow& w, double now);
 // clips.
 std::optional<ui::ClickAction> hit_test(const ui::AnimatedWindow& w, ui::PixelPoint point, double now);
 
+// Where a click on the item that carries `action` lands, in window pixels:
+// the centre of the last such item (the one drawn on top) at its animated
+// rectangle, within its clip; none when no such item is shown. Tools that
+// click by what they mean (kiv-sim's scripted clicks) hand this point to
+// the window's own hit test.
+std::optional<ui::PixelPoint> action_point(const ui::AnimatedWindow& w, const ui::ClickAction& action, double now);
+
 // The centre of candidate row `row` in window pixels, packed as x in the low
 // 16 bits and y in the next 16; -1 when the row is not shown.
 std::int64_t row_centre(const ui::AnimatedWindow& w, std::uint64_t row, double now);

@@ -309,6 +309,10 @@ std::optional<PanelLayout> layout_extras_panel(ui::Canvas& canvas, const PanelLa
   layout.scene.items = std::move(items);
   layout.width = kPanelWidth;
   layout.height = height;
+  layout.grid_height = V;
+  // The first row of a section: 2 above its title, the title, the cells
+  // and the 4 the scroll keeps below a selected cell.
+  layout.least_grid = 2 + kSectionTitle + look.cell_height + 4;
   scroll.offset = offset;
   scroll.last_tab = t;
   scroll.last_cell = cell;

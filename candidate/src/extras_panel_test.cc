@@ -271,6 +271,24 @@ TEST_F(PanelLayoutTest, ASmallLimitScrollsWithinA60DipGrid) {
   EXPECT_EQ(scroll_.grid_limit, 60);
 }
 
+TEST_F(PanelLayoutTest, TheLeastGridShowsTheSelectedRowWhole) {
+  // Stickers (92 DIP cells) and GIFs (82), at the first cell and further down.
+  for (const std::uint8_t tab : {std::uint8_t(1), std::uint8_t(2)}) {
+    for (const size_t cell : {size_t(0), size_t(4)}) {
+      SCOPED_TRACE(std::to_string(tab) + " " + std::to_string(cell));
+      scroll_ = PanelScroll{};
+      const float least = lay_out(tab, cell).least_grid;
+      EXPECT_FLOAT_EQ(least, 2 + 20 + panel_tab(tab).cell_height + 4);
+      scroll_ = PanelScroll{};
+      const PanelLayout layout = lay_out(tab, cell, least);
+      EXPECT_FLOAT_EQ(layout.grid_height, least);
+      const ui::RectF r = item_of(layout.scene.items, "c:" + std::to_string(tab) + ":" + std::to_string(cell)).rect;
+      EXPECT_GE(r.y, kG);
+      EXPECT_LE(r.y + r.h, kG + least);
+    }
+  }
+}
+
 TEST_F(PanelLayoutTest, ClosedIsLaidOutAsTheEmojiTab) {
   const PanelLayout layout = lay_out(kPanelClosed, 7);
   EXPECT_TRUE(item_of(layout.scene.items, "t:tab:0").selected);

@@ -28,6 +28,11 @@ struct PanelScroll {
 struct PanelLayout {
   ui::Scene scene;
   float width = 0, height = 0;  // content size, without the window's margins
+  float grid_height = 0;        // of the scrolled grid, within `height`
+  // The least grid height that still shows one whole row of the tab's
+  // cells (with a section's title above it): what a short work area may
+  // take from the grid, and no more.
+  float least_grid = 0;
 };
 
 // Lays the panel out with grid height `grid_limit`, updating `scroll`;

@@ -36,6 +36,10 @@ bool panel_goes_below(float space_below, float space_above, float height, bool c
   return fits_below;
 }
 
+float panel_grid_limit(float space, float height, float grid_height, float least_grid) {
+  return std::max({grid_height - (height - space), least_grid, 60.0f});
+}
+
 bool theme_is_dark(std::string_view name, const std::function<bool()>& system_dark) {
   if (name == "dark") return true;
   if (name == "light") return false;

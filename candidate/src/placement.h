@@ -48,6 +48,10 @@ bool needs_fresh_show(bool shown, StyleTag old_style, StyleTag style, bool old_d
 // room below and above the anchor.
 bool panel_goes_below(float space_below, float space_above, float height, bool currently_below,
                       bool forced);
+// The grid height limit for a panel `height` DIPs high, whose grid is
+// `grid_height` of it, in `space` DIPs: the grid gives up what does not
+// fit, but keeps `least_grid` (one row of cells) and never less than 60.
+float panel_grid_limit(float space, float height, float grid_height, float least_grid);
 
 // "dark" and "light" by exact bytes; any other name follows the system.
 bool theme_is_dark(std::string_view name, const std::function<bool()>& system_dark);

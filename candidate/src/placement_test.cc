@@ -85,6 +85,19 @@ TEST(PlacementTest, SideOfThePanel) {
   }
 }
 
+TEST(PlacementTest, PanelGridLimitKeepsOneRow) {
+  const struct {
+    const char* what;
+    float space, height, grid, least, limit;
+  } cases[] = {
+      {"a full grid gives up what does not fit", 250, 316.6f, 240, 118, 173.4f},
+      {"a shorter grid gives up only as much", 250, 276.6f, 200, 118, 173.4f},
+      {"but never its last row", 150, 316.6f, 240, 118, 118},
+      {"nor 60", 100, 316.6f, 240, 40, 60},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(panel_grid_limit(c.space, c.height, c.grid, c.least), c.limit, 1e-3) << c.what;
+}
+
 TEST(PlacementTest, ThemeByExactName) {
   const auto system_dark = [] { return true; };
   EXPECT_TRUE(theme_is_dark("dark", {}));

@@ -245,7 +245,7 @@ void PopupWindows::refresh_extras_panel(CandidateWindow& panel, double now, bool
   if (m > space) {
     scroll = before;
     layout = config_.panel_layout(*panel.canvas, a.dark, content, recent,
-                                  std::max(space - m + kPanelGridLimit, 60.0f), scroll);
+                                  panel_grid_limit(space, m, layout->grid_height, layout->least_grid), scroll);
     if (!layout) {
       panel.scroll = before;
       return;
@@ -279,6 +279,19 @@ void PopupWindows::on_click(Popup popup, ui::PixelPoint point) {
     return;
   }
   if (callback && *callback) (*callback)(*action);
+}
+
+bool PopupWindows::click_item(const ui::ClickAction& action) {
+  const bool on_panel = action.tag == ui::ClickAction::kExtrasTab || action.tag == ui::ClickAction::kExtrasCell ||
+                        action.tag == ui::ClickAction::kJumpToSection;
+  const Popup popup = on_panel ? Popup::kPanel : Popup::kCandidates;
+  std::optional<ui::PixelPoint> point;
+  if (auto w = slot(popup).write()) {
+    if (shown(**w)) point = action_point((*w)->anim, action, now());
+  }
+  if (!point) return false;
+  on_click(popup, *point);
+  return true;
 }
 
 bool PopupWindows::on_wheel(Popup popup, int delta) {

@@ -75,6 +75,11 @@ class PopupWindows final : public WindowEvents {
   void on_timer(Popup popup) override;
   void on_click(Popup popup, ui::PixelPoint point) override;
   bool on_wheel(Popup popup, int delta) override;
+  // A click on the shown item that carries `action` (a row, a strip item, a
+  // panel tab or cell, the microphone), through the same hit test as a
+  // click of the mouse: for hosts that click by what they mean. False when
+  // its window is not shown or shows no such item.
+  bool click_item(const ui::ClickAction& action);
   std::int64_t on_app(Popup popup, AppMessage message, std::uint64_t wparam) override;
 
   // For the extras panel, which lives beside the candidate window.

@@ -30,7 +30,8 @@ class PopupTest : public ::testing::Test {
                          if (panel_height_ <= 0) return std::nullopt;
                          // The grid takes what the limit leaves.
                          return PanelLayout{panel_scene_, 460,
-                                            std::max(panel_height_ + limit - kPanelGridLimit, 1.0f)};
+                                            std::max(panel_height_ + limit - kPanelGridLimit, 1.0f), limit,
+                                            least_grid_};
                        },
                        [this](WindowId) { ++warm_ups_; }};
   }
@@ -57,15 +58,22 @@ class PopupTest : public ::testing::Test {
     return **borrowed_;
   }
   void give_back() { borrowed_.reset(); }
+  void hide_panel_now() {
+    CandidateWindow& p = record(Popup::kPanel);
+    popups_.hide_window_now(p);
+    give_back();
+  }
 
   // Opens the panel on a stand-in layout, below a caret at `anchor`.
-  CandidateWindow& open_panel(ui::PixelRect anchor, std::uint8_t tab = 0) {
+  CandidateWindow& open_panel(ui::PixelRect anchor, std::uint8_t tab = 0,
+                              ui::PixelRect work_area = {0, 0, 1920, 1040}, float scale = 1) {
     popups_.create_window(Popup::kPanel);
     CandidateWindow& p = record(Popup::kPanel);
     p.content = PanelContent{};
     p.content->tab = tab;
     p.anim.anchor = anchor;
-    p.anim.work_area = {0, 0, 1920, 1040};
+    p.anim.work_area = work_area;
+    p.anim.scale = scale;
     popups_.refresh_extras_panel(p, core::monotonic_seconds(clock_.now()), true);
     return p;
   }
@@ -77,6 +85,7 @@ class PopupTest : public ::testing::Test {
   std::vector<ui::ClickAction> clicks_;
   std::vector<PanelCall> panel_calls_;
   float panel_height_ = 200;
+  float least_grid_ = 60;
   ui::Scene panel_scene_;
   int warm_ups_ = 0;
   PopupWindows popups_{config(stopwatch_)};
@@ -205,6 +214,38 @@ TEST_F(PopupTest, ClicksFromTheLastItemInsideTheClip) {
   EXPECT_EQ(clicks_[1].index, 1u);
   EXPECT_EQ(clicks_[2], (ui::ClickAction{ui::ClickAction::kExtrasCell, 0, 7}));
   EXPECT_EQ(clicks_[3].index, 1u);
+}
+
+TEST_F(PopupTest, ClicksByActionLandOnTheItemAndGoThroughTheHitTest) {
+  using ui::testing::item;
+  show(list("ami", {"আমি"}));
+  CandidateWindow& w = record();
+  ui::SceneItem row = item("row", {0, 0, 100, 100});
+  row.action = {ui::ClickAction::kRow, 0, 1};
+  ui::SceneItem cover = item("cover", {0, 0, 100, 60});  // over the row's centre
+  cover.action = {ui::ClickAction::kRow, 0, 2};
+  ui::SceneItem cell = item("cell", {0, 120, 40, 40});  // half out of its clip
+  cell.action = {ui::ClickAction::kExtrasItem, 0, 7};
+  cell.clip = ui::RectF{0, 140, 200, 60};
+  ui::SceneItem gone = item("gone", {0, 300, 40, 40});  // wholly out of it
+  gone.action = {ui::ClickAction::kExtrasItem, 0, 8};
+  gone.clip = ui::RectF{0, 0, 200, 200};
+  popups_.update_window(w, ui::Scene{{row, cover, cell, gone}, std::nullopt}, 228, 400,
+                        core::monotonic_seconds(clock_.now()), true, false);
+  give_back();
+  ws_.advance_to(1);
+  EXPECT_TRUE(popups_.click_item({ui::ClickAction::kRow, 0, 2}));
+  EXPECT_TRUE(popups_.click_item({ui::ClickAction::kRow, 0, 1}));  // its centre is under the cover
+  EXPECT_TRUE(popups_.click_item({ui::ClickAction::kExtrasItem, 0, 7}));
+  EXPECT_FALSE(popups_.click_item({ui::ClickAction::kExtrasItem, 0, 8}));
+  EXPECT_FALSE(popups_.click_item({ui::ClickAction::kRow, 0, 5}));
+  EXPECT_FALSE(popups_.click_item({ui::ClickAction::kExtrasCell, 0, 0}));  // no panel
+  ASSERT_EQ(clicks_.size(), 3u);
+  EXPECT_EQ(clicks_[0].index, 2u);
+  EXPECT_EQ(clicks_[1].index, 2u);  // as a mouse there would
+  EXPECT_EQ(clicks_[2].index, 7u);
+  popups_.hide_candidates();
+  EXPECT_FALSE(popups_.click_item({ui::ClickAction::kRow, 0, 2}));
 }
 
 TEST_F(PopupTest, CallbackRunsAfterTheStateIsReleased) {
@@ -405,6 +446,38 @@ TEST_F(PopupTest, PanelSideAndHeight) {
   EXPECT_NEAR(panel_calls_[1].grid_limit, 614 - 700 + 240, 1e-3);
   EXPECT_EQ(panel_calls_[1].scroll.last_tab, 9);
   give_back();
+}
+
+// A laptop screen at 125 %: the candidate window of a word with its strip
+// (323 DIPs of content) leaves about 140 DIPs on either side, less than the
+// panel of the Stickers tab (316.6 DIPs with its 240 DIP grid, 194.6 with
+// one row of 92 DIP cells).
+TEST_F(PopupTest, PanelOnAShortScreenKeepsItsTabsAndARowOfCellsOnIt) {
+  panel_height_ = 316.6f;
+  least_grid_ = 118;
+  const struct {
+    int screen;
+    bool below;
+  } cases[] = {
+      {768, false},  // 143.6 DIPs above, 135.6 below
+      {800, true},   // 143.6 above, 161.2 below
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    panel_calls_.clear();
+    CandidateWindow& p = open_panel({300, 187, 700, 591}, 1, {0, 0, 1366, c.screen}, 1.25f);
+    EXPECT_EQ(p.anim.below, c.below);
+    ASSERT_EQ(panel_calls_.size(), 2u);
+    EXPECT_FLOAT_EQ(panel_calls_[1].grid_limit, 118);  // one row, not a sliver
+    const WindowId id = p.handle;
+    give_back();
+    // The content, 194.6 DIPs (243 pixels), lies on the screen: the tabs at
+    // its top, the row and the key hint under them.
+    const std::int32_t top = ws_.window(id)->position.y + 18;
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + 243, c.screen);
+    hide_panel_now();
+  }
 }
 
 TEST_F(PopupTest, PanelWithoutALayoutKeepsItsScroll) {

@@ -18,6 +18,7 @@
 #include "core/src/records/settings.h"
 #include "tools/kiv-sim/interactive.h"
 #include "tools/kiv-sim/loaded_library.h"
+#include "tools/kiv-sim/step_report.h"
 #include "tsf/src/interfaces.h"
 #include "tsf/src/key_mapping.h"
 #include "tsf/src/linux/file_registration.h"
@@ -44,7 +45,8 @@ constexpr const char* kUsage =
     "Typing loads the registered library and plays the framework and an\n"
     "application with a text window: the document shows the composition in\n"
     "[brackets] and the caret as |, the candidate window shows as text beside\n"
-    "it, keys the service re-sends are listed. Steps are keys as for keytest and\n"
+    "it, keys the service re-sends are listed; after the first step only what\n"
+    "changed is printed. Steps are keys as for keytest and\n"
     "actions: {click:row:N} {click:item:N} {click:tab:N} {click:cell:N}\n"
     "{click:mic} {end-composition} {move-focus} {front:other} {front:mine}\n"
     "{wait:MS}. In a script \"#\" starts a comment.\n"
@@ -260,10 +262,12 @@ core::Status write_settings_options(const TypingOptions& options) {
   return core::replace_file(path, core::write_settings(settings, core::json::Form::Pretty));
 }
 
-// Plays the steps, printing the state after each.
+// Plays the steps, printing the whole state after the first and what
+// changed after each of the others.
 int play(tsf::sim::SimApp& app, const std::string& steps_text) {
   auto steps = tsf::sim::parse_sim_steps(steps_text);
   if (!steps.ok()) return fail(steps.error().detail);
+  StepReport report;
   for (const tsf::sim::SimStep& step : *steps) {
     const std::string token = std::holds_alternative<tsf::sim::SimKey>(step)
                                   ? std::get<tsf::sim::SimKey>(step).token
@@ -277,7 +281,7 @@ int play(tsf::sim::SimApp& app, const std::string& steps_text) {
     }
     if (!outcome.note.empty()) answer += (answer.empty() ? "" : ", ") + outcome.note;
     std::printf("%s%s%s\n", token.c_str(), answer.empty() ? "" : "  ", answer.c_str());
-    for (const std::string& line : app.lines()) std::printf("  %s\n", line.c_str());
+    for (const std::string& line : report.lines(app.state())) std::printf("  %s\n", line.c_str());
   }
   return 0;
 }

@@ -88,5 +88,32 @@ TEST_F(SimWindowTest, TypingShowsTheWindowAndAClickOnARowCommitsIt) {
   EXPECT_EQ(printed.substr(last, printed.find('\n', last) - last), "document 1: " + second + "|") << printed;
 }
 
+// Scripted clicks land on the real windows' items and go through their hit
+// test: a row of the list, a tab of the strip, a cell of the panel.
+TEST_F(SimWindowTest, ScriptedClicksGoToTheRealWindows) {
+  ASSERT_FALSE(xvfb_.display().empty()) << "Xvfb did not start";
+  ASSERT_EQ(core::testing::run({KIV_SIM, "register", KIV_TSF_LIBRARY}, environment()), 0);
+  const fs::path out = dir_ / "sim.out";
+  core::testing::ChildProcess sim(
+      {"/bin/sh", "-c",
+       std::string("exec \"$0\" --window --folder \"$1\" --keys "
+                   "'a m i {wait:300} {click:row:1} b a {wait:300} {click:item:1} {wait:300} {click:cell:0} "
+                   "{wait:300}' >\"$2\" 2>&1"),
+       KIV_SIM, (dir_ / "app").string(), out.string()},
+      environment(), core::testing::ChildProcess::Streams::kInherited);
+  ASSERT_EQ(sim.wait(std::chrono::seconds(30)), 0) << core::testing::read(out);
+  const std::string printed = core::testing::read(out);
+  EXPECT_EQ(printed.find("nothing there to click"), std::string::npos) << printed;
+  // The row click commits the second row, not the first.
+  const size_t row = printed.find("{click:row:1}\n  document 1: ");
+  ASSERT_NE(row, std::string::npos) << printed;
+  const size_t text = printed.find(": ", row) + 2;
+  const std::string committed = printed.substr(text, printed.find('\n', text) - text);
+  EXPECT_TRUE(committed.ends_with("|") && committed.find('[') == std::string::npos) << committed;
+  EXPECT_NE(committed, "আমি|");
+  // The strip's Stickers tab opens the panel; its first cell pastes a sticker.
+  EXPECT_NE(printed.find("<sticker-", printed.find("{click:cell:0}")), std::string::npos) << printed;
+}
+
 }  // namespace
 }  // namespace kiv::sim

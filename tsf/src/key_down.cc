@@ -60,10 +60,18 @@ void keep_document(KeyDown& key) {
   previous = std::exchange(fields->document, key.document);
 }
 
-// 1. Esc while a dictation runs stops it, and does nothing else.
+// 1. Esc while a dictation runs stops it, and does nothing else to the
+// text. The card goes with the worker: what shows is what would show
+// without a dictation, the candidates of a word being composed or nothing,
+// so that no card still says the microphone listens.
 Step esc_while_dictating(KeyDown& key) {
   if (key.vk != vk::kEscape || !key.service.read()->worker) return Step::kNext;
   stop_dictation(key.service);
+  if (is_composing(*key.service.read())) {
+    refresh_ui(key.service);
+  } else {
+    key.service.popups().hide_candidates();
+  }
   return Step::kEaten;
 }
 

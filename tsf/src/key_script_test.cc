@@ -20,6 +20,11 @@
 //   expect clipboard TEXT  the clipboard's formats in order, by name
 //                          or number
 //   art                    the library lies beside the build's art
+//   dictation              the library lies in an installation that holds
+//                          the dictation worker, its art and a model; the
+//                          next worker started answers the polls below
+//   poll EVENT             what that worker's next poll answers: one event
+//                          as the worker writes it, "-" for nothing
 //   clipboard refuse       the clipboard cannot be opened from now on
 //   expect resent TEXT     the keys the last step re-sent; "none"
 //   expect eaten yes | no  whether the service ate the last key
@@ -33,6 +38,9 @@
 #include "core/src/testing/fake_clock.h"
 #include "core/src/testing/scratch_folder.h"
 #include "core/src/testing/script_files.h"
+#include "dictation/src/event.h"
+#include "dictation/src/start_plan.h"
+#include "dictation/src/testing/scripted_worker.h"
 #include "tsf/src/sim/sim_app.h"
 #include "tsf/src/sim/sim_popups.h"
 #include "tsf/src/testing/fake_platform.h"
@@ -89,6 +97,24 @@ class ScriptRunner {
       app_.document().set_policy(policy);
     } else if (command == "art") {
       fakes_.file->library = fs::path(KIV_ART_PARENT) / "kiv_tsf.so";
+    } else if (command == "dictation") {
+      const fs::path install = folder_.parent_path() / "install";
+      fs::create_directories(install / "art");
+      core::testing::write(install / dictation::kWorkerFile, "");
+      core::testing::write(fakes_.dictation->models / "ggml-large-v3.bin", "");
+      fakes_.file->library = install / "kiv_tsf.so";
+      fakes_.dictation->scripts.emplace_back();
+      // The worker's own log: an earlier worker's release would end its polls.
+      fakes_.dictation->log = std::make_shared<dictation::testing::ScriptedWorkerLog>();
+    } else if (command == "poll") {
+      ASSERT_FALSE(fakes_.dictation->scripts.empty()) << "poll before dictation";
+      std::vector<dictation::Event> batch;
+      if (rest != "-") {
+        core::Result<dictation::Event> event = dictation::parse_event(rest);
+        ASSERT_TRUE(event.ok()) << event.error().detail;
+        batch.push_back(std::move(event).value());
+      }
+      fakes_.dictation->scripts.back().push_back(std::move(batch));
     } else if (command == "clipboard") {
       app_.manager().clipboard().refuse_open = rest == "refuse";
     } else if (command == "text") {

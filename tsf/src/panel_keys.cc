@@ -146,14 +146,15 @@ bool strip_navigation(const Service& service, KeyCode code, Modifiers modifiers,
     selected = fields->panel.strip_selection;
     strip_size = core::extras_strip(fields->panel.extras).size();
   }
-  const bool shift = modifiers == kShift;
+  // Only Tab reads Shift; the other keys mean the same with it held (the
+  // chords were dropped before).
   if (code == kKeyTab) {
-    dir = shift ? Dir::kBack : Dir::kForward;
-  } else if (!shift && code == kKeyDown) {
+    dir = modifiers == kShift ? Dir::kBack : Dir::kForward;
+  } else if (code == kKeyDown) {
     dir = Dir::kForward;
-  } else if (!shift && code == kKeyUp) {
+  } else if (code == kKeyUp) {
     dir = Dir::kBack;
-  } else if (!shift && (code == kKeyRight || code == kKeyLeft) && (list_style || selected)) {
+  } else if ((code == kKeyRight || code == kKeyLeft) && (list_style || selected)) {
     dir = code == kKeyRight ? Dir::kForward : Dir::kBack;
   }
   if (!selected) {
@@ -191,12 +192,12 @@ bool strip_navigation(const Service& service, KeyCode code, Modifiers modifiers,
     refresh_ui(service);
     return true;
   }
-  if (modifiers == 0 && (code == kKeySpace || code == kKeyEnter)) {
+  if (code == kKeySpace || code == kKeyEnter) {
     pick_extra_item(service, s, code == kKeySpace, true);
     return true;
   }
   service.write()->panel.strip_selection.reset();
-  if (modifiers == 0 && code == kKeyEsc) {
+  if (code == kKeyEsc) {
     refresh_ui(service);
     return true;
   }

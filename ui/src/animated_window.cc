@@ -124,6 +124,17 @@ void target_position(AnimatedWindow& w) {
     const std::int64_t m = round_i32(14 * s), n = round_i32(6 * s);
     x = std::max(work_left, std::min(work_right - pw, std::int64_t(w.anchor.left) - m));
     y = w.below ? std::int64_t(w.anchor.bottom) + n - m : std::int64_t(w.anchor.top) + m - ph - n;
+    // A panel taller than the room on its side (a short work area) slides
+    // back onto the work area, over the candidate window's edge, rather
+    // than past the screen's edge: its tabs first, then its bottom.
+    const std::int64_t content = round_i32(double(std::max(w.needed_size.h - 2 * kWindowMargin, 0.0f)) * s);
+    const std::int64_t top = w.below ? std::int64_t(w.anchor.bottom) + n : std::int64_t(w.anchor.top) - n - content;
+    if (w.work_area.bottom > w.work_area.top) {
+      std::int64_t shift = 0;
+      if (top + content > w.work_area.bottom) shift = w.work_area.bottom - (top + content);
+      if (top + shift < w.work_area.top) shift = w.work_area.top - top;
+      y += shift;
+    }
   } else {
     const double caret = double(std::max<std::int64_t>(
                              std::int64_t(w.anchor.bottom) - w.anchor.top, 0)) / s;

@@ -15,7 +15,7 @@ namespace {
 struct AboutInfo {
   std::string version;
   std::string platform;
-  std::string first_name;
+  std::optional<std::string> first_name;
   std::string user_dir;
 };
 
@@ -132,7 +132,7 @@ Reply pc_report(CommandContext& ctx) {
   return reply(pc_report_text(**system, checks));
 }
 
-std::string first_name(std::string_view display_name) {
+std::optional<std::string> first_name(std::string_view display_name) {
   // The first run of characters that are not white space.
   size_t begin = std::string_view::npos;
   size_t end = display_name.size();
@@ -145,13 +145,14 @@ std::string first_name(std::string_view display_name) {
       break;
     }
   }
-  if (begin == std::string_view::npos) return "";
+  if (begin == std::string_view::npos) return std::nullopt;
   const std::string_view word = display_name.substr(begin, end - begin);
-  if (word.empty()) return "";
+  if (word.empty()) return std::nullopt;
   if (display_name.find(' ') != std::string_view::npos) return std::string(word);
   const char32_t first = core::first_scalar(word);
   const bool capital = (first >= 'A' && first <= 'Z') || (first >= 0xC0 && core::is_uppercase_letter(first));
-  return capital ? std::string(word) : "";
+  if (!capital) return std::nullopt;
+  return std::string(word);
 }
 
 }  // namespace kiv::app

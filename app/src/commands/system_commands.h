@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,7 +40,7 @@ inline constexpr std::array kSystemCommands{
 
 // The first name `about` shows for a display name: its first word when the
 // name holds a space, else the single word only when it begins with an
-// upper-case letter; otherwise "".
-std::string first_name(std::string_view display_name);
+// upper-case letter; otherwise none (null in the answer).
+std::optional<std::string> first_name(std::string_view display_name);
 
 }  // namespace kiv::app

@@ -42,15 +42,16 @@ class SystemCommandsTest : public SystemTest {
 };
 
 TEST(FirstName, FromTheDisplayName) {
+  const std::nullopt_t none = std::nullopt;
   const struct {
     const char* display;
-    const char* first;
+    std::optional<std::string> first;
   } cases[] = {
       {"Rahim Uddin", "Rahim"},   {"  Rahim   Uddin  ", "Rahim"}, {"rahim uddin", "rahim"},
-      {"Ayesha", "Ayesha"},       {"ayesha", ""},                 {"\u00c9mile", "\u00c9mile"},
-      {"\u00e9mile", ""},         {"\u09b0\u09b9\u09bf\u09ae", ""}, {"", ""},
-      {"   ", ""},                {"Ayesha\tKhan", "Ayesha"},     {"ayesha\tkhan", ""},
-      {"\u00d7x", ""},  // a sign from U+00C0 on that is no letter
+      {"Ayesha", "Ayesha"},       {"ayesha", none},               {"\u00c9mile", "\u00c9mile"},
+      {"\u00e9mile", none},       {"\u09b0\u09b9\u09bf\u09ae", none}, {"", none},
+      {"   ", none},              {"Ayesha\tKhan", "Ayesha"},     {"ayesha\tkhan", none},
+      {"\u00d7x", none},  // a sign from U+00C0 on that is no letter
   };
   for (const auto& c : cases) EXPECT_EQ(first_name(c.display), c.first) << c.display;
 }
@@ -59,7 +60,7 @@ TEST_F(SystemCommandsTest, AboutTakesTheDisplayNameElseTheLoginAndIgnoresExtraKe
   env_["USERNAME"] = "rahim42";
   const std::string data = (dir_ / "data").string();
   EXPECT_EQ(call("about", R"({"extra":1})"),
-            Answer::success(R"({"version":"0.1.9","platform":"windows","firstName":"","userDir":")" + data + "\"}"));
+            Answer::success(R"({"version":"0.1.9","platform":"windows","firstName":null,"userDir":")" + data + "\"}"));
   env_["USERNAME"] = "Rahim";
   EXPECT_EQ(call("about").value, R"({"version":"0.1.9","platform":"windows","firstName":"Rahim","userDir":")" + data + "\"}");
   display_name_ = "Ayesha Khan";

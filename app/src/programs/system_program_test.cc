@@ -115,7 +115,7 @@ TEST_F(SystemProgramTest, CheckPcWritesTheReportAndKivAppAnswersTheSameLines) {
   EXPECT_THAT(checks.out, HasSubstr(R"({"detail":"Kiv isn't in your keyboard list, so Win + Space can't reach it.",)"
                                     R"("repairable":true,"status":"fail","title":"Your keyboards"})"));
   // No login name with a capital: no first name.
-  EXPECT_THAT(run(KIV_APP_BINARY, {"call", "about"}).out, HasSubstr(R"("firstName":"")"));
+  EXPECT_THAT(run(KIV_APP_BINARY, {"call", "about"}).out, HasSubstr(R"("firstName":null)"));
 }
 
 TEST_F(SystemProgramTest, TheRepairRunsTheRegistrationInASecondCopyAndAddsTheKeyboard) {

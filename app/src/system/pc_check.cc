@@ -143,9 +143,11 @@ std::string windows_version_text(std::optional<uint32_t> major, const std::optio
   } else {
     name = product.value_or("");
   }
-  if (display && !display->empty()) name += " " + *display;
+  if (display && !display->empty()) name += (name.empty() ? "" : " ") + *display;
   *build_out = number;
-  return name + " (build " + std::to_string(number) + ")";
+  // With no name at all (an unreadable Windows key) the line starts at the
+  // build, not at a stray space.
+  return name + (name.empty() ? "" : " ") + "(build " + std::to_string(number) + ")";
 }
 
 std::optional<std::string> library_version(std::string_view path) {

@@ -51,7 +51,7 @@ TEST_F(PcCheckTest, AHealthyMachineReportsFourGoodLines) {
 
 TEST_F(PcCheckTest, TheWindowsLine) {
   // An unreadable Windows key.
-  EXPECT_EQ(line_of("Windows").detail, " (build 0). Kiv needs Windows 10 or 11.");
+  EXPECT_EQ(line_of("Windows").detail, "(build 0). Kiv needs Windows 10 or 11.");
   EXPECT_EQ(line_of("Windows").status, "fail");
   uint32_t build = 0;
   const struct {
@@ -65,6 +65,8 @@ TEST_F(PcCheckTest, TheWindowsLine) {
       {6, "+7601", "Windows 7", std::nullopt, "Windows 7 (build 7601)"},
       {10, "22631x", std::nullopt, std::nullopt, "Windows 10 (build 0)"},
       {10, "99999999999", std::nullopt, std::nullopt, "Windows 10 (build 0)"},
+      {std::nullopt, "19041", std::nullopt, std::nullopt, "(build 19041)"},
+      {std::nullopt, "19041", "", "2004", "2004 (build 19041)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(windows_version_text(c.major, c.build, c.product, c.display, &build), c.text);

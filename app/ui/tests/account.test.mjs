@@ -203,3 +203,29 @@ test('a sign-in that ends while the window is still starting is shown once it ha
   assert.equal(await page.getAttribute('.account-button', 'class'), 'account-button open');
   assert.deepEqual(errors, []);
 });
+
+test('a start-up refresh that answers after the user signed out leaves the user signed out', async (t) => {
+  const host = await startPageHost(t, { seed: signedIn(rahim) });
+  let refreshes;
+  const { page, errors } = await openWindow(t, host, {
+    beforeOpen: async (context) => {
+      refreshes = await holdCommand(context, 'account_refresh');
+    },
+  });
+  await exposeModule(page);
+  const refresh = await refreshes.next();
+  await page.click('.account-button');
+  await page.click('.account-signout');
+  assert.equal(await page.getAttribute('.account-button', 'title'), 'Sign in with Quorlen');
+  // The refresh the start asked for before the sign-out answers only now,
+  // with the profile the site gave it then (it may take up to 15 s).
+  const answered = page.waitForResponse((r) => r.url().endsWith('/ipc/account_refresh'));
+  await refresh.answer({ ok: rahim });
+  await answered;
+  // A turn of the page's own tasks: the answer's handler has run.
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+  assert.equal(await page.evaluate(() => kiv.app.account), null);
+  assert.equal(await page.getAttribute('.account-button', 'title'), 'Sign in with Quorlen');
+  assert.equal(await page.$('.page-title:has-text("Welcome back")'), null);
+  assert.deepEqual(errors, []);
+});

@@ -10,7 +10,11 @@
 #include <memory>
 #include <thread>
 
+#include "candidate/src/extras_panel.h"
 #include "candidate/src/popup_windows.h"
+#include "ui/src/cairo/cairo_glyph_renderer.h"
+#include "ui/src/cairo/pango_text_engine.h"
+#include "ui/src/glyph_source.h"
 #include "core/src/testing/fake_clock.h"
 #include "core/src/testing/xvfb.h"
 #include "ui/src/cairo/cairo_renderer.h"
@@ -181,6 +185,137 @@ TEST_F(X11WindowTest, PostsAndTimersRunInTheLoop) {
   windows_->dispatch();
   EXPECT_EQ(windows_->timer_timeout_ms(), 10);
 }
+
+}  // namespace
+}  // namespace kiv::candidate
+
+namespace kiv::candidate {
+namespace {
+
+// The extras panel of a word on a laptop screen at 125 %, with the
+// candidate window in the middle: its real layout, art and fonts, and a
+// picture of the screen for a person to look at.
+class ShortScreenTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(xvfb_.display().empty()) << "Xvfb did not start";
+    tool_ = XOpenDisplay(xvfb_.display().c_str());
+    ASSERT_TRUE(tool_);
+    auto opened = X11WindowSystem::open({xvfb_.display(), 120}, clock_);
+    ASSERT_TRUE(opened.ok()) << opened.error().detail;
+    windows_ = std::move(*opened);
+    auto text = ui::PangoTextEngine::create();
+    auto glyph_text = ui::PangoTextEngine::create();
+    ASSERT_TRUE(text.ok() && glyph_text.ok());
+    text_ = std::move(*text);
+    renderer_ = std::make_unique<ui::CairoGlyphRenderer>(std::move(*glyph_text), KIV_ART_PARENT);
+    glyphs_ = std::make_unique<ui::SyncGlyphSource>(*renderer_, [this](ui::Waiter waiter) {
+      windows_->post(waiter, AppMessage::kGlyphsReady, 0);
+    });
+    popups_ = std::make_unique<PopupWindows>(PopupConfig{
+        *windows_, *text_, *glyphs_, [] { return std::make_unique<ui::CairoRenderer>(); }, clock_, clock_,
+        KIV_ART_PARENT, [] { return false; }, extras_panel_layouter(history_, KIV_ART_PARENT), {}});
+  }
+  void TearDown() override {
+    popups_.reset();
+    windows_.reset();
+    if (tool_) XCloseDisplay(tool_);
+  }
+
+  // Opens `tab` for "valobasi" with the caret at y = 600.
+  void open(std::uint8_t tab) {
+    core::Suggestions view;
+    view.roman = "valobasi";
+    view.candidates = {"ভালোবাসা", "ভালবাসি", "ভালোবাসি", "ভালোবাসার", "ভালোবেসে"};
+    strip_.key_text = "valobasi";
+    strip_.extras.emoji = {"❤️", "😍", "🥰", "💕"};
+    strip_.extras.stickers = {"love"};
+    strip_.extras.gifs = {"hearts"};
+    strip_.extras.word = "ভালোবাসা";
+    strip_.tab = kPanelClosed;
+    popups_->show_candidates(view, &strip_, {300, 600, 302, 620}, 18, "light", "guided", "", nullptr);
+    strip_.tab = tab;
+    // On the Kaomoji tab the second row of Joy, whose faces need the
+    // symbol faces' shapes (◠ ◕ ✧).
+    strip_.selected_cell = tab == core::kKaomojiTab ? 4 : 0;
+    show_extras_panel(*popups_, strip_, core::Recent{}, false, nullptr, history_);
+  }
+
+  // Lets every show, glide and picture finish.
+  void settle() {
+    for (int step = 0; step < 20; ++step) {
+      now_ += 0.1;
+      clock_.set_seconds(now_);
+      windows_->dispatch();
+    }
+    XSync(tool_, False);
+    windows_->dispatch();
+  }
+
+  // The whole screen as a PNG in the build's scratch folder.
+  void save_screen(const std::string& name) {
+    const int w = DisplayWidth(tool_, DefaultScreen(tool_)), h = DisplayHeight(tool_, DefaultScreen(tool_));
+    XImage* image = XGetImage(tool_, DefaultRootWindow(tool_), 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    ASSERT_TRUE(image);
+    ui::ImageFrame frame{std::uint32_t(w), std::uint32_t(h), {}};
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        frame.pixels.insert(frame.pixels.end(), {std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16), 255});
+      }
+    }
+    XDestroyImage(image);
+    const char* dir = std::getenv("KIV_TEST_TMP");
+    const std::filesystem::path out = std::filesystem::path(dir ? dir : "/tmp") / name;
+    std::filesystem::create_directories(out.parent_path());
+    EXPECT_TRUE(ui::write_png(out, frame).ok());
+  }
+
+  core::testing::Xvfb xvfb_{1366, GetParam()};
+  Display* tool_ = nullptr;
+  core::testing::FakeMonotonicClock clock_;
+  std::shared_ptr<ClipboardHistory> history_ = std::make_shared<ClipboardHistory>(
+      []() -> std::unique_ptr<ClipboardHistorySource> { return nullptr; });
+  std::unique_ptr<X11WindowSystem> windows_;
+  std::unique_ptr<ui::PangoTextEngine> text_;
+  std::unique_ptr<ui::CairoGlyphRenderer> renderer_;
+  std::unique_ptr<ui::SyncGlyphSource> glyphs_;
+  std::unique_ptr<PopupWindows> popups_;
+  PanelContent strip_;
+  double now_ = 0;
+};
+
+TEST_P(ShortScreenTest, ThePanelKeepsItsTabsAndAWholeRowOnTheScreen) {
+  const int screen = GetParam();
+  for (const std::uint8_t tab : {std::uint8_t(1), std::uint8_t(2), std::uint8_t(3)}) {
+    SCOPED_TRACE(int(tab));
+    open(tab);
+    settle();
+    float least = 0, grid = 0, scale = 0;
+    std::int32_t content_top = 0, content_bottom = 0;
+    {
+      auto p = popups_->slot(Popup::kPanel).write();
+      ASSERT_TRUE(p);
+      const ui::AnimatedWindow& a = (*p)->anim;
+      scale = a.scale;
+      least = 2 + 20 + panel_tab(tab).cell_height + 4;
+      grid = (*p)->scroll.grid_limit;
+      content_top = a.target.y + std::int32_t(std::lround(ui::content_origin(a, now_).y * scale));
+      content_bottom = content_top + std::int32_t(std::lround((a.needed_size.h - 28) * scale));
+    }
+    EXPECT_FLOAT_EQ(scale, 1.25f);
+    // Neither side holds the whole panel: the grid gives up all but a row.
+    EXPECT_GE(grid, least);
+    EXPECT_LT(grid, kPanelGridLimit);
+    EXPECT_GE(content_top, 0);
+    EXPECT_LE(content_bottom, screen);
+    save_screen("x11-panel-" + std::to_string(screen) + "-" + std::string(panel_tab(tab).name) + ".png");
+    popups_->hide_all_now();
+    windows_->dispatch();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LaptopScreens, ShortScreenTest, ::testing::Values(768, 800));
 
 }  // namespace
 }  // namespace kiv::candidate

@@ -99,13 +99,17 @@ class SimTimerSink : public ComUnknown {
 
 // The library's own windows under kiv-sim --window: while the host waits
 // it runs their loop, waiting on fds() for at most timeout_ms() (-1: no
-// limit) and then calling dispatch().
+// limit) and then calling dispatch(). A scripted click goes to click(),
+// which clicks the shown item that carries the action (ui::ClickAction's
+// members) through the window's own hit test; false when no window shows
+// such an item.
 class SimWindowPump : public ComUnknown {
  public:
   // Writes up to `capacity` descriptors; answers how many there are.
   virtual uint32_t KIV_COM_CALL fds(int32_t* out, uint32_t capacity) = 0;
   virtual int32_t KIV_COM_CALL timeout_ms() = 0;
   virtual void KIV_COM_CALL dispatch() = 0;
+  virtual Bool KIV_COM_CALL click(uint8_t tag, uint8_t small, uint64_t index) = 0;
 
  protected:
   ~SimWindowPump() = default;

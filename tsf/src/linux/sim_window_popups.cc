@@ -22,8 +22,11 @@ constexpr Guid kIidSimWindowPump = {0x6B5C4D3E, 0x2F10, 0x4B8C,
 // since the host may hold it a little longer.
 class Pump final : public SingleTableObject<SimWindowPump, kIidSimWindowPump> {
  public:
-  explicit Pump(candidate::X11WindowSystem* windows) : windows_(windows) {}
-  void detach() { windows_ = nullptr; }
+  Pump(candidate::X11WindowSystem* windows, candidate::PopupWindows* popups) : windows_(windows), popups_(popups) {}
+  void detach() {
+    windows_ = nullptr;
+    popups_ = nullptr;
+  }
 
   uint32_t KIV_COM_CALL fds(int32_t* out, uint32_t capacity) override {
     if (!windows_) return 0;
@@ -38,9 +41,18 @@ class Pump final : public SingleTableObject<SimWindowPump, kIidSimWindowPump> {
       return kSOk;
     });
   }
+  Bool KIV_COM_CALL click(uint8_t tag, uint8_t small, uint64_t index) override {
+    bool clicked = false;
+    (void)com_boundary([&] {
+      if (popups_) clicked = popups_->click_item({tag, small, index});
+      return kSOk;
+    });
+    return clicked ? 1 : 0;
+  }
 
  private:
   candidate::X11WindowSystem* windows_;
+  candidate::PopupWindows* popups_;
 };
 
 struct Shared {
@@ -68,7 +80,7 @@ class X11Popups final : public ThreadPopups {
             *screen_, *text_, glyphs_, [] { return std::make_unique<ui::CairoRenderer>(); }, shared->clock, stopwatch_,
             shared->install_dir, [shared] { return shared->registry && system_apps_dark(*shared->registry); },
             candidate::extras_panel_layouter(shared->history, shared->install_dir), {}}),
-        pump_(ComRef<Pump>::adopt(new Pump(screen_.get()))) {
+        pump_(ComRef<Pump>::adopt(new Pump(screen_.get(), &popups_))) {
     if (SimHost* host = shared_->link->host()) host->set_window_pump(pump_.get());
   }
   ~X11Popups() override {

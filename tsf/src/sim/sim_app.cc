@@ -181,9 +181,15 @@ SimApp::Outcome SimApp::act(const SimAction& action) {
   resent_names_.clear();
   using Kind = SimAction::Kind;
   switch (action.kind) {
-    case Kind::kClick:
-      if (!manager_->popups().click(action.click)) outcome.note = "nothing there to click";
+    case Kind::kClick: {
+      // Under --window the library's own windows are on screen: the click
+      // goes to their hit test; else to the text pop-up.
+      const ui::ClickAction& c = action.click;
+      SimWindowPump* pump = manager_->window_pump();
+      const bool clicked = pump ? pump->click(c.tag, c.small, c.index) != 0 : manager_->popups().click(c);
+      if (!clicked) outcome.note = "nothing there to click";
       break;
+    }
     case Kind::kEndComposition:
       document().end_compositions_by_application();
       break;
@@ -258,19 +264,28 @@ std::string SimApp::resent_line() const {
   return out;
 }
 
+SimApp::State SimApp::state() const {
+  State state;
+  state.document = focused_ + 1;
+  state.text = document_line();
+  state.other_in_front = manager_->document()->foreground_window() != SimDocument::kOwnWindow;
+  state.popups = manager_->popups().lines();
+  state.resent = resent_line();
+  state.started = manager_->started_programs();
+  state.log = log_;
+  return state;
+}
+
 std::vector<std::string> SimApp::lines() const {
+  State state = this->state();
   std::vector<std::string> out;
-  out.push_back("document " + std::to_string(focused_ + 1) + ": " + document_line());
-  if (manager_->document()->foreground_window() != SimDocument::kOwnWindow) {
-    out.push_back("(another window is in front)");
-  }
-  for (std::string& line : manager_->popups().lines()) out.push_back(std::move(line));
-  if (!resent_names_.empty()) out.push_back("re-sent: " + resent_line());
-  for (const std::string& program : manager_->started_programs()) {
-    out.push_back("started: " + program);
-  }
-  const size_t shown = log_.size() < 3 ? log_.size() : 3;
-  for (size_t i = log_.size() - shown; i < log_.size(); ++i) out.push_back(log_[i]);
+  out.push_back("document " + std::to_string(state.document) + ": " + state.text);
+  if (state.other_in_front) out.push_back("(another window is in front)");
+  for (std::string& line : state.popups) out.push_back(std::move(line));
+  if (!state.resent.empty()) out.push_back("re-sent: " + state.resent);
+  for (const std::string& program : state.started) out.push_back("started: " + program);
+  const size_t shown = state.log.size() < 3 ? state.log.size() : 3;
+  for (size_t i = state.log.size() - shown; i < state.log.size(); ++i) out.push_back(state.log[i]);
   return out;
 }
 

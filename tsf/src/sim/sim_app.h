@@ -58,7 +58,18 @@ class SimApp {
   std::string popup_line() const;
   // The keys re-sent since the last step, as key names; empty for none.
   std::string resent_line() const;
-  // Everything, for the interactive screen.
+  // Everything there is to tell, as values.
+  struct State {
+    size_t document = 1;               // which of the two has the focus
+    std::string text;                  // its document_line()
+    bool other_in_front = false;       // another window is in front
+    std::vector<std::string> popups;   // the text pop-up's lines, none when hidden
+    std::string resent;                // resent_line()
+    std::vector<std::string> started;  // every program started so far
+    std::vector<std::string> log;      // everything the application did of itself
+  };
+  State state() const;
+  // Everything, for the interactive screen (the last three of the log).
   std::vector<std::string> lines() const;
 
   SimThreadManager& manager() { return *manager_; }

@@ -47,6 +47,21 @@ TEST_F(PangoEngine, MapsTheWindowsFamiliesToNotoFonts) {
   EXPECT_EQ(shape(layout("😀", kEmojiFamily)).family, "Noto Color Emoji");
 }
 
+TEST_F(PangoEngine, KaomojiShapesGetAGlyphAndEmojiStayColour) {
+  // The shapes that only Symbols2 has, in the kaomoji cells' family.
+  for (const char* sign : {"\u25e0", "\u25e1", "\u25d5", "\u25d6", "\u25d7", "\u25cd", "\u25bf", "\u2727"}) {
+    const LaidOutText laid = layout(sign, kLatinFamily, 14);
+    const auto* pango = dynamic_cast<const PangoTextLayout*>(laid.layout.get());
+    ASSERT_TRUE(pango);
+    EXPECT_EQ(pango_layout_get_unknown_glyphs_count(pango->layout()), 0) << sign;
+    EXPECT_EQ(shape(laid).family, "Noto Sans Symbols2") << sign;
+  }
+  // Symbols2 draws these too, as plain pictographs: colour emoji come first.
+  for (const char* emoji : {"\u2764\ufe0f", "\u2764", "\u2b50", "\u270c\ufe0f"}) {
+    EXPECT_EQ(shape(layout(emoji, kLatinFamily, 14)).family, "Noto Color Emoji") << emoji;
+  }
+}
+
 TEST_F(PangoEngine, ShapesConjunctsAndVowelSigns) {
   // ক + ্ + ষ join into one conjunct glyph; ি goes before its consonant.
   EXPECT_EQ(shape(layout("ক্ষ")).glyphs, 1);

@@ -19,6 +19,9 @@ let menu = null;
 let menuOpen = false;
 let drawnAccount;
 let signInTimer = null;
+// Counts what the user or a sign-in did to the account; a profile refresh
+// that answers after one of them is older than what the page shows.
+let accountChanges = 0;
 
 function base64url(text) {
   let binary = '';
@@ -121,6 +124,7 @@ export function installAccountClosing() {
 
 // The outcome of a browser sign-in: {profile, error}.
 export function applyAccountEvent(event) {
+  accountChanges += 1;
   clearTimeout(signInTimer);
   signInTimer = null;
   app.account = event?.profile ?? null;
@@ -162,7 +166,20 @@ export async function signIn(signup = false) {
 }
 
 export function signOut() {
+  accountChanges += 1;
   api.signOut().catch(() => {});
   app.account = null;
   app.rerender();
+}
+
+// The start-up refresh of the stored profile from the site, which may take
+// its time: its answer replaces the account only when nobody signed in or
+// out meanwhile. A failure changes nothing.
+export function refreshAccount() {
+  const seen = accountChanges;
+  api.refreshAccount().then((profile) => {
+    if (seen !== accountChanges) return;
+    app.account = profile ?? null;
+    app.rerender();
+  }, () => {});
 }

@@ -6,7 +6,9 @@
 import { api } from '../bridge/api.js';
 import { listen, setWindowTheme } from '../bridge/shell.js';
 import { element } from '../blocks.js';
-import { applyAccountEvent, installAccountClosing, renderAccountCorner, signIn, signOut } from './account.js';
+import {
+  applyAccountEvent, installAccountClosing, refreshAccount, renderAccountCorner, signIn, signOut,
+} from './account.js';
 import { watchAnnouncements } from './announcements.js';
 import { openShareSheet, routes } from './routes.js';
 import { renderSidebar } from './sidebar.js';
@@ -220,10 +222,7 @@ export async function start() {
   early = null;
   heard.forEach(applyAccountEvent);
   api.accountEvent().then((event) => event && applyAccountEvent(event), () => {});
-  api.refreshAccount().then((profile) => {
-    app.account = profile ?? null;
-    rerender();
-  }, () => {});
+  refreshAccount();
 
   navigate(launch);
   listen('navigate', ({ payload }) => navigate(payload)).catch(() => {});
