@@ -7,7 +7,7 @@
 
 #include "app/src/shell/runtime_folder.h"
 #include "app/src/window/chromium_launcher.h"
-#include "app/src/window/x11_raise.h"
+#include "app/src/window/x11_desktop.h"
 
 namespace kiv::app {
 

@@ -1,4 +1,4 @@
-#include "app/src/window/x11_raise.h"
+#include "app/src/window/x11_desktop.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
