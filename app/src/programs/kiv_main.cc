@@ -35,8 +35,8 @@
 #include "core/src/langdata/model.h"
 #if !defined(_WIN32)
 #include "app/src/window/browser_window.h"
-#include "app/src/window/linux_desktop.h"
 #include "app/src/window/page_assets.h"
+#include "app/src/window/system_desktop.h"
 #endif
 
 namespace {
@@ -44,12 +44,6 @@ namespace {
 using namespace kiv::app;
 
 #if !defined(_WIN32)
-// A desktop to show a window on, unless the line shell is asked for.
-bool use_browser_window(const kiv::core::EnvLookup& env) {
-  if (env("KIV_SHELL").value_or("") == "lines") return false;
-  return !env("DISPLAY").value_or("").empty() || !env("WAYLAND_DISPLAY").value_or("").empty();
-}
-
 kiv::core::Result<std::unique_ptr<HostShell>> browser_window(const AppContext& context,
                                                              const kiv::core::EnvLookup& env, ShellDesktop desktop,
                                                              RandomSource& random) {
@@ -157,17 +151,11 @@ int run_install_step(const Role& role) {
 [[noreturn]] void run_settings_window(std::vector<std::string> args) {
   const kiv::core::EnvLookup env = kiv::core::process_environment();
   Companion companion({env, kiv::core::user_folder(env), current_exe_path()});
-#if !defined(_WIN32)
-  ZenityDialogs dialogs;
-  NotifySendNotifier notifier;
-  XdgOpener opener;
-  const ShellDesktop desktop{&dialogs, &notifier, &opener};
-#endif
 
   WindowStartup startup = companion.window_startup(std::move(args));
   startup.build_shell = [&](const AppContext& context) -> kiv::core::Result<std::unique_ptr<HostShell>> {
 #if !defined(_WIN32)
-    if (use_browser_window(env)) return browser_window(context, env, desktop, companion.random());
+    if (window_in_browser(env, false)) return browser_window(context, env, system_desktop(), companion.random());
 #else
     (void)context;
 #endif
