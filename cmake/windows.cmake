@@ -27,7 +27,7 @@ set(KIV_WINE_TESTS
     kiv_phonetic_test kiv_layouts_test kiv_bijoy_test kiv_onscreen_test kiv_extras_test
     kiv_history_test kiv_insights_test kiv_langdata_test kiv_langdata_builtin_test
     kiv_suggest_test kiv_spell_test kiv_session_test kiv_capi_test kiv_tsf_test
-    kiv_tsf_wine_test)
+    kiv_tsf_wine_test kiv_app_window_win32_test)
 
 # What wine's own text services framework (wine 8) cannot carry of the
 # framework calls the text service makes, as kiv_tsf_wine_test finds them

@@ -1,8 +1,9 @@
-// kiv: the companion program. Chooses its role from the command line. On a
-// Linux desktop the settings window shows its page in a Chromium window
-// through the loopback bridge; without a display (or with KIV_SHELL=lines)
-// it runs on a line shell: JSON requests on standard input, answers and
-// events on standard output. The tray updater runs on the platform's
+// kiv: the companion program. Chooses its role from the command line. The
+// settings window shows its page in a browser window through the loopback
+// bridge (on a Linux desktop in Chromium, on Windows in Microsoft Edge or
+// the default browser); without a display on Linux, or with
+// KIV_SHELL=lines, it runs on a line shell: JSON requests on standard
+// input, answers and events on standard output. The tray updater runs on the platform's
 // notification area (on Linux the headless tray on standard input and
 // output).
 //
@@ -32,23 +33,20 @@
 #include "app/src/system/maintenance_modes.h"
 #include "app/src/system/keyboard_setup.h"
 #include "app/src/system/system_parts.h"
-#include "core/src/langdata/model.h"
-#if !defined(_WIN32)
 #include "app/src/window/browser_window.h"
-#include "app/src/window/linux_desktop.h"
 #include "app/src/window/page_assets.h"
-#endif
+#include "app/src/window/system_desktop.h"
+#include "core/src/langdata/model.h"
 
 namespace {
 
 using namespace kiv::app;
 
-#if !defined(_WIN32)
-// A desktop to show a window on, unless the line shell is asked for.
-bool use_browser_window(const kiv::core::EnvLookup& env) {
-  if (env("KIV_SHELL").value_or("") == "lines") return false;
-  return !env("DISPLAY").value_or("").empty() || !env("WAYLAND_DISPLAY").value_or("").empty();
-}
+#if defined(_WIN32)
+constexpr bool kOnWindows = true;
+#else
+constexpr bool kOnWindows = false;
+#endif
 
 kiv::core::Result<std::unique_ptr<HostShell>> browser_window(const AppContext& context,
                                                              const kiv::core::EnvLookup& env, ShellDesktop desktop,
@@ -66,7 +64,6 @@ kiv::core::Result<std::unique_ptr<HostShell>> browser_window(const AppContext& c
   config.downloads_folder = downloads_folder(env);
   return open_browser_window(std::move(config), BrowserWindowPlace{kiv::core::user_folder(env), env});
 }
-#endif
 
 // The installation modes; none when the role is another.
 std::optional<int> run_system_mode(const Role& role) {
@@ -157,32 +154,20 @@ int run_install_step(const Role& role) {
 [[noreturn]] void run_settings_window(std::vector<std::string> args) {
   const kiv::core::EnvLookup env = kiv::core::process_environment();
   Companion companion({env, kiv::core::user_folder(env), current_exe_path()});
-#if !defined(_WIN32)
-  ZenityDialogs dialogs;
-  NotifySendNotifier notifier;
-  XdgOpener opener;
-  const ShellDesktop desktop{&dialogs, &notifier, &opener};
-#endif
 
   WindowStartup startup = companion.window_startup(std::move(args));
   startup.build_shell = [&](const AppContext& context) -> kiv::core::Result<std::unique_ptr<HostShell>> {
-#if !defined(_WIN32)
-    if (use_browser_window(env)) return browser_window(context, env, desktop, companion.random());
-#else
-    (void)context;
-#endif
+    if (window_in_browser(env, kOnWindows)) return browser_window(context, env, system_desktop(), companion.random());
     LineShell::Desktop lines{executable_folder(), downloads_folder(env), &open_with_default_handler};
     std::unique_ptr<HostShell> shell =
         std::make_unique<LineShell>(standard_input(), standard_output(), std::move(lines));
     return shell;
   };
-#if !defined(_WIN32)
   startup.create_context = []() -> kiv::core::Result<AppContext> {
     kiv::core::Result<AssetTable> assets = embedded_page_assets();
     if (!assets) return assets.take_error();
     return create_app_context(std::move(*assets));
   };
-#endif
   startup.errors = &std::cerr;
 
   SettingsWindow window(std::move(startup));

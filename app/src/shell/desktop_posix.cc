@@ -1,4 +1,5 @@
-#include <cstring>
+#include <future>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -28,16 +29,28 @@ std::optional<fs::path> downloads_folder(const core::EnvLookup& env) {
   return std::nullopt;
 }
 
-core::Status open_with_default_handler(std::string_view address) {
+core::Status open_with_xdg_open(core::ProcessRunner& runner, std::string_view address,
+                               std::chrono::milliseconds wait) {
   core::ProcessStart start{"xdg-open", {std::string(address)}};
   start.search_path = true;
-  // xdg-open may wait for the handler it starts; the runner reaps it off
-  // this thread.
-  core::Started<core::ProcessId> started = core::system_process_runner()->start_detached(start, {});
-  if (auto* failure = std::get_if<core::StartFailure>(&started)) {
-    return core::Error::io("Couldn't start xdg-open: " + std::string(std::strerror(failure->code)));
+  // xdg-open's status says whether anything opened the address (0), or not
+  // (1 to 4: a bad address, no such file, no tool, the tool failed). Where
+  // it starts a browser itself it waits for that browser: it is still
+  // running after `wait`, and the address is taken to be open. The runner
+  // reaps it off this thread either way.
+  auto status = std::make_shared<std::promise<int>>();
+  std::future<int> ended = status->get_future();
+  core::Started<core::ProcessId> started =
+      runner.start_detached(start, [status](int exit_status) { status->set_value(exit_status); });
+  if (std::holds_alternative<core::StartFailure>(started)) return core::Error::io(std::string(kCouldNotOpen));
+  if (ended.wait_for(wait) == std::future_status::ready && ended.get() != 0) {
+    return core::Error::io(std::string(kCouldNotOpen));
   }
   return {};
+}
+
+core::Status open_with_default_handler(std::string_view address) {
+  return open_with_xdg_open(*core::system_process_runner(), address, kOpenerWait);
 }
 
 }  // namespace kiv::app

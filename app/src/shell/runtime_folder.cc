@@ -1,5 +1,6 @@
 #include "app/src/shell/runtime_folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,25 @@ core::Status private_folder(const fs::path& folder) {
   if (st.st_uid != ::geteuid()) return folder_error(folder, "it belongs to another user");
   if ((st.st_mode & 077) != 0) return folder_error(folder, "other users may open it");
   return {};
+}
+
+core::Result<fs::path> write_private_file(const fs::path& folder, const std::string& name, std::string_view text) {
+  const fs::path path = folder / name;
+  ::unlink(path.c_str());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return core::Error::io(path.string() + ": " + std::strerror(errno));
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return core::Error::io(path.string() + ": " + std::strerror(errno));
+    }
+    written += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return path;
 }
 
 }  // namespace kiv::app

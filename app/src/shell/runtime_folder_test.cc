@@ -48,5 +48,23 @@ TEST(RuntimeFolder, FallbackIsPrivateToTheUser) {
   EXPECT_FALSE(runtime_folder(env).ok());
 }
 
+// The window's forwarding page, written again over a stale one and never
+// through a link.
+TEST(PrivateFile, IsForThisUserOnly) {
+  const fs::path dir = core::testing::scratch_folder();
+  core::Result<fs::path> page = write_private_file(dir, "kiv-window-1.html", "first");
+  ASSERT_TRUE(page.ok()) << page.error().detail;
+  struct stat info{};
+  ASSERT_EQ(::stat(page->c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(core::testing::read(*page), "first");
+  fs::remove(*page);
+  fs::create_symlink(dir / "elsewhere", *page);
+  EXPECT_TRUE(write_private_file(dir, "kiv-window-1.html", "again").ok());
+  EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+  EXPECT_EQ(core::testing::read(*page), "again");
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace kiv::app

@@ -73,4 +73,10 @@ int role_exit_status(RoleKind kind, bool succeeded) {
   return keyboard && !succeeded ? 1 : 0;
 }
 
+bool window_in_browser(const core::EnvLookup& env, bool on_windows) {
+  if (env("KIV_SHELL").value_or("") == "lines") return false;
+  if (on_windows) return true;
+  return !env("DISPLAY").value_or("").empty() || !env("WAYLAND_DISPLAY").value_or("").empty();
+}
+
 }  // namespace kiv::app

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/src/platform/user_folder.h"
+
 namespace kiv::app {
 
 enum class RoleKind {
@@ -40,6 +42,11 @@ struct Role {
 Role choose_role(std::span<const std::string> args);
 
 std::string_view role_name(RoleKind kind);
+
+// Whether the settings window shows its page in a browser window: always on
+// Windows, on Linux when there is a display (DISPLAY or WAYLAND_DISPLAY),
+// and never with KIV_SHELL=lines, which asks for the line shell.
+bool window_in_browser(const core::EnvLookup& env, bool on_windows);
 
 // The process's exit status when a role other than the settings window
 // ends: 0, except for the keyboard repair and enabling, which give 1 when

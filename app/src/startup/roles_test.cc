@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -93,6 +94,38 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ChooseRole, TheProgramPathTakesPartAndAnEmptyLineIsTheWindow) {
   EXPECT_EQ(choose_role(std::vector<std::string>{"--report"}).kind, RoleKind::kReport);
   EXPECT_EQ(choose_role(std::vector<std::string>{}).kind, RoleKind::kWindow);
+}
+
+// The starts that open the window on Windows (the tray's "Open Kiv" and the
+// reopen after an update start the program bare, the text service with
+// "--page dictation") all reach the window role, and there the browser.
+TEST(WindowInBrowser, EveryWindowStartOnWindowsOpensTheBrowser) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"C:\\Kiv\\kiv.exe"},
+                                                std::vector<std::string>{"C:\\Kiv\\kiv.exe", "--page", "dictation"}}) {
+    EXPECT_EQ(choose_role(args).kind, RoleKind::kWindow);
+  }
+  using Env = std::map<std::string, std::string, std::less<>>;
+  struct Start {
+    Env env;
+    bool windows, browser;
+  };
+  const Start cases[] = {
+      {{}, true, true},
+      {{{"KIV_SHELL", "lines"}}, true, false},
+      {{}, false, false},
+      {{{"DISPLAY", ":1"}}, false, true},
+      {{{"WAYLAND_DISPLAY", "wayland-0"}}, false, true},
+      {{{"DISPLAY", ":1"}, {"KIV_SHELL", "lines"}}, false, false},
+      {{{"DISPLAY", ""}}, false, false},
+  };
+  for (const Start& c : cases) {
+    const core::EnvLookup env = [&c](std::string_view name) -> std::optional<std::string> {
+      auto found = c.env.find(name);
+      if (found == c.env.end()) return std::nullopt;
+      return found->second;
+    };
+    EXPECT_EQ(window_in_browser(env, c.windows), c.browser) << c.windows << " " << c.env.size();
+  }
 }
 
 TEST(RoleExitStatus, OnlyTheKeyboardModesReportFailure) {

@@ -123,7 +123,7 @@ HttpResponse BridgeHandler::serve_asset(const HttpRequest& request) {
   if (asset->is_html()) {
     r.headers.emplace_back("Content-Security-Policy", html_policy_);
     r.headers.emplace_back("Cache-Control", "no-store");
-    r.body = inject_internals(asset->bytes);
+    r.body = inject_internals(asset->bytes, operations_.shown_theme());
   } else {
     // Script and style names carry their content's hash.
     const bool hashed = asset->path.starts_with("/assets/") && asset->path == request.path;

@@ -1,12 +1,9 @@
 #include "app/src/window/bridge_shell.h"
 
-#include <arpa/inet.h>
 #include <microhttpd.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -14,6 +11,7 @@
 
 #include "app/src/shell/main_loop.h"
 #include "app/src/window/bridge_handler.h"
+#include "app/src/window/loopback_listener.h"
 
 namespace kiv::app {
 
@@ -213,19 +211,9 @@ core::Result<std::unique_ptr<BridgeShell>> BridgeShell::start(BridgeConfig confi
 
   // The socket is bound here, before the server starts, so the gate and
   // the handler exist before anything can connect.
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0) return core::Error::io("Couldn't open the window's loopback port.");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = 0;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener, 64) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(listener);
-    return core::Error::io("Couldn't open the window's loopback port.");
-  }
-  state->gate = std::make_unique<BridgeGate>(ntohs(address.sin_port), *key, *session);
+  core::Result<LoopbackListener> listener = open_loopback_listener(64);
+  if (!listener) return listener.take_error();
+  state->gate = std::make_unique<BridgeGate>(listener->port, *key, *session);
   State* s = state.get();
   state->handler = std::make_unique<BridgeHandler>(
       *state->gate, *c.assets, SecurityPolicy{state->gate->origin(), c.frame_origin}, c.permissions,
@@ -234,11 +222,11 @@ core::Result<std::unique_ptr<BridgeShell>> BridgeShell::start(BridgeConfig confi
   state->handler->on_launch(c.launched);
   state->daemon = MHD_start_daemon(
       MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr, &on_request, s,
-      MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+      MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(listener->socket), MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
       MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_UNESCAPE_CALLBACK, &keep_raw_url, nullptr,
       MHD_OPTION_NOTIFY_COMPLETED, &on_completed, nullptr, MHD_OPTION_END);
   if (state->daemon == nullptr) {
-    ::close(listener);
+    close_loopback_listener(*listener);
     return core::Error::io("Couldn't serve the window's loopback port.");
   }
   return std::unique_ptr<BridgeShell>(new BridgeShell(std::move(state)));
@@ -257,6 +245,7 @@ BridgeShell::~BridgeShell() {
 const std::string& BridgeShell::origin() const { return state_->gate->origin(); }
 std::string BridgeShell::launch_address() const { return state_->gate->launch_address(); }
 bool BridgeShell::launch_key_spent() const { return state_->gate->key_spent(); }
+size_t BridgeShell::open_event_streams() const { return state_->events.open_streams(); }
 
 void BridgeShell::on_theme(std::function<void(const std::optional<std::string>&)> observer) {
   state_->operations->on_theme = std::move(observer);

@@ -59,6 +59,8 @@ class BridgeShell final : public HostShell {
   // Where the browser goes first: exchanges the launch key for the session.
   std::string launch_address() const;
   bool launch_key_spent() const;
+  // How many pages listen to the program's events now.
+  size_t open_event_streams() const;
   // Called with each theme the page sets.
   void on_theme(std::function<void(const std::optional<std::string>&)> observer);
 

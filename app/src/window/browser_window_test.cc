@@ -67,5 +67,54 @@ TEST(BrowserWindowTest, KivShowsItsPageInChromiumAndEndsWithIt) {
   fs::remove_all(dir);
 }
 
+// A page in the user's own browser has gone a minute after the last look
+// that found it listening, or a minute after the launch when it never did.
+TEST(PageLifeTest, GoneAMinuteAfterThePageWasLastSeen) {
+  const PageLife::Clock::time_point t0{};
+  using std::chrono::seconds;
+  PageLife never(t0);
+  EXPECT_FALSE(never.gone(0, t0 + seconds(59)));
+  EXPECT_TRUE(never.gone(0, t0 + seconds(60)));
+
+  PageLife seen(t0);
+  EXPECT_FALSE(seen.gone(1, t0 + seconds(50)));
+  EXPECT_FALSE(seen.gone(0, t0 + seconds(100)));
+  // A reload: the stream comes back before the minute is out.
+  EXPECT_FALSE(seen.gone(2, t0 + seconds(105)));
+  EXPECT_FALSE(seen.gone(0, t0 + seconds(164)));
+  EXPECT_TRUE(seen.gone(0, t0 + seconds(165)));
+}
+
+// The window opens in the stored theme; "system" (and a missing or broken
+// file, whose theme is the default light) follows what the system says.
+TEST(BrowserWindowTest, TheWindowOpensInTheStoredTheme) {
+  struct Case {
+    std::optional<std::string> settings;
+    bool system_dark;
+    std::optional<std::string> theme;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {R"({"appTheme":"dark"})", false, "dark", "dark"},
+      {R"({"appTheme":"light"})", true, "light", "light"},
+      {R"({"appTheme":"system"})", true, std::nullopt, "dark"},
+      {R"({"appTheme":"system"})", false, std::nullopt, "light"},
+      {std::nullopt, true, "light", "light"},
+      {"{not json", false, "light", "light"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings.value_or("(none)"));
+    const fs::path dir = core::testing::scratch_folder();
+    if (c.settings) core::testing::write(dir / "settings.json", *c.settings);
+    WindowSettings base;
+    base.theme = "dark";  // the base's own theme never counts
+    const WindowSettings window = window_in_stored_theme(base, dir, c.system_dark);
+    EXPECT_EQ(window.theme, c.theme);
+    EXPECT_EQ(shown_theme(window.theme, window.system_dark), c.shown);
+    EXPECT_EQ(shown_background(window), c.shown == "dark" ? kDarkWindowColour : WindowSettings{}.background);
+    fs::remove_all(dir);
+  }
+}
+
 }  // namespace
 }  // namespace kiv::app

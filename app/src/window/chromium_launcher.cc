@@ -1,14 +1,9 @@
 #include "app/src/window/chromium_launcher.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
-#include "app/src/window/process_run.h"
+#include "core/src/base/file_io.h"
+#include "core/src/base/percent.h"
 
 namespace kiv::app {
 
@@ -21,23 +16,29 @@ std::string browser_program(const core::EnvLookup& env) {
   return "chromium";
 }
 
-std::vector<std::string> chromium_args(const BrowserLaunch& launch) {
-  const long width = std::lround(launch.window.width);
-  const long height = std::lround(launch.window.height);
+std::vector<std::string> browser_args(const BrowserLaunch& launch) {
+  if (!launch.app_mode) return {launch.program, launch.address};
+  const WindowBounds size = launch.bounds.value_or(
+      WindowBounds{0, 0, std::lround(launch.window.width), std::lround(launch.window.height)});
   std::vector<std::string> args{
       launch.program,
       "--app=" + launch.address,
-      "--window-size=" + std::to_string(width) + "," + std::to_string(height),
-      "--user-data-dir=" + launch.profile.string(),
-      // The window's own profile talks to nobody but the page.
-      "--no-first-run",
-      "--no-default-browser-check",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--disable-features=Translate",
-      "--class=kiv",
+      "--window-size=" + std::to_string(size.width) + "," + std::to_string(size.height),
   };
+  if (launch.bounds) {
+    args.push_back("--window-position=" + std::to_string(launch.bounds->x) + "," + std::to_string(launch.bounds->y));
+  }
+  args.insert(args.end(), {
+                              "--user-data-dir=" + core::path_to_utf8(launch.profile),
+                              // The window's own profile talks to nobody but the page.
+                              "--no-first-run",
+                              "--no-default-browser-check",
+                              "--disable-background-networking",
+                              "--disable-component-update",
+                              "--disable-sync",
+                              "--disable-features=Translate",
+                          });
+  if (launch.window_class) args.push_back("--class=" + *launch.window_class);
   // Chromium's sandbox refuses to run as root; without it the browser would
   // also put a warning bar over the window.
   if (launch.as_root) {
@@ -47,44 +48,24 @@ std::vector<std::string> chromium_args(const BrowserLaunch& launch) {
   return args;
 }
 
-std::string forwarding_page(const std::string& launch_address) {
-  return "<!doctype html><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"0;url=" + launch_address +
-         "\"><title>Kiv</title>\n";
+std::string forwarding_page(const std::string& launch_address, const WindowSettings& window) {
+  // In the dark theme the browser's own scheme is dark too, so that nothing
+  // of the page paints light.
+  const bool dark = shown_theme(window.theme, window.system_dark) == "dark";
+  return "<!doctype html><html style=\"background:" + css_hex(shown_background(window)) +
+         (dark ? ";color-scheme:dark" : "") +
+         "\"><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"0;url=" + launch_address +
+         "\"><title>Kiv</title></html>\n";
 }
 
-core::Result<fs::path> write_forwarding_page(const fs::path& folder, const std::string& launch_address) {
-  const fs::path path = folder / ("kiv-window-" + std::to_string(::getpid()) + ".html");
-  ::unlink(path.c_str());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return core::Error::io(path.string() + ": " + std::strerror(errno));
-  const std::string text = forwarding_page(launch_address);
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      return core::Error::io(path.string() + ": " + std::strerror(errno));
-    }
-    written += static_cast<size_t>(n);
+std::string file_address(std::string_view path) {
+  std::string forward(path);
+  for (char& c : forward) {
+    if (c == '\\') c = '/';
   }
-  ::close(fd);
-  return path;
-}
-
-core::Result<pid_t> start_browser(const BrowserLaunch& launch, std::function<void(int)> on_exit) {
-  std::error_code ec;
-  fs::create_directories(launch.profile, ec);
-  core::Result<pid_t> started = start_watched(chromium_args(launch), {}, std::move(on_exit));
-  if (!started) {
-    return core::Error::io("Kiv shows its window in Chromium, and " + launch.program +
-                           " couldn't be started. Install the chromium package, or name the browser in KIV_BROWSER.");
-  }
-  return started;
-}
-
-void stop_browser(pid_t browser) {
-  if (browser > 0) ::kill(-browser, SIGTERM);
+  // "C:/..." is a drive; "/..." a POSIX path.
+  const std::string prefix = forward.starts_with('/') ? "file://" : "file:///";
+  return prefix + core::percent_encode(forward, "/:");
 }
 
 }  // namespace kiv::app

@@ -1,6 +1,7 @@
 #include "app/src/window/internals_script.h"
 
 #include "app/src/window/security_policy.h"
+#include "app/src/window/window_settings.h"
 
 namespace kiv::app {
 
@@ -23,6 +24,18 @@ constexpr std::string_view kScript = R"js((() => {
     throw text;
   };
   const json = { 'Content-Type': 'application/json' };
+  // The browser paints the window's frame in the theme colour: the page's
+  // window colour of the theme set, or the browser's own for none.
+  const frame = (theme) => {
+    let meta = document.querySelector('meta[name="theme-color"]');
+    if (theme !== 'light' && theme !== 'dark') return meta && meta.remove();
+    if (!meta) {
+      meta = document.createElement('meta');
+      meta.name = 'theme-color';
+      document.head.append(meta);
+    }
+    meta.content = theme === 'dark' ? '#202020' : '#F5F4F0';
+  };
   let events = null;
   let opened = null;
   const stream = () => {
@@ -48,7 +61,9 @@ constexpr std::string_view kScript = R"js((() => {
       return ask(path, JSON.stringify(args ?? {}), json);
     },
     shell(operation, args) {
-      return ask('/shell/' + encodeURIComponent(operation), JSON.stringify(args ?? {}), json);
+      const asked = ask('/shell/' + encodeURIComponent(operation), JSON.stringify(args ?? {}), json);
+      if (operation === 'window.set_theme') asked.then(() => frame(args && args.theme), () => {});
+      return asked;
     },
     async listen(event, handler) {
       const source = await stream();
@@ -66,12 +81,24 @@ std::string_view internals_script() { return kScript; }
 
 std::vector<std::string> injected_script_hashes() { return {script_hash_source(kScript)}; }
 
-std::string inject_internals(std::string_view html) {
-  const std::string tag = "<script>" + std::string(kScript) + "</script>";
-  const size_t head = html.find("<head>");
-  if (head == std::string_view::npos) return tag + std::string(html);
-  const size_t at = head + 6;
-  return std::string(html.substr(0, at)) + tag + std::string(html.substr(at));
+std::string inject_internals(std::string_view html, std::string_view theme) {
+  const bool dark = theme == "dark";
+  const std::string tag = "<script>" + std::string(kScript) + "</script><meta name=\"theme-color\" content=\"" +
+                          css_hex(dark ? kDarkWindowColour : WindowSettings{}.background) + "\">";
+  std::string page(html);
+  // The entry page comes in the light theme; its first paint is in the
+  // window's.
+  if (dark) {
+    const size_t root = page.find("<html");
+    const size_t attribute = page.find(" data-theme=\"light\"", root);
+    if (root != std::string::npos && attribute != std::string::npos && attribute < page.find('>', root)) {
+      page.replace(attribute, 19, " data-theme=\"dark\"");
+    }
+  }
+  const size_t head = page.find("<head>");
+  if (head == std::string::npos) return tag + page;
+  page.insert(head + 6, tag);
+  return page;
 }
 
 }  // namespace kiv::app

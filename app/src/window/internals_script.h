@@ -27,7 +27,9 @@ std::string_view internals_script();
 std::vector<std::string> injected_script_hashes();
 
 // `html` with the internals script placed first inside its <head> (or
-// before everything when it has none).
-std::string inject_internals(std::string_view html);
+// before everything when it has none), then the frame's theme colour; in
+// the "dark" theme the root's data-theme is made "dark" too, so that the
+// page's first paint is already in the window's theme.
+std::string inject_internals(std::string_view html, std::string_view theme = "light");
 
 }  // namespace kiv::app

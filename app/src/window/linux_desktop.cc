@@ -2,6 +2,7 @@
 
 #include "app/src/shell/desktop.h"
 #include "app/src/window/process_run.h"
+#include "app/src/window/system_desktop.h"
 
 namespace kiv::app {
 
@@ -77,5 +78,12 @@ core::Status NotifySendNotifier::notify(std::string_view title, std::string_view
 }
 
 core::Status XdgOpener::open(std::string_view address) { return open_with_default_handler(address); }
+
+ShellDesktop system_desktop() {
+  static ZenityDialogs dialogs;
+  static NotifySendNotifier notifier;
+  static XdgOpener opener;
+  return {&dialogs, &notifier, &opener};
+}
 
 }  // namespace kiv::app

@@ -34,10 +34,25 @@ TEST(SecurityPolicyTest, OriginOfAnAddress) {
 
 TEST(InternalsScriptTest, GoesFirstIntoTheHead) {
   const std::string page = inject_internals("<!doctype html><html><head><title>Kiv</title></head></html>");
-  EXPECT_EQ(page, "<!doctype html><html><head><script>" + std::string(internals_script()) +
-                      "</script><title>Kiv</title></head></html>");
-  EXPECT_TRUE(inject_internals("plain").ends_with("</script>plain"));
+  const std::string light_frame = "<meta name=\"theme-color\" content=\"#F5F4F0\">";
+  EXPECT_EQ(page, "<!doctype html><html><head><script>" + std::string(internals_script()) + "</script>" + light_frame +
+                      "<title>Kiv</title></head></html>");
+  EXPECT_TRUE(inject_internals("plain").ends_with("</script>" + light_frame + "plain"));
   EXPECT_EQ(injected_script_hashes(), std::vector<std::string>{script_hash_source(internals_script())});
+}
+
+// The entry page's first paint is in the window's theme: the root's theme
+// and the frame's colour, and nothing else, change with it.
+TEST(InternalsScriptTest, TheDarkThemeReachesTheRootAndTheFrame) {
+  const std::string entry = "<html lang=\"en\" data-theme=\"light\"><head></head><body data-theme=\"light\"></body></html>";
+  const std::string dark = inject_internals(entry, "dark");
+  EXPECT_TRUE(dark.starts_with("<html lang=\"en\" data-theme=\"dark\"><head><script>")) << dark;
+  EXPECT_TRUE(dark.ends_with("<meta name=\"theme-color\" content=\"#202020\"></head><body data-theme=\"light\"></body></html>"));
+  EXPECT_EQ(inject_internals(entry, "light").find("data-theme=\"dark\""), std::string::npos);
+  // A root without the attribute stays as it is.
+  EXPECT_TRUE(inject_internals("<html><head></head><p data-theme=\"light\">", "dark").starts_with("<html><head>"));
+  EXPECT_NE(inject_internals("<html><head></head><p data-theme=\"light\">", "dark").find("<p data-theme=\"light\">"),
+            std::string::npos);
 }
 
 TEST(AppContextTest, HoldsTheOneWindowThePolicyAndThePackage) {

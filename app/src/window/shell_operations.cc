@@ -64,12 +64,15 @@ ShellOperations::ShellOperations(const PagePermissions& permissions, const Windo
       package_(std::move(package)),
       identifier_(std::move(identifier)),
       desktop_(desktop),
+      system_dark_(window.system_dark),
       theme_(window.theme) {}
 
 std::optional<std::string> ShellOperations::theme() {
   std::lock_guard lock(mutex_);
   return theme_;
 }
+
+std::string_view ShellOperations::shown_theme() { return app::shown_theme(theme(), system_dark_); }
 
 ShellAnswer ShellOperations::run(std::string_view operation, std::string_view args_json, const ShellCaller& caller) {
   core::Result<json::Value> args = json::parse(args_json.empty() ? std::string_view("{}") : args_json);

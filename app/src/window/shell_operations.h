@@ -51,6 +51,8 @@ class ShellOperations {
 
   // The theme the page set last; none while the window follows the system.
   std::optional<std::string> theme();
+  // "light" or "dark": the theme the window shows now.
+  std::string_view shown_theme();
 
  private:
   Answer perform(std::string_view operation, const core::json::Value& args);
@@ -60,6 +62,7 @@ class ShellOperations {
   const PackageInfo package_;
   const std::string identifier_;
   const ShellDesktop desktop_;
+  const bool system_dark_;
   std::mutex mutex_;
   std::optional<std::string> theme_;  // under mutex_
 };

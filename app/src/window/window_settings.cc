@@ -10,4 +10,15 @@ std::string css_hex(Rgba colour) {
   return text;
 }
 
+std::string_view shown_theme(const std::optional<std::string>& theme, bool system_dark) {
+  // Literals, so that the answer never points into a caller's temporary.
+  if (theme == "dark") return "dark";
+  if (theme == "light") return "light";
+  return system_dark ? "dark" : "light";
+}
+
+Rgba shown_background(const WindowSettings& window) {
+  return shown_theme(window.theme, window.system_dark) == "dark" ? kDarkWindowColour : window.background;
+}
+
 }  // namespace kiv::app

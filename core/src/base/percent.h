@@ -1,4 +1,4 @@
-// Hexadecimal digits and percent-decoding ("%E0%A6%95"), as addresses,
+// Hexadecimal digits and percent-encoding ("%E0%A6%95"), as addresses,
 // form bodies and request headers carry text. Each caller keeps its own
 // rules on top: whether "+" is a space, and what it makes of bytes that are
 // not UTF-8 (lossy_utf8 in utf.h). Pure functions; any thread.
@@ -19,5 +19,9 @@ enum class PlusSign { kKept, kSpace };
 // encoding); "%2B" is a "+" either way. The result is bytes, not
 // necessarily UTF-8.
 std::string percent_decode(std::string_view text, PlusSign plus = PlusSign::kKept);
+
+// Every byte but the unreserved ones (letters, digits, "-._~") and those in
+// `kept` becomes "%" and two upper-case hexadecimal digits.
+std::string percent_encode(std::string_view bytes, std::string_view kept = {});
 
 }  // namespace kiv::core

@@ -36,5 +36,12 @@ TEST(Percent, DecodesOnlyWholeEscapes) {
   }
 }
 
+TEST(Percent, EncodesAllButTheUnreservedAndTheKept) {
+  EXPECT_EQ(percent_encode("a-Z_0.9~"), "a-Z_0.9~");
+  EXPECT_EQ(percent_encode("C:/a b%/\xE0\xA6\x95+\0"s), "C%3A%2Fa%20b%25%2F%E0%A6%95%2B%00");
+  EXPECT_EQ(percent_encode("C:/a b/", "/:"), "C:/a%20b/");
+  EXPECT_EQ(percent_decode(percent_encode("\xFF\x01 x")), "\xFF\x01 x");
+}
+
 }  // namespace
 }  // namespace kiv::core

@@ -1,4 +1,6 @@
-#include <windows.h>
+#include "sdk/win32/windows_prelude.h"
+
+#include <objbase.h>
 #include <knownfolders.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -42,11 +44,20 @@ std::optional<fs::path> downloads_folder(const core::EnvLookup&) {
 }
 
 core::Status open_with_default_handler(std::string_view address) {
+  // The handler may be a shell extension, which wants COM on this thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const std::wstring wide = core::wide(address);
-  // ShellExecuteW reports success as a value above 32.
-  const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (result <= 32) return core::Error::io("Windows couldn't open " + std::string(address));
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  // Finished before the call returns, and no message box of the system's:
+  // the failure is told as the caller's text.
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"open";
+  info.lpFile = wide.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  const bool opened = ShellExecuteExW(&info) != FALSE;
+  if (SUCCEEDED(com)) CoUninitialize();
+  if (!opened) return core::Error::io(std::string(kCouldNotOpen));
   return {};
 }
 

@@ -1,7 +1,10 @@
-#include "app/src/window/x11_raise.h"
+#include "app/src/window/x11_desktop.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <vector>
@@ -76,6 +79,40 @@ bool raise_x11_windows(pid_t pid) {
   }
   XFlush(d);
   return found;
+}
+
+std::optional<WorkArea> x11_work_area_under_pointer() {
+  std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+  if (!display) return std::nullopt;
+  Display* d = display.get();
+  const Window root = DefaultRootWindow(d);
+  Window root_return = 0, child = 0;
+  int x = 0, y = 0, window_x = 0, window_y = 0;
+  unsigned int buttons = 0;
+  const bool pointer = XQueryPointer(d, root, &root_return, &child, &x, &y, &window_x, &window_y, &buttons) != 0;
+  WorkArea area{0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)), 1};
+  int count = 0;
+  if (XRRMonitorInfo* monitors = XRRGetMonitors(d, root, True, &count)) {
+    for (int i = count - 1; i >= 0; --i) {
+      const XRRMonitorInfo& m = monitors[i];
+      const bool under = pointer && x >= m.x && x < m.x + m.width && y >= m.y && y < m.y + m.height;
+      if (under || i == 0) area = WorkArea{m.x, m.y, m.width, m.height, 1};
+      if (under) break;
+    }
+    XRRFreeMonitors(monitors);
+  }
+  const std::vector<unsigned long> desktop =
+      cardinals(d, root, XInternAtom(d, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL);
+  const std::vector<unsigned long> work = cardinals(d, root, XInternAtom(d, "_NET_WORKAREA", False), XA_CARDINAL);
+  const size_t at = 4 * (desktop.empty() ? 0 : desktop.front());
+  if (work.size() >= at + 4) {
+    const long left = std::max<long>(area.x, static_cast<long>(work[at]));
+    const long top = std::max<long>(area.y, static_cast<long>(work[at + 1]));
+    const long right = std::min<long>(area.x + area.width, static_cast<long>(work[at] + work[at + 2]));
+    const long bottom = std::min<long>(area.y + area.height, static_cast<long>(work[at + 1] + work[at + 3]));
+    if (right > left && bottom > top) area = WorkArea{left, top, right - left, bottom - top, 1};
+  }
+  return area;
 }
 
 }  // namespace kiv::app

@@ -1,4 +1,4 @@
-#include "app/src/window/x11_raise.h"
+#include "app/src/window/x11_desktop.h"
 
 // GoogleTest before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
