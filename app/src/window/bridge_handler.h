@@ -83,7 +83,8 @@ class BridgeHandler {
                 ShellOperations& operations, EventHub& events, CallCommand call);
 
   // Judges a request from its method, path and headers, before its body
-  // is read; a launch that is admitted spends the key.
+  // is read. A launch that is admitted spends the key, and a save_png
+  // that is admitted the save dialog's path.
   HeadVerdict judge(const HttpRequest& head);
   // Serves a request whose head judge() let through, on the route it gave,
   // once its body is read.

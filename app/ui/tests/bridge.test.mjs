@@ -71,37 +71,43 @@ const peakResidentMiB = (pid) => {
   return Number(line.match(/(\d+) kB/)[1]) / 1024;
 };
 
-test('the window opens and answers while 64 connections without the key press on the bridge', async (t) => {
-  const host = await startPageHost(t);
-  const port = Number(new URL(host.origin).port);
-  const hostHead = `Host: 127.0.0.1:${port}\r\n`;
-  const crowd = [];
-  for (let i = 0; i < 16; i++) {
-    crowd.push(hostile(port, idle));
-    crowd.push(hostile(port, trickle));
-    crowd.push(hostile(port, flood(`GET /__launch?key=guess HTTP/1.1\r\n${hostHead}Content-Length: ${64 * MiB}\r\n\r\n`)));
-    crowd.push(hostile(port, flood(`POST /ipc/save_png HTTP/1.1\r\n${hostHead}Origin: http://127.0.0.1:${port}\r\n` +
-      `Content-Type: application/octet-stream\r\npath: %2Ftmp%2Fx\r\nContent-Length: ${64 * MiB}\r\n\r\n`)));
-  }
-  t.after(() => crowd.forEach((c) => c.stop()));
-  await Promise.all(crowd.map((c) => c.opened));
+// Each crowd is 64 connections, as many as the bridge used to take at all.
+const crowds = {
+  'idle, trickling heads and 64 MiB bodies to the launch address and a command': (port) => {
+    const hostHead = `Host: 127.0.0.1:${port}\r\n`;
+    const launch = `GET /__launch?key=guess HTTP/1.1\r\n${hostHead}Content-Length: ${64 * MiB}\r\n\r\n`;
+    const call = `POST /ipc/save_png HTTP/1.1\r\n${hostHead}Origin: http://127.0.0.1:${port}\r\n` +
+      `Content-Type: application/octet-stream\r\npath: %2Ftmp%2Fx\r\nContent-Length: ${64 * MiB}\r\n\r\n`;
+    return Array.from({ length: 16 }, () => [idle, trickle, flood(launch), flood(call)]).flat();
+  },
+  'idle, opened before the window': () => Array(64).fill(idle),
+};
 
-  // The launch, the page's files and its calls all go through the crowd.
-  const { page } = await openWindow(t, host);
-  const answers = await page.evaluate(async () => {
-    const { api } = await import(document.querySelector('script[type=module]').src);
-    const versions = [];
-    for (let i = 0; i < 20; i++) versions.push((await api.about()).version);
-    return { versions, typingMode: (await api.settings()).typingMode };
+for (const [name, crowdOf] of Object.entries(crowds)) {
+  test(`the window opens and answers while 64 connections without the key press on the bridge: ${name}`, async (t) => {
+    const host = await startPageHost(t);
+    const port = Number(new URL(host.origin).port);
+    const crowd = crowdOf(port).map((start) => hostile(port, start));
+    t.after(() => crowd.forEach((c) => c.stop()));
+    await Promise.all(crowd.map((c) => c.opened));
+
+    // The launch, the page's files and its calls all go through the crowd.
+    const { page } = await openWindow(t, host);
+    const answers = await page.evaluate(async () => {
+      const { api } = await import(document.querySelector('script[type=module]').src);
+      const versions = [];
+      for (let i = 0; i < 20; i++) versions.push((await api.about()).version);
+      return { versions, typingMode: (await api.settings()).typingMode };
+    });
+    assert.equal(answers.versions.length, 20);
+    assert.ok(answers.versions.every((v) => /^\d+\.\d+\.\d+$/.test(v)), answers.versions.join());
+    assert.equal(answers.typingMode, 'dictionary');
+
+    // The bridge ended the crowd's connections rather than keep them.
+    const ended = crowd.reduce((n, c) => n + c.counts.ended, 0);
+    assert.ok(ended >= 64, `the bridge ended ${ended} of the crowd's connections`);
+    const peak = peakResidentMiB(host.pid);
+    assert.ok(peak < 100, `kiv-page-host peaked at ${peak.toFixed(1)} MiB resident`);
+    t.diagnostic(`crowd connections ended: ${ended}; page host peak resident size ${peak.toFixed(1)} MiB`);
   });
-  assert.equal(answers.versions.length, 20);
-  assert.ok(answers.versions.every((v) => /^\d+\.\d+\.\d+$/.test(v)), answers.versions.join());
-  assert.equal(answers.typingMode, 'dictionary');
-
-  // The bridge ended the crowd's connections rather than keep them.
-  const ended = crowd.reduce((n, c) => n + c.counts.ended, 0);
-  assert.ok(ended >= 64, `the bridge ended ${ended} of the crowd's connections`);
-  const peak = peakResidentMiB(host.pid);
-  assert.ok(peak < 100, `kiv-page-host peaked at ${peak.toFixed(1)} MiB resident`);
-  t.diagnostic(`crowd connections ended: ${ended}; page host peak resident size ${peak.toFixed(1)} MiB`);
-});
+}
