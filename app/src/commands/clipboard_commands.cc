@@ -1,7 +1,6 @@
 #include "app/src/commands/clipboard_commands.h"
 
 #include <cerrno>
-#include <fstream>
 #include <limits>
 #include <mutex>
 
@@ -10,8 +9,7 @@
 #include "app/src/online/named_lock.h"
 #include "app/src/state/app_state.h"
 #include "app/src/state/io_error_text.h"
-#include "core/src/base/percent.h"
-#include "core/src/base/utf.h"
+#include "core/src/base/file_io.h"
 
 namespace kiv::app {
 
@@ -26,17 +24,14 @@ core::Clipboard& clipboard_of(AppState& state) {
   return *slot;
 }
 
-// Creates or truncates the file and writes every byte; the system's text
-// for a failure.
-core::Status write_whole_file(const fs::path& path, std::string_view bytes) {
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
-  if (!out) {
-    const int err = errno != 0 ? errno : EIO;
-    return core::Error::io(os_error_text(err));
-  }
+// The folder a saved picture goes into must be there already: a save makes
+// none. The system's text when it is missing or no folder.
+core::Status folder_is_there(const fs::path& folder) {
+  std::error_code error;
+  const fs::file_status status = fs::status(folder, error);
+  if (status.type() == fs::file_type::not_found) return core::Error::io(os_error_text(ENOENT));
+  if (error) return core::Error::io(os_error_text(error.value()));
+  if (status.type() != fs::file_type::directory) return core::Error::io(os_error_text(ENOTDIR));
   return {};
 }
 
@@ -51,10 +46,7 @@ core::Result<const RawBody*> request_raw_body(const CommandContext& ctx) {
 std::optional<std::string> request_header_text(const RawBody& body, std::string_view name) {
   const std::string* value = body.header(name);
   if (value == nullptr) return std::nullopt;
-  for (const char c : *value) {
-    if (c != '\t' && (c < 32 || c > 126)) return std::nullopt;
-  }
-  return core::lossy_utf8(core::percent_decode(*value));
+  return header_text(*value);
 }
 
 std::optional<uint64_t> parse_unsigned_decimal(std::string_view text) {
@@ -118,7 +110,12 @@ Reply save_png(CommandContext& ctx) {
   if (!text || text->find('\0') != std::string::npos) return core::Error::invalid("path");
   const fs::path path(std::u8string(text->begin(), text->end()));
   if (!path.is_absolute()) return core::Error::invalid("path");
-  if (core::Status written = write_whole_file(path, (*body)->bytes); !written) return written.error();
+  if (!(*body)->bytes.starts_with(kPngSignature)) return core::Error::invalid(std::string(kNotPng));
+  if (core::Status there = folder_is_there(path.parent_path()); !there) return there.error();
+  // Through a temporary sibling: a failed save leaves the old file whole.
+  if (core::Status written = core::replace_file(path, (*body)->bytes); !written) {
+    return core::Error::io(io_error_text(written.error()));
+  }
   return reply_null();
 }
 

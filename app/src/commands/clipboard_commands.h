@@ -22,6 +22,9 @@
 namespace kiv::app {
 
 inline constexpr std::string_view kExpectedImageBytes = "Expected image bytes";
+// The eight bytes every PNG file starts with.
+inline constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
+inline constexpr std::string_view kNotPng = "The picture to save isn't a PNG image.";
 
 // The call's raw body, or the error "Expected image bytes" for a call with
 // JSON arguments.
@@ -41,8 +44,11 @@ Reply write_clipboard(CommandContext& ctx);
 // RGBA pixels, rows from the top; headers `width` and `height`.
 Reply copy_image(CommandContext& ctx);
 // The body's bytes, unchanged, to the header `path`, which must decode to
-// a full path without NUL. The file is created or cut to length 0; no
-// folder is made.
+// a full path without NUL, in a folder that exists (none is made). The
+// bytes must be a PNG file's (its signature first), and they replace the
+// file through a temporary sibling. The window's bridge admits a call only
+// for the path its last save dialog returned; `kiv-app call`, run by the
+// user, names any path.
 Reply save_png(CommandContext& ctx);
 // The Downloads folder without a trailing separator, or "".
 Reply downloads_dir(CommandContext& ctx);

@@ -99,19 +99,31 @@ TEST_F(ClipboardCommandsTest, BadImagesLeaveTheClipboardAlone) {
 }
 
 TEST_F(ClipboardCommandsTest, SavePng) {
-  EXPECT_EQ(save("png bytes", (dir_ / "share%20card.png").string()).value, "null");
-  EXPECT_EQ(core::testing::read(dir_ / "share card.png"), "png bytes");
-  EXPECT_EQ(save("new", (dir_ / "share card.png").string()).value, "null");
-  EXPECT_EQ(core::testing::read(dir_ / "share card.png"), "new");
+  const std::string png = std::string(kPngSignature) + "card";
+  EXPECT_EQ(save(png, (dir_ / "share%20card.png").string()).value, "null");
+  EXPECT_EQ(core::testing::read(dir_ / "share card.png"), png);
+  EXPECT_EQ(save(png + " two", (dir_ / "share card.png").string()).value, "null");
+  EXPECT_EQ(core::testing::read(dir_ / "share card.png"), png + " two");
 
-  EXPECT_EQ(save("x", (dir_ / "missing/card.png").string()), Answer::failure("No such file or directory (os error 2)"));
+  // Bytes that are no PNG file, or only its first bytes, write nothing.
+  for (const std::string& bytes : {std::string("#!/bin/sh\n"), std::string(kPngSignature.substr(0, 7)), std::string()}) {
+    EXPECT_EQ(save(bytes, (dir_ / "share card.png").string()), Answer::failure(std::string(kNotPng)));
+  }
+  EXPECT_EQ(core::testing::read(dir_ / "share card.png"), png + " two");
+
+  EXPECT_EQ(save(png, (dir_ / "missing/card.png").string()), Answer::failure("No such file or directory (os error 2)"));
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  EXPECT_EQ(save(png, (dir_ / "share card.png/card.png").string()), Answer::failure("Not a directory (os error 20)"));
+  fs::create_directory(dir_ / "a folder");
+  EXPECT_EQ(save(png, (dir_ / "a folder").string()), Answer::failure("Is a directory (os error 21)"));
+  fs::remove(dir_ / "a folder");
   for (const std::string& bad : {(dir_ / "caf\xC3\xA9.png").string(), std::string("card.png"),
                                 (dir_ / "a%00b.png").string(), std::string("")}) {
-    EXPECT_EQ(save("x", bad), Answer::failure("path")) << bad;
+    EXPECT_EQ(save(png, bad), Answer::failure("path")) << bad;
   }
-  EXPECT_EQ(raw_call("save_png", RawBody{"x", {}}), Answer::failure("path"));
+  EXPECT_EQ(raw_call("save_png", RawBody{png, {}}), Answer::failure("path"));
   EXPECT_EQ(value("save_png", "{}"), "error: Expected image bytes");
+  // No temporary sibling stays behind.
   EXPECT_EQ(core::testing::entry_count(dir_), 1u);
 }
 

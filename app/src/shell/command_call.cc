@@ -1,5 +1,8 @@
 #include "app/src/shell/command_call.h"
 
+#include "core/src/base/percent.h"
+#include "core/src/base/utf.h"
+
 namespace kiv::app {
 
 Responder& Responder::operator=(Responder&& other) noexcept {
@@ -33,6 +36,13 @@ const std::string* RawBody::header(std::string_view name) const {
     if (key == name) return &value;
   }
   return nullptr;
+}
+
+std::optional<std::string> header_text(std::string_view value) {
+  for (const char c : value) {
+    if (c != '\t' && (c < 32 || c > 126)) return std::nullopt;
+  }
+  return core::lossy_utf8(core::percent_decode(value));
 }
 
 core::json::Value no_arguments() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,6 +66,13 @@ struct RawBody {
   // The first header of that name (compared exactly), or null.
   const std::string* header(std::string_view name) const;
 };
+
+// A raw call's header value as text: none when a byte of it is neither a
+// tab nor within 32 to 126; else percent-decoded ("%" and two hex digits
+// give that byte, any other "%" stays) and read as UTF-8, an invalid
+// sequence becoming U+FFFD. The window's bridge reads a header with this
+// too before it admits a call, so both see the same text.
+std::optional<std::string> header_text(std::string_view value);
 
 // A JSON object whose keys are the argument names (every command but two),
 // or a raw body.

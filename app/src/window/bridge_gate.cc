@@ -60,20 +60,26 @@ bool BridgeGate::has_session(std::optional<std::string_view> cookie_header) cons
 GateVerdict BridgeGate::check(const GateRequest& request) {
   auto refuse = [](std::string reason) { return GateVerdict{403, Route::kAsset, std::move(reason)}; };
   if (!request.host || *request.host != host_) return refuse("This address isn't Kiv's window.");
-  if (request.origin && *request.origin != origin_) return refuse("Only Kiv's own page may call Kiv.");
+  const bool session = has_session(request.cookie);
+  auto verdict = [session](int status, Route route, std::string reason) {
+    return GateVerdict{status, route, std::move(reason), session};
+  };
+  if (request.origin && *request.origin != origin_) {
+    return verdict(403, Route::kAsset, "Only Kiv's own page may call Kiv.");
+  }
 
   const std::string_view path = request.path;
   const bool get = request.method == "GET" || request.method == "HEAD";
   if (path == "/__launch") {
-    if (!get) return GateVerdict{405, Route::kLaunch, "Open this address in the browser."};
+    if (!get) return verdict(405, Route::kLaunch, "Open this address in the browser.");
     std::lock_guard lock(mutex_);
     if (key_spent_ || !request.key || !same_secret(*request.key, launch_key_)) {
-      return refuse("This Kiv window has already been opened. Open Kiv again to get a new one.");
+      return verdict(403, Route::kLaunch, "This Kiv window has already been opened. Open Kiv again to get a new one.");
     }
     key_spent_ = true;
-    return GateVerdict{200, Route::kLaunch, {}};
+    return GateVerdict{200, Route::kLaunch, {}, true};
   }
-  if (!has_session(request.cookie)) return refuse("Open Kiv to use its window.");
+  if (!session) return refuse("Open Kiv to use its window.");
 
   Route route = Route::kAsset;
   if (path.starts_with("/ipc/")) route = Route::kCommand;
@@ -81,13 +87,13 @@ GateVerdict BridgeGate::check(const GateRequest& request) {
   else if (path == "/events") route = Route::kEvents;
 
   if (route == Route::kCommand || route == Route::kShell) {
-    if (request.method != "POST") return GateVerdict{405, route, "Calls are sent with POST."};
+    if (request.method != "POST") return verdict(405, route, "Calls are sent with POST.");
     // A call must say where it comes from; the bridge's own page always does.
-    if (!request.origin) return refuse("Only Kiv's own page may call Kiv.");
+    if (!request.origin) return verdict(403, route, "Only Kiv's own page may call Kiv.");
   } else if (!get) {
-    return GateVerdict{405, route, "This address only answers GET."};
+    return verdict(405, route, "This address only answers GET.");
   }
-  return GateVerdict{200, route, {}};
+  return verdict(200, route, {});
 }
 
 }  // namespace kiv::app

@@ -44,6 +44,9 @@ struct GateVerdict {
   int status = 200;  // 200 to go on; 403, 404 or 405 to answer at once
   Route route = Route::kAsset;
   std::string reason;  // why a request was stopped, in plain words
+  // It carried the session cookie (or spent the launch key): it comes
+  // from the window's own browser, whatever else was wrong with it.
+  bool in_session = false;
   bool admitted() const { return status == 200; }
 };
 

@@ -1,5 +1,8 @@
 #include "app/src/window/bridge_handler.h"
 
+#include <charconv>
+#include <cstdint>
+
 #include "app/src/window/asset_lookup.h"
 #include "app/src/window/internals_script.h"
 
@@ -68,36 +71,84 @@ HttpResponse& with_common_headers(HttpResponse& response) {
 
 }  // namespace
 
-std::optional<HttpResponse> BridgeHandler::refuse_early(const HttpRequest& head) {
-  if (head.path == "/__launch") return std::nullopt;
+namespace {
+
+// The body a head announces, in bytes; UINT64_MAX for one of unknown
+// length (chunked) or a length past 64 bits.
+uint64_t announced_body(const HttpRequest& head) {
+  if (head.header("transfer-encoding")) return UINT64_MAX;
+  const std::optional<std::string_view> length = head.header("content-length");
+  if (!length) return head.body.size();
+  uint64_t bytes = 0;
+  const auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), bytes);
+  if (error != std::errc() || end != length->data() + length->size()) return UINT64_MAX;
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<HttpResponse> BridgeHandler::refusal(const HttpRequest& head, const GateVerdict& verdict) {
+  if (!verdict.admitted()) return text_response(verdict.status, verdict.reason);
+  const uint64_t body = announced_body(head);
+  // Only calls carry a body: the launch and every GET have none.
+  const bool call = verdict.route == Route::kCommand || verdict.route == Route::kShell;
+  if (!call && body != 0) return text_response(400, "This address takes no body.");
+  // A chunked body is held to the limit as it is read.
+  if (body > kMaxCallBody && !head.header("transfer-encoding")) {
+    return text_response(413, "That is more than Kiv takes in one call.");
+  }
+  if (verdict.route == Route::kCommand && std::string_view(head.path).substr(5) == "save_png") {
+    const std::optional<std::string_view> path = head.header("path");
+    const std::optional<std::string> target = path ? header_text(*path) : std::nullopt;
+    if (!target || !operations_.take_save_target(*target)) {
+      return text_response(403, "Choose where to save the picture in Kiv's save dialog first.");
+    }
+  }
+  return std::nullopt;
+}
+
+HeadVerdict BridgeHandler::judge(const HttpRequest& head) {
+  HeadVerdict out;
+  // A launch that brings a body is refused before the key is looked at, so
+  // it cannot spend it.
+  if (head.path == "/__launch" && announced_body(head) != 0) {
+    out.answer = text_response(400, "This address takes no body.");
+    with_common_headers(*out.answer);
+    return out;
+  }
   const GateVerdict verdict = gate_.check(gate_request(head));
-  if (verdict.admitted()) return std::nullopt;
-  HttpResponse response = text_response(verdict.status, verdict.reason);
+  out.route = verdict.route;
+  out.in_session = verdict.in_session;
+  out.answer = refusal(head, verdict);
+  if (!out.answer && verdict.route == Route::kLaunch) out.answer = launch();
+  if (out.answer) with_common_headers(*out.answer);
+  return out;
+}
+
+HttpResponse BridgeHandler::serve(Route route, const HttpRequest& request) {
+  HttpResponse response;
+  switch (route) {
+    // The launch is answered from its head, never here.
+    case Route::kLaunch: response = text_response(403, "This Kiv window has already been opened."); break;
+    case Route::kAsset: response = serve_asset(request); break;
+    case Route::kCommand: response = call_command(request); break;
+    case Route::kEvents: response = open_events(); break;
+    case Route::kShell: {
+      const ShellAnswer answer = operations_.run(std::string_view(request.path).substr(7), request.body,
+                                                 ShellCaller{std::string(kMainWindow), true});
+      response = answer.answer.ok ? text_response(200, answer.answer.value)
+                                  : text_response(answer.refused ? 403 : 400, answer.answer.value);
+      if (answer.answer.ok) response.headers.front().second = "application/json";
+      break;
+    }
+  }
   return with_common_headers(response);
 }
 
 HttpResponse BridgeHandler::handle(const HttpRequest& request) {
-  const GateVerdict verdict = gate_.check(gate_request(request));
-  HttpResponse response;
-  if (!verdict.admitted()) {
-    response = text_response(verdict.status, verdict.reason);
-  } else {
-    switch (verdict.route) {
-      case Route::kLaunch: response = launch(); break;
-      case Route::kAsset: response = serve_asset(request); break;
-      case Route::kCommand: response = call_command(request); break;
-      case Route::kEvents: response = open_events(); break;
-      case Route::kShell: {
-        const ShellAnswer answer = operations_.run(std::string_view(request.path).substr(7), request.body,
-                                                   ShellCaller{std::string(kMainWindow), true});
-        response = answer.answer.ok ? text_response(200, answer.answer.value)
-                                    : text_response(answer.refused ? 403 : 400, answer.answer.value);
-        if (answer.answer.ok) response.headers.front().second = "application/json";
-        break;
-      }
-    }
-  }
-  return with_common_headers(response);
+  HeadVerdict verdict = judge(request);
+  if (verdict.answer) return std::move(*verdict.answer);
+  return serve(verdict.route, request);
 }
 
 HttpResponse BridgeHandler::launch() {

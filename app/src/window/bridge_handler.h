@@ -1,6 +1,6 @@
 // What the loopback bridge answers to one HTTP request, decided without
 // sockets so that every rule is tested as plain calls:
-//   GET  /__launch?key=K  the key exchanged for the session cookie
+//   GET  /__launch?key=K  the key exchanged for the session cookie; no body
 //   POST /ipc/<name>      a page command: JSON arguments, or a raw body
 //                         (application/octet-stream) with its `width`,
 //                         `height` and `path` headers; 200 with the answer's
@@ -10,11 +10,13 @@
 //   GET  /events          the event stream
 //   GET  anything else    the page's files (asset_lookup); HTML pages get
 //                         the internals script and the policy
-// Every request passes the gate first (bridge_gate.h); every answer says
-// X-Frame-Options: DENY.
+// Every request is judged at its head, before any of its body is read:
+// the gate (bridge_gate.h), no body but a call's, none larger than
+// kMaxCallBody, and `save_png` only to the path the window's last save
+// dialog returned, once. Every answer says X-Frame-Options: DENY.
 //
-// Threads: the server's connection threads call handle() at once; a
-// command call blocks its thread until the command answers.
+// Threads: the server's connection threads call judge() and serve() at
+// once; a command call blocks its thread until the command answers.
 #pragma once
 
 #include <functional>
@@ -57,6 +59,20 @@ struct HttpResponse {
 // The raw-call headers that reach a command.
 inline constexpr std::string_view kRawHeaders[] = {"width", "height", "path"};
 
+// A call carries at most a picture's bytes (the share card is a few
+// hundred kilobytes as PNG, 3.8 MB as pixels).
+inline constexpr size_t kMaxCallBody = 64u << 20;
+
+// What the bridge makes of a request from its head alone.
+struct HeadVerdict {
+  // Answered at once, and the body never read: a refusal, or the launch.
+  std::optional<HttpResponse> answer;
+  // Where the request goes once its body is in, when not answered.
+  Route route = Route::kAsset;
+  // The head carried the session cookie, or spent the launch key.
+  bool in_session = false;
+};
+
 class BridgeHandler {
  public:
   // Runs one page command and gives its answer; none when the name is no
@@ -66,16 +82,20 @@ class BridgeHandler {
   BridgeHandler(BridgeGate& gate, const AssetTable& assets, SecurityPolicy policy, const PagePermissions& permissions,
                 ShellOperations& operations, EventHub& events, CallCommand call);
 
+  // Judges a request from its method, path and headers, before its body
+  // is read. A launch that is admitted spends the key, and a save_png
+  // that is admitted the save dialog's path.
+  HeadVerdict judge(const HttpRequest& head);
+  // Serves a request whose head judge() let through, on the route it gave,
+  // once its body is read.
+  HttpResponse serve(Route route, const HttpRequest& request);
+  // Both, for a request at hand whole.
   HttpResponse handle(const HttpRequest& request);
-  // The answer to a request the gate refuses, decided from its head alone,
-  // so that the server never reads the body of a request it will refuse.
-  // None when the request may go on (and for the launch, which has no body
-  // and whose check spends the key).
-  std::optional<HttpResponse> refuse_early(const HttpRequest& head);
   // Runs once the launch key has been exchanged; set before serving.
   void on_launch(std::function<void()> hook) { launched_ = std::move(hook); }
 
  private:
+  std::optional<HttpResponse> refusal(const HttpRequest& head, const GateVerdict& verdict);
   HttpResponse serve_asset(const HttpRequest& request);
   HttpResponse call_command(const HttpRequest& request);
   HttpResponse open_events();

@@ -117,7 +117,7 @@ TEST_F(BridgeHandlerTest, CommandsGetTheirArgumentsAndAnswerWithTheirValueOrText
 }
 
 TEST_F(BridgeHandlerTest, NothingRunsForARefusedRequest) {
-  HttpRequest framed{"POST", "/ipc/save_png", {}, {{"host", "127.0.0.1:4321"}, {"origin", "https://kiv.quorlen.example"}}, "x"};
+  HttpRequest framed{"POST", "/ipc/about", {}, {{"host", "127.0.0.1:4321"}, {"origin", "https://kiv.quorlen.example"}}, "x"};
   EXPECT_EQ(handler_.handle(framed).status, 403);
   HttpRequest no_cookie{"POST", "/ipc/about", {}, {{"host", "127.0.0.1:4321"}, {"origin", "http://127.0.0.1:4321"}}, {}};
   EXPECT_EQ(handler_.handle(no_cookie).status, 403);
@@ -126,15 +126,6 @@ TEST_F(BridgeHandlerTest, NothingRunsForARefusedRequest) {
   EXPECT_EQ(refused.status, 403);
   EXPECT_EQ(refused.header("X-Frame-Options"), "DENY");
   EXPECT_TRUE(calls_.empty());
-  // Decided from the head alone, before any body is read.
-  std::optional<HttpResponse> early = handler_.refuse_early(framed);
-  ASSERT_TRUE(early);
-  EXPECT_EQ(early->status, 403);
-  EXPECT_EQ(early->header("X-Frame-Options"), "DENY");
-  EXPECT_FALSE(handler_.refuse_early({"POST", "/ipc/about", {}, {{"host", "127.0.0.1:4321"},
-      {"cookie", "kiv-4321=SESSION"}, {"origin", "http://127.0.0.1:4321"}}, {}}));
-  EXPECT_FALSE(handler_.refuse_early({"GET", "/__launch", "KEY", {{"host", "127.0.0.1:4321"}}, {}}));
-  EXPECT_FALSE(gate_.key_spent());
 
   const HttpResponse title = post("/shell/window.set_title", R"({"title":"x"})");
   EXPECT_EQ(title.status, 403);
@@ -142,6 +133,90 @@ TEST_F(BridgeHandlerTest, NothingRunsForARefusedRequest) {
   EXPECT_EQ(theme.status, 200);
   EXPECT_EQ(theme.body, "null");
   EXPECT_EQ(operations_.theme(), "dark");
+}
+
+// What judge() makes of heads alone (no body has been read): answered at
+// once, or let through on a route, and whether the head is in the session.
+TEST_F(BridgeHandlerTest, EveryRequestIsJudgedFromItsHead) {
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  const Headers page = {{"host", "127.0.0.1:4321"}, {"cookie", "kiv-4321=SESSION"}, {"origin", "http://127.0.0.1:4321"}};
+  const Headers outsider = {{"host", "127.0.0.1:4321"}, {"origin", "http://127.0.0.1:4321"}};
+  auto with = [](Headers headers, Headers more) {
+    headers.insert(headers.end(), more.begin(), more.end());
+    return headers;
+  };
+  const struct {
+    const char* what;
+    HttpRequest head;
+    int status;  // 0: let through
+    bool in_session;
+  } cases[] = {
+      {"a call", {"POST", "/ipc/about", {}, with(page, {{"content-length", "2"}}), {}}, 0, true},
+      {"a call's largest body", {"POST", "/ipc/copy_image", {}, with(page, {{"content-length", "67108864"}}), {}}, 0, true},
+      {"a body past the limit", {"POST", "/ipc/copy_image", {}, with(page, {{"content-length", "67108865"}}), {}}, 413, true},
+      {"a chunked call", {"POST", "/ipc/about", {}, with(page, {{"transfer-encoding", "chunked"}}), {}}, 0, true},
+      {"a page with a body", {"GET", "/", {}, with(page, {{"content-length", "5"}}), {}}, 400, true},
+      {"a call without the session", {"POST", "/ipc/about", {}, with(outsider, {{"content-length", "67108864"}}), {}}, 403, false},
+      {"a launch with a body", {"GET", "/__launch", "KEY", with(outsider, {{"content-length", "67108864"}}), {}}, 400, false},
+      {"a chunked launch", {"GET", "/__launch", "KEY", with(outsider, {{"transfer-encoding", "chunked"}}), {}}, 400, false},
+      {"a launch by POST", {"POST", "/__launch", "KEY", outsider, {}}, 405, false},
+  };
+  for (const auto& c : cases) {
+    HeadVerdict verdict = handler_.judge(c.head);
+    EXPECT_EQ(verdict.answer ? verdict.answer->status : 0, c.status) << c.what;
+    EXPECT_EQ(verdict.in_session, c.in_session) << c.what;
+    if (verdict.answer) {
+      EXPECT_EQ(verdict.answer->header("X-Frame-Options"), "DENY") << c.what;
+    }
+  }
+  EXPECT_TRUE(calls_.empty());
+  // None of them spent the key: the launch still opens the window, from its
+  // head, into the session.
+  EXPECT_FALSE(gate_.key_spent());
+  HeadVerdict launch = handler_.judge({"GET", "/__launch", "KEY", {{"host", "127.0.0.1:4321"}, {"content-length", "0"}}, {}});
+  ASSERT_TRUE(launch.answer);
+  EXPECT_EQ(launch.answer->status, 200);
+  EXPECT_TRUE(launch.in_session);
+  EXPECT_TRUE(gate_.key_spent());
+}
+
+TEST_F(BridgeHandlerTest, APictureIsSavedOnlyWhereTheSaveDialogChoseOnce) {
+  auto save = [&](std::string path) {
+    return handler_.judge({"POST", "/ipc/save_png", {}, {{"host", "127.0.0.1:4321"}, {"cookie", "kiv-4321=SESSION"},
+        {"origin", "http://127.0.0.1:4321"}, {"content-type", "application/octet-stream"}, {"path", std::move(path)}}, {}});
+  };
+  auto dialog = [&](core::json::Value answer) {
+    desktop_.queue_answer("save", std::move(answer));
+    return post("/shell/dialog.save", R"({"defaultPath":"/home/ami/card.png"})");
+  };
+  auto text = [](std::string s) {
+    core::json::Value v;
+    v.type = core::json::Type::String;
+    v.string = std::move(s);
+    return v;
+  };
+  // Without a dialog nothing is admitted; the body is never read.
+  HeadVerdict none = save("%2Fhome%2Fami%2F.bashrc");
+  ASSERT_TRUE(none.answer);
+  EXPECT_EQ(none.answer->status, 403);
+  EXPECT_EQ(none.answer->body, "Choose where to save the picture in Kiv's save dialog first.");
+
+  EXPECT_EQ(dialog(text("/home/ami/ছবি ও নকশা/card 1.png")).status, 200);
+  // Another path, or none, leaves the choice for its own save.
+  EXPECT_TRUE(save("%2Fhome%2Fami%2F.bashrc").answer);
+  EXPECT_TRUE(handler_.judge({"POST", "/ipc/save_png", {}, {{"host", "127.0.0.1:4321"}, {"cookie", "kiv-4321=SESSION"},
+      {"origin", "http://127.0.0.1:4321"}}, {}}).answer);
+  // The path as the page sends it, percent-encoded, is admitted once.
+  const std::string encoded = "%2Fhome%2Fami%2F%E0%A6%9B%E0%A6%AC%E0%A6%BF%20%E0%A6%93%20%E0%A6%A8%E0%A6%95%E0%A6%B6%E0%A6%BE%2Fcard%201.png";
+  HeadVerdict first = save(encoded);
+  EXPECT_FALSE(first.answer);
+  EXPECT_EQ(first.route, Route::kCommand);
+  EXPECT_TRUE(save(encoded).answer);
+  // A cancelled dialog takes the last choice away.
+  EXPECT_EQ(dialog(text("/home/ami/card.png")).status, 200);
+  EXPECT_EQ(dialog(core::json::Value()).status, 200);
+  EXPECT_TRUE(save("%2Fhome%2Fami%2Fcard.png").answer);
+  EXPECT_TRUE(calls_.empty());
 }
 
 TEST_F(BridgeHandlerTest, TheEventStreamGetsTheProgramsEvents) {

@@ -7,23 +7,37 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <thread>
 
 #include "app/src/shell/main_loop.h"
+#include "app/src/window/bridge_connections.h"
 #include "app/src/window/bridge_handler.h"
+#include "app/src/window/bridge_socket.h"
 #include "app/src/window/loopback_listener.h"
 
 namespace kiv::app {
 
 namespace {
 
-// A raw call carries at most a picture's bytes.
-constexpr size_t kMaxBody = 64u << 20;
-constexpr unsigned kMaxConnections = 64;
-// An idle connection is closed after this long: longer than the longest
-// wait of a command (the install request waits up to two minutes), since
-// the server counts a connection waiting for its answer as idle.
-constexpr unsigned kIdleSeconds = 300;
+// The server's limits. Every connection is a thread of its own, and any
+// local process may open one without the window's key, so:
+// - at most this many connections at all (the page's browser keeps six at
+//   most; the rest is room for outsiders on their way out);
+constexpr unsigned kMaxConnections = 128;
+// - at most 16 outsiders at once, the oldest ended for a new one; a head
+//   whole within 3 s of opening for an outsider and within 30 s of the
+//   previous answer in the session (bridge_connections.h);
+constexpr ConnectionLimits kLimits{std::chrono::seconds(30), std::chrono::seconds(3), 16};
+// - the server's own idle limit while a body is read or an answer sent: no
+//   bytes moving for this long ends the connection. A call waiting for its
+//   command is not idle to the server (its thread is in the command, not
+//   in the server's wait), and heads have their deadlines above.
+constexpr unsigned kIdleSeconds = 60;
+// The watchdog looks again at least this often while a deadline runs: a
+// test's clock moves on without waking it.
+constexpr std::chrono::milliseconds kWatchEvery{1000};
 // An open event stream says something this often, so a stream whose page
 // has gone is noticed and released: its thread notices only when a write
 // fails, the second after the page has gone. Short, so that a page that
@@ -47,7 +61,46 @@ struct Slot {
 // One request as it arrives: its head first, then its body in pieces.
 struct Incoming {
   HttpRequest request;
+  Route route = Route::kAsset;  // as judged from the head
   bool too_large = false;
+};
+
+// The connections' deadlines and the cap on outsiders, kept by the
+// server's callbacks and the watchdog thread under one lock. A socket is
+// cut only under that lock, and the server forgets a connection (its
+// closed notice) under it before it closes the socket, so a cut never
+// reaches a socket number that has gone to another connection since.
+struct Watch {
+  explicit Watch(std::shared_ptr<const core::MonotonicClock> c) : clock(std::move(c)) {}
+
+  void cut(const std::vector<ConnectionBook::Id>& ids) {
+    for (const ConnectionBook::Id id : ids) {
+      if (const auto found = sockets.find(id); found != sockets.end()) cut_connection(found->second);
+    }
+  }
+
+  // The watchdog's loop: ends the connections whose head is overdue.
+  void run() {
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+      const core::MonotonicTime now = clock->now();
+      cut(book.overdue(now));
+      if (const std::optional<core::MonotonicTime> next = book.next_deadline()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*next - now);
+        wake.wait_for(lock, std::clamp(left + std::chrono::milliseconds(1), std::chrono::milliseconds(1), kWatchEvery));
+      } else {
+        wake.wait(lock);
+      }
+    }
+  }
+
+  const std::shared_ptr<const core::MonotonicClock> clock;
+  std::mutex mutex;
+  std::condition_variable wake;
+  ConnectionBook book{kLimits};                      // under mutex
+  std::map<ConnectionBook::Id, MHD_socket> sockets;  // under mutex
+  ConnectionBook::Id next_id = 1;                    // under mutex
+  bool stopping = false;                             // under mutex
 };
 
 struct StreamReader {
@@ -60,6 +113,8 @@ struct StreamReader {
 
 struct BridgeShell::State {
   BridgeConfig config;
+  std::unique_ptr<Watch> watch;
+  std::thread watchdog;
   std::shared_ptr<MainLoop> loop = std::make_shared<MainLoop>();
   std::shared_ptr<Waiters> waiters = std::make_shared<Waiters>();
   EventHub events;
@@ -127,11 +182,39 @@ MHD_Result send(MHD_Connection* connection, HttpResponse response, EventHub& hub
   return queued;
 }
 
+// The connection's id in the watch, kept in the server's socket context.
+const ConnectionBook::Id* connection_id(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info ? static_cast<const ConnectionBook::Id*>(info->socket_context) : nullptr;
+}
+
+void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
+                   MHD_ConnectionNotificationCode code) {
+  auto* watch = static_cast<Watch*>(cls);
+  std::lock_guard lock(watch->mutex);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    const ConnectionBook::Id id = watch->next_id++;
+    *socket_context = new ConnectionBook::Id(id);
+    if (const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+      watch->sockets[id] = info->connect_fd;
+    }
+    watch->cut(watch->book.opened(id, watch->clock->now()));
+    watch->wake.notify_one();
+  } else if (auto* id = static_cast<ConnectionBook::Id*>(*socket_context)) {
+    watch->book.closed(*id);
+    watch->sockets.erase(*id);
+    delete id;
+    *socket_context = nullptr;
+  }
+}
+
 MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
                       const char* upload_data, size_t* upload_size, void** request_cls) {
   auto* state = static_cast<BridgeShell::State*>(cls);
   auto* incoming = static_cast<Incoming*>(*request_cls);
   if (incoming == nullptr) {
+    // The first call comes with the head alone: everything is judged here,
+    // before the server reads a byte of the body.
     incoming = new Incoming;
     incoming->request.method = method;
     incoming->request.path = url;
@@ -140,14 +223,18 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     }
     MHD_get_connection_values(connection, MHD_HEADER_KIND, &collect_header, &incoming->request);
     *request_cls = incoming;
-    // A refused request is answered before its body is read.
-    if (std::optional<HttpResponse> refused = state->handler->refuse_early(incoming->request)) {
-      return send(connection, std::move(*refused), state->events);
+    HeadVerdict verdict = state->handler->judge(incoming->request);
+    if (const ConnectionBook::Id* id = connection_id(connection)) {
+      std::lock_guard lock(state->watch->mutex);
+      state->watch->book.head_arrived(*id, verdict.in_session);
     }
+    // Answered now, the server reads no body and closes the connection.
+    if (verdict.answer) return send(connection, std::move(*verdict.answer), state->events);
+    incoming->route = verdict.route;
     return MHD_YES;
   }
   if (*upload_size != 0) {
-    if (incoming->request.body.size() + *upload_size > kMaxBody) incoming->too_large = true;
+    if (incoming->request.body.size() + *upload_size > kMaxCallBody) incoming->too_large = true;
     else incoming->request.body.append(upload_data, *upload_size);
     *upload_size = 0;
     return MHD_YES;
@@ -158,14 +245,20 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     response.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
     response.body = "That is more than Kiv takes in one call.";
   } else {
-    response = state->handler->handle(incoming->request);
+    response = state->handler->serve(incoming->route, incoming->request);
   }
   return send(connection, std::move(response), state->events);
 }
 
-void on_completed(void*, MHD_Connection*, void** request_cls, MHD_RequestTerminationCode) {
+void on_completed(void* cls, MHD_Connection* connection, void** request_cls, MHD_RequestTerminationCode) {
   delete static_cast<Incoming*>(*request_cls);
   *request_cls = nullptr;
+  auto* watch = static_cast<Watch*>(cls);
+  if (const ConnectionBook::Id* id = connection_id(connection)) {
+    std::lock_guard lock(watch->mutex);
+    watch->book.answered(*id, watch->clock->now());
+    watch->wake.notify_one();
+  }
 }
 
 }  // namespace
@@ -207,6 +300,7 @@ core::Result<std::unique_ptr<BridgeShell>> BridgeShell::start(BridgeConfig confi
   auto state = std::make_unique<State>();
   state->config = std::move(config);
   BridgeConfig& c = state->config;
+  state->watch = std::make_unique<Watch>(c.clock ? c.clock : core::system_monotonic_clock());
   state->operations = std::make_unique<ShellOperations>(c.permissions, c.window, c.package, c.identifier, c.desktop);
 
   // The socket is bound here, before the server starts, so the gate and
@@ -224,11 +318,13 @@ core::Result<std::unique_ptr<BridgeShell>> BridgeShell::start(BridgeConfig confi
       MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr, &on_request, s,
       MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(listener->socket), MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
       MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_UNESCAPE_CALLBACK, &keep_raw_url, nullptr,
-      MHD_OPTION_NOTIFY_COMPLETED, &on_completed, nullptr, MHD_OPTION_END);
+      MHD_OPTION_NOTIFY_CONNECTION, &on_connection, state->watch.get(),
+      MHD_OPTION_NOTIFY_COMPLETED, &on_completed, state->watch.get(), MHD_OPTION_END);
   if (state->daemon == nullptr) {
     close_loopback_listener(*listener);
     return core::Error::io("Couldn't serve the window's loopback port.");
   }
+  state->watchdog = std::thread([watch = state->watch.get()] { watch->run(); });
   return std::unique_ptr<BridgeShell>(new BridgeShell(std::move(state)));
 }
 
@@ -239,6 +335,12 @@ BridgeShell::~BridgeShell() {
   }
   state_->waiters->answered.notify_all();
   state_->events.close();
+  {
+    std::lock_guard lock(state_->watch->mutex);
+    state_->watch->stopping = true;
+  }
+  state_->watch->wake.notify_one();
+  state_->watchdog.join();
   MHD_stop_daemon(state_->daemon);
 }
 

@@ -3,7 +3,10 @@
 // connection, on 127.0.0.1 at a port the system picks). It serves the
 // asset table, delivers page commands to the dispatcher on the main thread,
 // streams the program's events and performs the shell operations; who may
-// reach it is decided by BridgeGate, what it answers by BridgeHandler.
+// reach it is decided by BridgeGate, what it answers by BridgeHandler, from
+// each request's head before its body is read, and how long a connection
+// may take and how many outsiders may be open by ConnectionBook, whose
+// watchdog thread ends the connections it names.
 //
 // Threads: run() is the main thread's event loop (MainLoop). Connection
 // threads hand each command call to it and wait for the answer, so calls
@@ -28,6 +31,7 @@
 #include "app/src/window/security_policy.h"
 #include "app/src/window/shell_operations.h"
 #include "app/src/window/window_settings.h"
+#include "core/src/platform/clock.h"
 
 namespace kiv::app {
 
@@ -40,6 +44,8 @@ struct BridgeConfig {
   std::string identifier;
   ShellDesktop desktop;  // outlives the shell
   RandomSource* random = nullptr;  // for the launch key and the session; outlives the shell
+  // Times the connections' deadlines; the system's when none.
+  std::shared_ptr<const core::MonotonicClock> clock;
   std::optional<std::filesystem::path> resource_folder;
   std::optional<std::filesystem::path> downloads_folder;
   // Brings the browser window forward; false when there is none.

@@ -1,13 +1,19 @@
 #include "app/src/window/bridge_shell.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <future>
 #include <thread>
 
 #include "app/src/testing/page_pack.h"
 #include "app/src/window/scripted_desktop.h"
+#include "core/src/testing/fake_clock.h"
 
 namespace kiv::app {
 namespace {
@@ -62,6 +68,42 @@ Reply fetch(const std::string& url, const std::vector<std::string>& headers, con
   return reply;
 }
 
+// A raw connection to the bridge that sends what a test says, for the
+// clients that no browser would be.
+class RawClient {
+ public:
+  explicit RawClient(const std::string& origin) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(origin.substr(origin.rfind(':') + 1))));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    // Every wait for the bridge is bounded, so a test fails rather than hangs.
+    timeval limit{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  }
+  ~RawClient() { ::close(fd_); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  bool connected() const { return connected_; }
+  void send(std::string_view text) { (void)::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+  // True once the bridge has ended the connection: the read finds its end
+  // (or its reset) rather than running into the time limit.
+  bool ended() {
+    char byte;
+    for (;;) {
+      const ssize_t n = ::recv(fd_, &byte, 1, 0);
+      if (n == 0) return true;
+      if (n < 0) return errno == ECONNRESET;
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
 
 class BridgeShellTest : public ::testing::Test {
  protected:
@@ -73,6 +115,7 @@ class BridgeShellTest : public ::testing::Test {
     config.desktop = ShellDesktop{&desktop_, &desktop_, &desktop_};
     config.launched = [this] { launched_ = true; };
     config.random = &random_;
+    config.clock = clock_;
     core::Result<std::unique_ptr<BridgeShell>> shell = BridgeShell::start(std::move(config));
     ASSERT_TRUE(shell.ok());
     shell_ = std::move(*shell);
@@ -100,6 +143,7 @@ class BridgeShellTest : public ::testing::Test {
   std::vector<uint8_t> pack_;
   ScriptedDesktop desktop_;
   SystemRandom random_;
+  std::shared_ptr<core::testing::FakeMonotonicClock> clock_ = std::make_shared<core::testing::FakeMonotonicClock>();
   std::unique_ptr<BridgeShell> shell_;
   HostShell::Deliver deliver_;
   std::promise<Responder> slow_;
@@ -136,6 +180,40 @@ TEST_F(BridgeShellTest, ServesThePageAndItsCallsOverLoopback) {
   const std::string big(8u << 20, 'x');
   EXPECT_EQ(fetch(shell_->origin() + "/ipc/save_png", {"Origin: " + shell_->origin()}, &big).status, 403);
   EXPECT_TRUE(ready_);
+}
+
+TEST_F(BridgeShellTest, ACrowdOfConnectionsWithoutTheSessionCannotKeepThePageOut) {
+  // More idle connections than the server takes at all: each new one ends
+  // the oldest outsider, so the page's own call still gets through.
+  std::vector<std::unique_ptr<RawClient>> crowd;
+  for (int i = 0; i < 160; ++i) {
+    crowd.push_back(std::make_unique<RawClient>(shell_->origin()));
+    ASSERT_TRUE(crowd.back()->connected()) << i;
+  }
+  const std::string no_args;
+  EXPECT_EQ(fetch(shell_->origin() + "/ipc/about", page_, &no_args).status, 200);
+  EXPECT_TRUE(crowd.front()->ended());
+  EXPECT_TRUE(crowd[100]->ended());
+}
+
+TEST_F(BridgeShellTest, AHeadThatTricklesInIsEndedAtItsDeadlineAndAWaitingCallIsNot) {
+  const std::string no_args;
+  std::future<Reply> waiting =
+      std::async(std::launch::async, [&] { return fetch(shell_->origin() + "/ipc/slow", page_, &no_args); });
+  Responder held = slow_.get_future().get();
+  RawClient trickle(shell_->origin());
+  trickle.send("GET / HTTP/1.1\r\nHost: ");
+  // The server takes connections in the order they came: once a later one
+  // is answered, the trickle's is in the book, its deadline running.
+  EXPECT_EQ(fetch(shell_->origin() + "/ipc/about", page_, &no_args).status, 200);
+  // The server's own idle limit restarts with every byte; the deadline of
+  // the head does not. The call under way has none.
+  clock_->advance(std::chrono::seconds(2));
+  trickle.send("127.0.0.1");
+  clock_->advance(std::chrono::seconds(300));
+  EXPECT_TRUE(trickle.ended());
+  held.answer(Answer::success("null"));
+  EXPECT_EQ(waiting.get().status, 200);
 }
 
 TEST_F(BridgeShellTest, CallsRunAtOnceAndAWaitingOneEndsWithTheWindow) {

@@ -74,6 +74,13 @@ std::optional<std::string> ShellOperations::theme() {
 
 std::string_view ShellOperations::shown_theme() { return app::shown_theme(theme(), system_dark_); }
 
+bool ShellOperations::take_save_target(std::string_view path) {
+  std::lock_guard lock(mutex_);
+  if (!save_target_ || *save_target_ != path) return false;
+  save_target_.reset();
+  return true;
+}
+
 ShellAnswer ShellOperations::run(std::string_view operation, std::string_view args_json, const ShellCaller& caller) {
   core::Result<json::Value> args = json::parse(args_json.empty() ? std::string_view("{}") : args_json);
   std::optional<std::string_view> address;
@@ -131,8 +138,13 @@ Answer ShellOperations::perform(std::string_view operation, const json::Value& a
   if ((operation == "dialog.save" || operation == "dialog.open") && desktop_.dialogs) {
     FileDialog dialog;
     if (!read_dialog(args, dialog)) return bad_argument(operation, "filters", "a list of {name, extensions}");
-    return path_answer(operation == "dialog.save" ? desktop_.dialogs->save_file(dialog)
-                                                  : desktop_.dialogs->open_file(dialog));
+    if (operation == "dialog.open") return path_answer(desktop_.dialogs->open_file(dialog));
+    core::Result<std::optional<std::string>> chosen = desktop_.dialogs->save_file(dialog);
+    {
+      std::lock_guard lock(mutex_);
+      save_target_ = chosen ? *chosen : std::nullopt;
+    }
+    return path_answer(std::move(chosen));
   }
   if (operation == "notification.is_permission_granted" && desktop_.notifier) {
     return Answer::success(desktop_.notifier->permission_granted() ? "true" : "false");

@@ -5,6 +5,8 @@
 //   window.title   app.name   app.version   app.identifier
 //   dialog.message {title, message, kind, okLabel, cancelLabel} -> bool
 //   dialog.save / dialog.open {title, defaultPath, filters} -> path | null
+//     (the path a save dialog returned is kept for the one save it was
+//     asked for: see take_save_target)
 //   notification.is_permission_granted -> bool
 //   notification.request_permission -> "granted" | "denied"
 //   notification.notify {title, body}
@@ -54,6 +56,11 @@ class ShellOperations {
   // "light" or "dark": the theme the window shows now.
   std::string_view shown_theme();
 
+  // True when `path` is the path the last save dialog returned, which is
+  // then spent: a page may write a file only where the person chose, and
+  // only once for each choice. A cancelled dialog leaves nothing to spend.
+  bool take_save_target(std::string_view path);
+
  private:
   Answer perform(std::string_view operation, const core::json::Value& args);
 
@@ -64,7 +71,8 @@ class ShellOperations {
   const ShellDesktop desktop_;
   const bool system_dark_;
   std::mutex mutex_;
-  std::optional<std::string> theme_;  // under mutex_
+  std::optional<std::string> theme_;        // under mutex_
+  std::optional<std::string> save_target_;  // under mutex_
 };
 
 }  // namespace kiv::app

@@ -130,6 +130,7 @@ export async function startPageHost(t, { seed = {}, args = [], site = null } = {
   return {
     origin: first.origin,
     launch: first.launch,
+    pid: program.child.pid,
     folder,
     records,
     send: (instruction) => program.child.stdin.write(JSON.stringify(instruction) + '\n'),

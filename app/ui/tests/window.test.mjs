@@ -1,11 +1,24 @@
 // The window as the page sees it: the entry page at every unknown path,
 // its policy, the command bridge and the shell's operations.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { request as httpRequest } from 'node:http';
 import { dirname, join } from 'node:path';
 import { test } from 'node:test';
 import { openWindow, pageModule, siteBase, startBrowser, startFakeSite, startPageHost } from './harness.mjs';
+
+// Saves `bytes` as a picture at `path` through the page's command table,
+// after the page's save dialog when `dialog` (the host answers it).
+const savePicture = (page, bytes, path, { dialog = false } = {}) =>
+  page.evaluate(async ([body, x, ask]) => {
+    const m = await import(document.querySelector('script[type=module]').src);
+    if (ask) await m.saveDialog({ defaultPath: x, filters: [{ name: 'PNG image', extensions: ['png'] }] });
+    try {
+      return { ok: await m.api.savePng(new Uint8Array(body), x) };
+    } catch (error) {
+      return { error: String(error) };
+    }
+  }, [bytes, path, dialog]);
 
 const call = (page, name, args, options) =>
   page.evaluate(async ([n, a, o]) => {
@@ -249,27 +262,46 @@ test('raw bodies reach their commands intact', async (t) => {
   mkdirSync(dirname(target), { recursive: true });
   const bytes = [137, 80, 78, 71, 13, 10, 26, 10, 0, 255, 1, 2, 128, 127];
   const sent = new Promise((resolve) => page.on('request', (r) => r.url().endsWith('/ipc/save_png') && resolve(r)));
-  const raw = (name, body, a, b) => page.evaluate(async ([n, bodyBytes, x, y]) => {
-    const { api } = await import(document.querySelector('script[type=module]').src);
-    try {
-      const body = new Uint8Array(bodyBytes);
-      return { ok: await (n === 'savePng' ? api.savePng(body, x) : api.copyImage(body, x, y)) };
-    } catch (error) {
-      return { error: String(error) };
-    }
-  }, [name, body, a, b]);
-
-  const saved = await raw('savePng', bytes, target);
+  host.send({ answer: 'save', value: target });
+  const saved = await savePicture(page, bytes, target, { dialog: true });
   const request = await sent;
   // The path is percent-encoded once, and the body is the bytes as they are.
   assert.equal((await request.allHeaders()).path, encodeURIComponent(target));
   assert.deepEqual([...request.postDataBuffer()], bytes);
-  const copied = await raw('copyImage', new Array(23).fill(7), 2, 3);
-  if (/can't do/.test(saved.error ?? '') || /can't do/.test(copied.error ?? '')) {
-    t.skip('the picture commands are not built into this program yet');
-    return;
-  }
+  const copied = await page.evaluate(async (pixels) => {
+    const { api } = await import(document.querySelector('script[type=module]').src);
+    return api.copyImage(new Uint8Array(pixels), 2, 3).then((ok) => ({ ok }), (error) => ({ error: String(error) }));
+  }, new Array(23).fill(7));
   assert.deepEqual(saved, { ok: null });
   assert.deepEqual([...readFileSync(target)], bytes);
   assert.deepEqual(copied, { error: "Image size doesn't match" });
+});
+
+test('a picture is saved only where the save dialog chose, once, and only as a PNG', async (t) => {
+  const host = await startPageHost(t);
+  const { page } = await openWindow(t, host);
+  const folder = join(dirname(host.folder), 'saved');
+  mkdirSync(folder);
+  const target = join(folder, 'card.png');
+  const png = [137, 80, 78, 71, 13, 10, 26, 10, 1, 2, 3];
+  const refused = { error: "Choose where to save the picture in Kiv's save dialog first." };
+
+  // No dialog: nothing is written, wherever the call points.
+  assert.deepEqual(await savePicture(page, png, target), refused);
+  assert.deepEqual(await savePicture(page, png, join(dirname(host.folder), '.bashrc')), refused);
+  assert.deepEqual(readdirSync(folder), []);
+
+  // One dialog, one save, to its path alone.
+  host.send({ answer: 'save', value: target });
+  assert.deepEqual(await savePicture(page, png, join(folder, 'other.png'), { dialog: true }), refused);
+  assert.deepEqual(await savePicture(page, png, target), { ok: null });
+  assert.deepEqual(await savePicture(page, [...png, 4], target), refused);
+  assert.deepEqual([...readFileSync(target)], png);
+
+  // Bytes that are no PNG file replace nothing, even where the dialog chose.
+  host.send({ answer: 'save', value: target });
+  const script = [...Buffer.from('#!/bin/sh\nrm -rf ~\n')];
+  assert.deepEqual(await savePicture(page, script, target, { dialog: true }), { error: "The picture to save isn't a PNG image." });
+  assert.deepEqual([...readFileSync(target)], png);
+  assert.deepEqual(readdirSync(folder), ['card.png']);
 });

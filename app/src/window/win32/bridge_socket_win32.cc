@@ -1,0 +1,12 @@
+#include "sdk/win32/windows_prelude.h"
+#include <winsock2.h>
+
+#include "app/src/window/bridge_socket.h"
+
+namespace kiv::app {
+
+// As on POSIX: a socket already shut, or one the peer has reset, answers an
+// error, and the connection is on its way out either way.
+void cut_connection(MHD_socket socket) { (void)::shutdown(socket, SD_BOTH); }
+
+}  // namespace kiv::app
