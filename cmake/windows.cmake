@@ -4,6 +4,12 @@
 # Wide Windows calls by default, std::min and std::max left alone, and the
 # Windows 10 API.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+# The 32-bit build computes in SSE2 registers, as x86-64 does, instead of
+# the x87's 80-bit ones, so that its library scores, ranks and measures
+# exactly as the 64-bit one (every processor Windows 10 runs on has SSE2).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
 
 # The language data blobs are built by the native build's kivdata (it runs
 # under wine too, byte for byte the same, but far slower): KIV_HOST_BUILD
@@ -29,6 +35,19 @@ set(KIV_WINE_TESTS
     kiv_suggest_test kiv_spell_test kiv_session_test kiv_capi_test kiv_tsf_test
     kiv_tsf_wine_test)
 
+# The 32-bit build (the library 32-bit applications load) runs the engine's
+# and the library's test programs under wine32, beside the C host and the
+# DLL smoke.
+set(KIV_WINE_TESTS_32BIT
+    kiv_base_test kiv_platform_test kiv_keys_test kiv_records_test kiv_text_test
+    kiv_phonetic_test kiv_layouts_test kiv_bijoy_test kiv_onscreen_test kiv_extras_test
+    kiv_history_test kiv_insights_test kiv_langdata_test kiv_langdata_builtin_test
+    kiv_suggest_test kiv_spell_test kiv_session_test kiv_capi_test kiv_tsf_test
+    kiv_tsf_wine_test)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(KIV_WINE_TESTS ${KIV_WINE_TESTS_32BIT})
+endif()
+
 # What wine's own text services framework (wine 8) cannot carry of the
 # framework calls the text service makes, as kiv_tsf_wine_test finds them
 # when it tries each call itself: "call|why". The test asserts what the
@@ -50,3 +69,18 @@ set(KIV_WINE_TSF_GAPS
     "ITfContext::GetActiveView|a stub (E_NOTIMPL): no caret rectangle is read from the document"
     "ITfContext::GetProperty|a stub (E_NOTIMPL): the composition's display attributes cannot be read"
     "ITfContext::RequestEditSession|a request without TF_ES_ASYNC is asked of the store as a synchronous lock, so a store that grants only later refuses every session, the fallback too, and wine's context keeps each refused session with its document")
+
+# kiv_wine_test_target(): the target kiv_wine_tests, everything this
+# build's CTest tests run or read (scripts/cross-build.sh builds it alone
+# in the 32-bit build). Call it once every target is defined.
+function(kiv_wine_test_target)
+  set(targets kiv_tsf kiv_capi_host kiv_tsf_smoke kiv_tsf_sim kiv_tsf_testing kiv_tsf_linux
+      kiv_tsf_fixture_leaky)
+  foreach(test IN LISTS KIV_WINE_TESTS)
+    if(TARGET ${test})
+      list(APPEND targets ${test})
+    endif()
+  endforeach()
+  add_custom_target(kiv_wine_tests)
+  add_dependencies(kiv_wine_tests ${targets})
+endfunction()
