@@ -35,6 +35,29 @@ set(KIV_WINE_TESTS
     kiv_suggest_test kiv_spell_test kiv_session_test kiv_capi_test kiv_tsf_test
     kiv_tsf_wine_test)
 
+# The companion's and dictation's test programs.
+list(APPEND KIV_WINE_TESTS kiv_online_test)
+
+# The test programs whose suites use the fake site: under wine the harness
+# starts a site beside each (cmake/wine/with-fake-site.sh, their emulator).
+set(KIV_WINE_FAKE_SITE_TESTS kiv_online_test)
+
+# The test cases that fail because wine (8) lacks a function, and only
+# they, left out of their program's run under wine:
+# "program|gtest pattern|function|why".
+set(KIV_WINE_GAPS
+    "kiv_online_test|SystemWebClientTest.Gzip*|WinHttpSetOption(WINHTTP_OPTION_DECOMPRESSION)|unimplemented: wine asks for no gzip and inflates none, so a gzip body arrives as it was sent"
+    "kiv_online_test|SystemWebClientTest.RefusedServerSeesNoRequest|WinHttpCloseHandle in the WINHTTP_CALLBACK_STATUS_SENDING_REQUEST callback|wine sends the request all the same, so a server whose certificate the client refuses still sees it (the client still reports the failure)"
+)
+# Worked round, not left out:
+#   - CertVerifyCertificateChainPolicy (CERT_CHAIN_POLICY_SSL) matches a
+#     host against DNS subject names only, never an iPAddress one, so the
+#     fake site's certificate names 127.0.0.1 as both
+#     (cmake/wine/with-fake-site.sh);
+#   - CertCreateCertificateChainEngine refuses the configuration's whole
+#     size and ignores hExclusiveRoot, so the WinHTTP client gives the
+#     Windows 7 size and checks the chain's root is its own.
+
 # The 32-bit build (the library 32-bit applications load) runs the engine's
 # and the library's test programs under wine32, beside the C host and the
 # DLL smoke.
