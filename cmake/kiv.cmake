@@ -148,7 +148,10 @@ function(kiv_test name)
         set(filter "--gtest_filter=-${filter}")
       endif()
       add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 ${filter})
-      set_tests_properties(${name} PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${tmp};KIV_SHELL=lines")
+      # A program that hangs under wine fails in minutes, not at ctest's
+      # 25-minute default.
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "KIV_TEST_TMP=${tmp};KIV_SHELL=lines"
+          TIMEOUT 300)
       if(name IN_LIST KIV_WINE_FAKE_SITE_TESTS)
         set_target_properties(${name} PROPERTIES
             CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/cmake/wine/with-fake-site.sh")
