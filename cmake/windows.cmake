@@ -38,11 +38,13 @@ set(KIV_WINE_TESTS
 # The companion's and dictation's test programs.
 list(APPEND KIV_WINE_TESTS
     kiv_online_test kiv_app_state_test kiv_app_registry_test kiv_app_shell_test
-    kiv_app_startup_test kiv_app_commands_test kiv_fonts_test)
+    kiv_app_startup_test kiv_app_commands_test kiv_fonts_test kiv_account_test kiv_announce_test
+    kiv_update_test kiv_app_clipboard_test)
 
 # The test programs whose suites use the fake site: under wine the harness
 # starts a site beside each (cmake/wine/with-fake-site.sh, their emulator).
-set(KIV_WINE_FAKE_SITE_TESTS kiv_online_test kiv_app_commands_test)
+set(KIV_WINE_FAKE_SITE_TESTS
+    kiv_online_test kiv_app_commands_test kiv_account_test kiv_announce_test kiv_update_test)
 
 # The test cases that fail because wine (8) lacks a function, and only
 # they, left out of their program's run under wine:

@@ -277,8 +277,17 @@ class WinHttpHops final : public HopTransport {
       if (left.count() <= 0) return {HopResult::Kind::kBodyFailed, code, {}, "the time ran out"};
       DWORD receive = clamp_ms(left);
       WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receive, sizeof(receive));
+      // A synchronous read waits until it fills what it is asked for, so
+      // it asks for what has arrived: a body that stalls keeps every byte
+      // before the stall (a download resumes after them).
+      DWORD available = 0;
+      if (!WinHttpQueryDataAvailable(request.h, &available)) {
+        return {HopResult::Kind::kBodyFailed, code, {}, "the reply broke off"};
+      }
       DWORD read = 0;
-      if (!WinHttpReadData(request.h, buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
+      if (available > 0 &&
+          !WinHttpReadData(request.h, buffer.data(),
+                           std::min(available, static_cast<DWORD>(buffer.size())), &read)) {
         return {HopResult::Kind::kBodyFailed, code, {}, "the reply broke off"};
       }
       if (read == 0) {
