@@ -39,7 +39,42 @@ set(KIV_WINE_TESTS
 list(APPEND KIV_WINE_TESTS
     kiv_online_test kiv_app_state_test kiv_app_registry_test kiv_app_shell_test
     kiv_app_startup_test kiv_app_commands_test kiv_fonts_test kiv_account_test kiv_announce_test
-    kiv_update_test kiv_app_clipboard_test)
+    kiv_update_test kiv_app_clipboard_test kiv_dictation_test)
+
+# What stays Linux-only, and why (each a whole program, or the named files
+# of a program that runs under wine):
+#   kiv_app_window_test     the Linux window: the loopback bridge shown in
+#                           Chromium, X11 raising, the desktop's xdg seams;
+#                           the Windows window is the WebView2 host's
+#   kiv_app_programs_test   starts kiv and kiv-app against the stand-in
+#                           Windows of shell scripts and Chromium
+#   kiv_fonts_program_test  kiv-app against fontconfig's fc-list
+#   kiv_app_system_test     its machine is the stand-in Windows of shell
+#                           scripts (testing/stand_in_windows.cc); the real
+#                           tools' adapters are not yet tested under wine
+#   kiv_app_modes_test      the install step really starts an installer
+#                           stand-in that is a shell script, the finish step
+#                           expects Linux's tool paths, and one of its tests
+#                           does not end under wine (not yet found)
+#   kiv_app_shell_test      runtime_folder_test.cc: the XDG runtime folder
+#   kiv_app_startup_test    single_instance_test.cc: the flock and Unix
+#                           socket (win32/single_instance_win32_test.cc
+#                           tests the named mutex and message window)
+#   kiv_app_commands_test   system_commands_test.cc (the stand-in Windows
+#                           of scripts); dictation_commands_test.cc (the
+#                           fake worker is a Linux program)
+#   kiv_app_clipboard_test  folder_clipboard_test.cc: the folder clipboard
+#                           of Linux; the PNG round trip decodes with libpng
+#   kiv_update_test         /proc's process list
+#   kiv_dictation_test      launcher_test.cc, worker_test.cc,
+#                           worker_runs_test.cc: they run the fake worker,
+#                           a Linux program, and count what it leaves in
+#                           /proc and to waitpid
+#   kiv_online_test         flock_named_locks_test.cc (win32/
+#                           mutex_named_locks_test.cc tests the mutexes)
+# and single cases that read Linux's own (file modes, glibc's thread
+# attributes, /proc/self/mem, XDG folders) are left out of the Windows
+# build where they stand.
 
 # The test programs whose suites use the fake site: under wine the harness
 # starts a site beside each (cmake/wine/with-fake-site.sh, their emulator).
