@@ -64,7 +64,8 @@ list(APPEND KIV_WINE_TESTS
 #                           of scripts); dictation_commands_test.cc (the
 #                           fake worker is a Linux program)
 #   kiv_app_clipboard_test  folder_clipboard_test.cc: the folder clipboard
-#                           of Linux; the PNG round trip decodes with libpng
+#                           of Linux (win32/png_wic_test.cc reads the PNG
+#                           back through WIC in place of libpng)
 #   kiv_update_test         /proc's process list
 #   kiv_dictation_test      launcher_test.cc, worker_test.cc,
 #                           worker_runs_test.cc: they run the fake worker,

@@ -41,7 +41,7 @@ TEST(Picture, TheBitmapIsTheGolden) {
   EXPECT_EQ(*dib, golden_bytes("rgba_2x3.dibv5.hex"));
 }
 
-// Decoded by libpng, which the Windows build has not.
+// Decoded by libpng (win32/png_wic_test.cc decodes with WIC on Windows).
 #ifndef _WIN32
 TEST(Picture, ThePngDecodesToTheSamePixels) {
   const std::string pixels = test_pixels();
