@@ -87,6 +87,7 @@ set(KIV_WINE_FAKE_SITE_TESTS
 # "program|gtest pattern|function|why".
 set(KIV_WINE_GAPS
     "kiv_online_test|SystemWebClientTest.Gzip*|WinHttpSetOption(WINHTTP_OPTION_DECOMPRESSION)|unimplemented: wine asks for no gzip and inflates none, so a gzip body arrives as it was sent"
+    "kiv_platform_test|WindowsClipboard.AHolderKeepsOtherThreadsOut|OpenClipboard(NULL)|wine lets a second thread open the clipboard that another thread holds for no window, so the holder is not alone in it"
     "kiv_online_test|SystemWebClientTest.RefusedServerSeesNoRequest|WinHttpCloseHandle in the WINHTTP_CALLBACK_STATUS_SENDING_REQUEST callback|wine sends the request all the same, so a server whose certificate the client refuses still sees it (the client still reports the failure)"
 )
 # Worked round, not left out:
