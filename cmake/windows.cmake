@@ -52,10 +52,13 @@ list(APPEND KIV_WINE_TESTS
 #   kiv_app_system_test     its machine is the stand-in Windows of shell
 #                           scripts (testing/stand_in_windows.cc); the real
 #                           tools' adapters are not yet tested under wine
-#   kiv_app_modes_test      the install step really starts an installer
-#                           stand-in that is a shell script, the finish step
-#                           expects Linux's tool paths, and one of its tests
-#                           does not end under wine (not yet found)
+#   kiv_app_modes_test      the install step's tests plant symbolic links
+#                           (create_symlink fails under wine: "Function not
+#                           implemented") and really start an installer
+#                           stand-in that is a shell script (under wine that
+#                           test does not end); the finish step's expects
+#                           Linux's tool path. The report, tray updater and
+#                           finish tests pass under wine but for that path.
 #   kiv_app_shell_test      runtime_folder_test.cc: the XDG runtime folder
 #   kiv_app_startup_test    single_instance_test.cc: the flock and Unix
 #                           socket (win32/single_instance_win32_test.cc
