@@ -1,9 +1,11 @@
-# cmake -DROOT=<folder> -P check_windows_headers.cmake
+# cmake -DROOT=<folder> [-DSKIP=<folder>] -P check_windows_headers.cmake
 #
 # Fails when a source file outside a win32/ folder includes a Windows
 # header: only the Windows adapters (win32/ folders and sdk/win32/) may, so
-# that everything else builds and is tested on Linux. Build folders,
-# node_modules and .git are not looked at.
+# that everything else builds and is tested on Linux. Build folders (build*
+# and SKIP, the build folder of the test whatever its name, where the
+# fixture of the check's own test lies), node_modules and .git are not
+# looked at.
 # Symlinked folders are not followed (a wine prefix's dosdevices/z: is the
 # whole file system).
 cmake_policy(SET CMP0009 NEW)
@@ -21,6 +23,12 @@ file(GLOB_RECURSE sources LIST_DIRECTORIES false
      "${ROOT}/*.h" "${ROOT}/*.hpp" "${ROOT}/*.c" "${ROOT}/*.cc" "${ROOT}/*.cpp")
 set(found "")
 foreach(path IN LISTS sources)
+  if(DEFINED SKIP AND NOT SKIP STREQUAL "")
+    string(FIND "${path}" "${SKIP}/" in_skip)
+    if(in_skip EQUAL 0)
+      continue()
+    endif()
+  endif()
   file(RELATIVE_PATH rel "${ROOT}" "${path}")
   if(rel MATCHES "(^|/)(build[^/]*|node_modules|\\.git)/" OR rel MATCHES "(^|/)win32/")
     continue()

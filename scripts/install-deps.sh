@@ -55,17 +55,24 @@ packages=(
 # keyboard and browser tests, tmux for kiv-sim's terminal test, Chromium for
 # the page tests (the companion window on Linux also opens in it when it is
 # there), zenity and notify-send for the page's dialogs, and mingw-w64 with
-# GoogleTest's sources and wine for the Windows build and its tests.
+# GoogleTest's sources and wine for the Windows build and its tests, with
+# wine32 (i386 multiarch) for the 32-bit library's.
 test_packages=(
   xvfb xauth xdotool imagemagick x11-xserver-utils
   tmux
   chromium zenity libnotify-bin
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386
 )
 if $with_tests; then packages+=("${test_packages[@]}"); fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# wine32 is an i386 package: the architecture is added once, and the
+# package lists are read again below.
+if $with_tests && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -37,7 +37,8 @@ endfunction()
 # The names an archive defines once for the whole program: global code and
 # data, not the inline functions, templates, vtables and type descriptions
 # that every user of a header defines again. ELF marks those weak; PE puts
-# each in a section of its own, ".text$NAME", and lists the section too.
+# each in a section of its own, ".text$NAME", and lists the section too,
+# named without the leading underscore that i386 symbols carry.
 function(defined_once out archive)
   symbol_lines(lines "${archive}")
   set(global ${lines})
@@ -47,7 +48,9 @@ function(defined_once out archive)
   list(FILTER shared INCLUDE REGEX "^. \\.[a-z]+\\$")
   list(TRANSFORM shared REPLACE "^. \\.[a-z]+\\$" "")
   if(global AND shared)
-    list(REMOVE_ITEM global ${shared})
+    set(shared_i386 ${shared})
+    list(TRANSFORM shared_i386 PREPEND "_")
+    list(REMOVE_ITEM global ${shared} ${shared_i386})
   endif()
   set(${out} "${global}" PARENT_SCOPE)
 endfunction()

@@ -34,21 +34,26 @@ using core::testing::write;
 
 std::vector<std::string> folder_names(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
 TEST(DictationHome, OverrideThenUserFolderReadAnewEachCall) {
   FakeEnv env;
-  env.vars = {{"KIV_DICTATION_HOME", "relative/home"}, {"APPDATA", "/appdata"}};
+#ifdef _WIN32
+  const std::string appdata = "C:/appdata";
+#else
+  const std::string appdata = "/appdata";
+#endif
+  env.vars = {{"KIV_DICTATION_HOME", "relative/home"}, {"APPDATA", appdata}};
   const core::EnvLookup lookup = env.lookup();
   EXPECT_EQ(dictation_home(lookup), fs::path("relative/home"));
   EXPECT_EQ(env.asked.count("APPDATA"), 0u);
   env.vars.erase("KIV_DICTATION_HOME");
-  EXPECT_EQ(dictation_home(lookup), fs::path("/appdata/Kiv/dictation"));
-  EXPECT_EQ(config_path(lookup), fs::path("/appdata/Kiv/dictation/config.json"));
-  EXPECT_EQ(models_folder(lookup), fs::path("/appdata/Kiv/dictation/models"));
+  EXPECT_EQ(dictation_home(lookup), fs::path(appdata + "/Kiv/dictation"));
+  EXPECT_EQ(config_path(lookup), fs::path(appdata + "/Kiv/dictation/config.json"));
+  EXPECT_EQ(models_folder(lookup), fs::path(appdata + "/Kiv/dictation/models"));
   env.vars = {{"KIV_DICTATION_HOME", ""}};
   EXPECT_EQ(dictation_home(lookup), fs::path(""));
 }
@@ -169,9 +174,18 @@ TEST_F(ConfigFile, ReaderRacingSavesNeverFindsNoFile) {
       if (!config.ok() || config->model == "auto") ++bad;
     }
   });
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(save_config(i % 2 ? a : b, lookup).ok());
+  int saved = 0;
+  std::string failure;
+  for (; saved < 100; ++saved) {
+    const core::Status status = save_config(saved % 2 ? a : b, lookup);
+    if (!status.ok()) {
+      failure = status.error().detail;
+      break;
+    }
+  }
   done = true;
   reader.join();
+  EXPECT_EQ(saved, 100) << failure;
   EXPECT_EQ(bad.load(), 0);
 }
 

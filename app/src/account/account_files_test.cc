@@ -13,11 +13,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The owner-only modes are asserted on Linux; Windows' files are private
+// by their access list, which these tests do not read.
+#ifndef _WIN32
 unsigned mode_of(const fs::path& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st.st_mode & 0777;
 }
+#endif
 
 std::string read(const fs::path& path) { return core::read_text_file(path).value(); }
 void write(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
@@ -49,16 +53,22 @@ TEST(AccountFilesTest, SavedPrivatelyTokenFirstThenTheTwoSpaceProfile) {
             "    \"z\": 1\n"
             "  }\n"
             "}");
+#ifndef _WIN32
   EXPECT_EQ(mode_of(dir / "account-token"), 0600u);
   EXPECT_EQ(mode_of(dir / "account.json"), 0600u);
   EXPECT_EQ(mode_of(dir), 0700u);
   EXPECT_EQ(mode_of(dir.parent_path()), 0700u);
+#endif
 
   // A token file written by an older release is replaced by a private one.
   write(dir / "account-token", "old");
+#ifndef _WIN32
   ::chmod((dir / "account-token").c_str(), 0644);
+#endif
   save_account(dir, std::string("new"), rahim());
+#ifndef _WIN32
   EXPECT_EQ(mode_of(dir / "account-token"), 0600u);
+#endif
   EXPECT_EQ(read(dir / "account-token"), "new");
 
   // Without a token only the profile is replaced.

@@ -1,6 +1,8 @@
 #include "app/src/account/account.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -9,7 +11,7 @@
 
 #include "app/src/account/account_files.h"
 #include "app/src/account/sign_in.h"
-#include "app/src/online/curl_web_client.h"
+#include "app/src/online/web_client.h"
 #include "app/src/online/trust.h"
 #include "app/src/testing/fake_site/fake_site.h"
 #include "app/src/testing/recording_shell.h"
@@ -67,7 +69,8 @@ class AccountTest : public testing::FakeSiteTest {
   }
 
   fs::path dir_ = core::testing::scratch_folder();
-  CurlWebClient client_{std::string(builtin_trust_pem()) + site().certificate_pem(), chr::seconds(5)};
+  std::unique_ptr<WebClient> client_owner_ = system_web_client(std::string(builtin_trust_pem()) + site().certificate_pem(), chr::seconds(5));
+  WebClient& client_ = *client_owner_;
   core::testing::FakeWallClock clock_{chr::system_clock::time_point(chr::seconds(kNow))};
   Timeouts timeouts_ = Timeouts{}.scaled(0.05);
   Counting random_;
@@ -220,9 +223,11 @@ TEST_F(AccountTest, PendingRecordIsPrivateAndTwoSpace) {
   const Pending pending = read_pending(dir_).value();
   EXPECT_EQ(text, "{\n  \"verifier\": \"" + pending.verifier + "\",\n  \"state\": \"" + pending.state +
                       "\",\n  \"at\": 1700000000\n}");
+#ifndef _WIN32  // Windows' files are private by their access list
   struct stat st {};
   ASSERT_EQ(::stat((dir_ / kPendingFile).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
 }
 
 }  // namespace

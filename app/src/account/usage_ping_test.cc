@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <fstream>
 
 #include "app/src/account/account_files.h"
-#include "app/src/online/curl_web_client.h"
 #include "app/src/online/trust.h"
+#include "app/src/online/web_client.h"
 #include "app/src/testing/fake_site/fake_site.h"
 #include "app/src/testing/fake_web_client.h"
 #include "core/src/base/file_io.h"
@@ -124,6 +126,8 @@ TEST_F(UsagePingTest, InstallIdIsKeptAsWrittenOrReplaced) {
   EXPECT_EQ(core::read_text_file(dir_ / "install-id").value(), made);
 }
 
+#ifndef _WIN32
+// The ended program is a forked child, whose id is free once it is reaped.
 TEST_F(UsagePingTest, AnIdThatAnEndedProgramLeftHalfWrittenIsCleared) {
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
@@ -137,20 +141,21 @@ TEST_F(UsagePingTest, AnIdThatAnEndedProgramLeftHalfWrittenIsCleared) {
   EXPECT_FALSE(fs::exists(left));
   EXPECT_TRUE(fs::exists(own));
 }
+#endif
 
-// The ping through the Linux client to the fake site, whose http port is the
+// The ping through this platform's client to the fake site, whose http port is the
 // ping's origin and whose https port another one.
 class UsagePingSiteTest : public testing::FakeSiteTest {
  protected:
   void send() {
-    CurlWebClient web(std::string(builtin_trust_pem()) + site().certificate_pem(), chr::seconds(5));
+    std::unique_ptr<WebClient> web = system_web_client(std::string(builtin_trust_pem()) + site().certificate_pem(), chr::seconds(5));
     const std::string base = site().http_base();
     const core::EnvLookup env = [base](std::string_view name) -> std::optional<std::string> {
       if (name == "KIV_SITE") return base;
       return std::nullopt;
     };
     FixedRandom random;
-    send_usage_ping(web, clock_, Timeouts{}, env, random, dir_);
+    send_usage_ping(*web, clock_, Timeouts{}, env, random, dir_);
   }
   void redirect_ping_to(const std::string& base) {
     site().set_scenario({{"path", "/api/kiv/ping"},

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <condition_variable>
 #include <future>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
-#include "app/src/online/curl_web_client.h"
+#include "app/src/online/web_client.h"
+#ifndef _WIN32
 #include "app/src/online/flock_named_locks.h"
+#endif
 #include "app/src/online/trust.h"
 #include "app/src/testing/fake_named_locks.h"
 #include "app/src/testing/fake_site/fake_site.h"
@@ -228,7 +232,8 @@ class BroadcastSiteTest : public testing::FakeSiteTest {
   }
 
   fs::path dir_ = core::testing::scratch_folder();
-  CurlWebClient client_{std::string(builtin_trust_pem()) + site().certificate_pem(), chr::seconds(5)};
+  std::unique_ptr<WebClient> client_owner_ = system_web_client(std::string(builtin_trust_pem()) + site().certificate_pem(), chr::seconds(5));
+  WebClient& client_ = *client_owner_;
   core::testing::FakeClocks clock_{wall(kNow)};
   Timeouts timeouts_ = Timeouts{}.scaled(0.05);  // 500 ms for the request
   FakeNamedLocks locks_;
@@ -258,10 +263,20 @@ TEST_F(BroadcastSiteTest, RepliesOfTheSite) {
 
 TEST_F(BroadcastSiteTest, TwoProcessesPollingAtOnceMakeOneRequest) {
   set_mode("valid");
-  // Real file locks, each acquire on a file of its own, as two processes would.
+  // Real locks, two of them on one data folder, as two processes would
+  // have: file locks in a folder of the test's own on Linux, the system's
+  // named mutexes on Windows.
+#ifdef _WIN32
+  const core::EnvLookup no_env = [](std::string_view) { return std::optional<std::string>(); };
+  const std::unique_ptr<NamedLocks> first_owner = system_named_locks(no_env, dir_, clock_.monotonic);
+  const std::unique_ptr<NamedLocks> second_owner = system_named_locks(no_env, dir_, clock_.monotonic);
+  NamedLocks& first_locks = *first_owner;
+  NamedLocks& second_locks = *second_owner;
+#else
   const fs::path locks_dir = core::testing::scratch_folder();
   FlockNamedLocks first_locks({locks_dir / "local", locks_dir / "global"}, dir_, clock_.monotonic);
   FlockNamedLocks second_locks({locks_dir / "local", locks_dir / "global"}, dir_, clock_.monotonic);
+#endif
   HeldWebClient held(client_);
   BroadcastFeed first(held, first_locks, clock_.wall, timeouts_, dir_, site_env(site().https_base()));
   BroadcastFeed second(client_, second_locks, clock_.wall, timeouts_, dir_, site_env(site().https_base()));

@@ -1,7 +1,9 @@
 #include "app/src/clipboard/picture.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <png.h>
+#endif
 
 #include <sstream>
 
@@ -39,6 +41,8 @@ TEST(Picture, TheBitmapIsTheGolden) {
   EXPECT_EQ(*dib, golden_bytes("rgba_2x3.dibv5.hex"));
 }
 
+// Decoded by libpng (win32/png_wic_test.cc decodes with WIC on Windows).
+#ifndef _WIN32
 TEST(Picture, ThePngDecodesToTheSamePixels) {
   const std::string pixels = test_pixels();
   auto png = png_from_rgba({2, 3, pixels});
@@ -53,6 +57,7 @@ TEST(Picture, ThePngDecodesToTheSamePixels) {
   ASSERT_TRUE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr));
   EXPECT_EQ(decoded, pixels);
 }
+#endif
 
 TEST(Picture, SizesNoFormatHoldsAreRefused) {
   const struct {

@@ -131,7 +131,13 @@ TEST_F(ClipboardCommandsTest, DownloadsFolder) {
   EXPECT_EQ(value("downloads_dir"), R"("")");
   shell_.set_downloads_folder("/home/ami/Downloads/");
   EXPECT_EQ(value("downloads_dir"), R"("/home/ami/Downloads")");
+  // What is not Unicode: a byte that starts no UTF-8 sequence on Linux, a
+  // lone surrogate on Windows.
+#ifdef _WIN32
+  shell_.set_downloads_folder(std::wstring(L"/home/") + wchar_t{0xD800} + L"/Downloads");
+#else
   shell_.set_downloads_folder("/home/\xFF/Downloads");
+#endif
   EXPECT_EQ(value("downloads_dir"), R"("/home/�/Downloads")");
 }
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/src/commands/dispatcher.h"
-#include "app/src/online/curl_web_client.h"
+#include "app/src/online/web_client.h"
 #include "app/src/testing/fake_named_locks.h"
 #include "app/src/online/trust.h"
 #include "app/src/state/app_state.h"
@@ -32,7 +32,7 @@ class UpdateCommandsTest : public testing::FakeSiteTest {
  protected:
   void SetUp() override {
     FakeSiteTest::SetUp();
-    updater_ = std::make_unique<Updater>(web_, locks_, timeouts_, env_, dir_ / "Updates");
+    updater_ = std::make_unique<Updater>(*web_, locks_, timeouts_, env_, dir_ / "Updates");
     AppServices services;
     services.wall_clock = &clock_.wall;
     services.updater = updater_.get();
@@ -58,7 +58,8 @@ class UpdateCommandsTest : public testing::FakeSiteTest {
     if (name == "KIV_SITE") return base_;
     return std::nullopt;
   };
-  CurlWebClient web_{std::string(builtin_trust_pem()) + site().certificate_pem(), std::chrono::seconds(5)};
+  std::unique_ptr<WebClient> web_ =
+      system_web_client(std::string(builtin_trust_pem()) + site().certificate_pem(), std::chrono::seconds(5));
   FakeNamedLocks locks_;
   core::testing::FakeClocks clock_;
   Timeouts timeouts_ = Timeouts{}.scaled(0.05);

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <regex>
 #include <unistd.h>
 
 #include "app/src/testing/command_calls.h"
@@ -60,8 +62,12 @@ TEST_F(WordCommandsTest, SaveReplacesByIdInPlaceAndAppendsOtherwise) {
             R"({"id":"c","roman":"se","text":"সে"}])");
   EXPECT_THAT(value("save_word", R"({"word":{"id":"zz","roman":"se","text":"সে"}})"),
               HasSubstr(R"({"id":"c","roman":"se","text":"সে"},{"id":"zz","roman":"se","text":"সে"}])"));
-  EXPECT_THAT(value("save_word", R"({"word":{"roman":"se","text":"সে"}})"),
-              MatchesRegex(R"(.*"zz","roman":"se","text":"সে"\},\{"id":"[0-9A-F]{32}","roman":"se".*)"));
+  // std::regex, since the test framework's own on Windows has no classes
+  // or counts.
+  const std::string appended = value("save_word", R"({"word":{"roman":"se","text":"সে"}})");
+  EXPECT_TRUE(std::regex_match(
+      appended, std::regex(R"(.*"zz","roman":"se","text":"সে"\},\{"id":"[0-9A-F]{32}","roman":"se".*)")))
+      << appended;
 }
 
 TEST_F(WordCommandsTest, BadWordsChangeNothing) {

@@ -80,12 +80,18 @@ TEST_F(FontCatalogueTest, NoFontsFolderHasNoFamilies) { EXPECT_TRUE(build()->fam
 
 TEST(FontFolders, UserAndSystemFoldersByTheEnvironment) {
   EXPECT_EQ(user_fonts_folder(env_of({{"LOCALAPPDATA", "/l"}, {"HOME", "/h"}})), fs::path("/l/Microsoft/Windows/Fonts"));
+#ifdef _WIN32
+  // No fontconfig: without LOCALAPPDATA the folder is Windows' own name.
+  EXPECT_EQ(user_fonts_folder(env_of({{"HOME", "/h"}})), fs::path("Microsoft/Windows/Fonts"));
+  EXPECT_EQ(system_fonts_folder(env_of({})), fs::path("C:/Windows/Fonts"));
+#else
   EXPECT_EQ(user_fonts_folder(env_of({{"HOME", "/h"}})), fs::path("/h/.local/share/fonts"));
   EXPECT_EQ(user_fonts_folder(env_of({{"HOME", "/h"}, {"XDG_DATA_HOME", "/x"}})), fs::path("/x/fonts"));
+  EXPECT_EQ(system_fonts_folder(env_of({})), fs::path("/usr/share/fonts"));
+#endif
   EXPECT_EQ(user_fonts_folder(env_of({{"HOME", "relative"}})), fs::path("Microsoft/Windows/Fonts"));
   EXPECT_EQ(user_fonts_folder(env_of({})), fs::path("Microsoft/Windows/Fonts"));
   EXPECT_EQ(system_fonts_folder(env_of({{"WINDIR", "/w"}})), fs::path("/w/Fonts"));
-  EXPECT_EQ(system_fonts_folder(env_of({})), fs::path("/usr/share/fonts"));
 }
 
 TEST(FamilyNotes, ExactNamesOnly) {

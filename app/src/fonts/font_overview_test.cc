@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/src/testing/font_folders.h"
+#include "core/src/base/file_io.h"
 
 namespace kiv::app {
 namespace {
@@ -115,8 +118,8 @@ TEST_F(FontOverviewTest, TheReplyKeepsItsKeyOrder) {
             R"({"families":[{"name":"Noto Sans Bengali","fileNames":["N.ttf"],)"
             R"("about":"Google's clean, modern font. Great for documents and the web.",)"
             R"("licence":"SIL Open Font License","styles":"1 style","status":"removed"}],)"
-            R"("other":["Other"],"folder":")" +
-                user().string() + R"("})");
+            R"("other":["Other"],"folder":)" +
+                nlohmann::json(core::path_to_utf8(user())).dump() + "}");
 }
 
 TEST_F(FontOverviewTest, WithoutAFontsFolderTheRestIsStillAnswered) {

@@ -1,13 +1,15 @@
 #include "app/src/modes/install_step.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <sys/stat.h>
 
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
-#include "app/src/online/curl_web_client.h"
+#include "app/src/online/web_client.h"
 #include "app/src/online/trust.h"
 #include "app/src/testing/fake_named_locks.h"
 #include "app/src/testing/fake_site/fake_site.h"
@@ -105,7 +107,8 @@ class InstallStepTest : public testing::FakeSiteTest {
   fs::path program_;
   fs::path updates_;
   std::string digest_;
-  CurlWebClient web_{std::string(builtin_trust_pem()), std::chrono::seconds(5)};
+  std::unique_ptr<WebClient> web_owner_ = system_web_client(std::string(builtin_trust_pem()), std::chrono::seconds(5));
+  WebClient& web_ = *web_owner_;
   FakeNamedLocks locks_;
   Timeouts timeouts_ = Timeouts{}.scaled(0.2);
   RecordingFiles files_;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
-#include "app/src/online/curl_web_client.h"
+#include "app/src/online/web_client.h"
 #include "app/src/online/trust.h"
 #include "app/src/testing/fake_site/fake_site.h"
 #include "core/src/base/utf.h"
@@ -64,7 +66,8 @@ class ReportModeTest : public testing::FakeSiteTest {
   fs::path dir_;
   std::vector<std::string> words_;
   core::testing::FakeWallClock clock_{std::chrono::system_clock::time_point(std::chrono::seconds(kNow))};
-  CurlWebClient web_{std::string(builtin_trust_pem()), std::chrono::seconds(5)};
+  std::unique_ptr<WebClient> web_owner_ = system_web_client(std::string(builtin_trust_pem()), std::chrono::seconds(5));
+  WebClient& web_ = *web_owner_;
   Timeouts timeouts_ = Timeouts{}.scaled(0.2);
   SystemRandom random_;
 };

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
-#include "app/src/online/curl_web_client.h"
+#include "app/src/online/web_client.h"
 #include "app/src/online/trust.h"
 #include "app/src/testing/fake_named_locks.h"
 #include "app/src/testing/fake_process_list.h"
@@ -117,7 +119,8 @@ class TrayUpdaterTest : public testing::FakeSiteTest {
   FakeMessageLoop loop_{clock_.monotonic};
   FakeTrayHost host_;
   FakeWorkers workers_;
-  CurlWebClient web_{std::string(builtin_trust_pem()), seconds(5)};
+  std::unique_ptr<WebClient> web_owner_ = system_web_client(std::string(builtin_trust_pem()), seconds(5));
+  WebClient& web_ = *web_owner_;
   FakeNamedLocks locks_;
   Timeouts timeouts_ = Timeouts{}.scaled(0.2);
   FakeToolRunner runner_;

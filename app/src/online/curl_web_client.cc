@@ -260,8 +260,9 @@ WebOutcome CurlWebClient::send(const WebRequest& request, BodySink& sink) {
   return send_by_hops(request, hops, sink, *clock_);
 }
 
-std::unique_ptr<WebClient> system_web_client(std::string_view trust_pem, std::chrono::milliseconds connect_cap) {
-  return std::make_unique<CurlWebClient>(std::string(trust_pem), connect_cap);
+std::unique_ptr<WebClient> system_web_client(std::string_view trust_pem, std::chrono::milliseconds connect_cap,
+                                             std::shared_ptr<const core::MonotonicClock> clock) {
+  return std::make_unique<CurlWebClient>(std::string(trust_pem), connect_cap, std::move(clock));
 }
 
 }  // namespace kiv::app

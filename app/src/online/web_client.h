@@ -18,6 +18,7 @@
 
 #include "core/src/base/json_fields.h"
 #include "core/src/base/result.h"
+#include "core/src/platform/clock.h"
 
 namespace kiv::app {
 
@@ -133,7 +134,10 @@ std::string_view method_name(WebMethod method);
 // This platform's client: libcurl over OpenSSL on Linux
 // (curl_web_client.cc), WinHTTP on Windows (win32/winhttp_web_client.cc).
 // `trust_pem` names the roots replies are checked against; `connect_cap`
-// bounds making a connection.
-std::unique_ptr<WebClient> system_web_client(std::string_view trust_pem, std::chrono::milliseconds connect_cap);
+// bounds making a connection; `clock` measures the time-outs between hops
+// and the stall limit (a test's clock in tests).
+std::unique_ptr<WebClient> system_web_client(
+    std::string_view trust_pem, std::chrono::milliseconds connect_cap,
+    std::shared_ptr<const core::MonotonicClock> clock = core::system_monotonic_clock());
 
 }  // namespace kiv::app

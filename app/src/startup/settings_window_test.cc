@@ -72,12 +72,16 @@ TEST_F(SettingsWindowTest, StartUpFailuresEndWithStatus101) {
     EXPECT_EQ(SettingsWindow(std::move(s)).run(), 101);
     EXPECT_THAT(errors_.str(), HasSubstr("failed during its creation: a fault"));
   }
+#ifndef _WIN32
+  // (On Windows the threads' library hands the system a 32-bit size, so no
+  // size is refused there.)
   {
     WindowStartup s = startup(in, out);
     s.context_stack_size = SIZE_MAX / 2;  // no system gives a thread this stack
     EXPECT_EQ(SettingsWindow(std::move(s)).run(), 101);
     EXPECT_THAT(errors_.str(), HasSubstr("unable to create thread with 8MiB stack\n"));
   }
+#endif
   {
     WindowStartup s = startup(in, out);
     s.build_shell = [](const AppContext&) -> core::Result<std::unique_ptr<HostShell>> {
@@ -89,6 +93,7 @@ TEST_F(SettingsWindowTest, StartUpFailuresEndWithStatus101) {
   EXPECT_TRUE(out->str().empty());
 }
 
+#ifdef __GLIBC__
 TEST(RunWithStack, TheThreadHasTheStackItAskedFor) {
   size_t size = 0;
   ASSERT_TRUE(run_with_stack(kContextStackSize, [&] {
@@ -99,6 +104,23 @@ TEST(RunWithStack, TheThreadHasTheStackItAskedFor) {
   }));
   EXPECT_GE(size, kContextStackSize);
 }
+#else
+// Touches three quarters of the stack asked for: far more than a thread's
+// own (1 MiB on Windows), so the test program dies if the size was not
+// given.
+[[gnu::noinline]] char use_stack() {
+  volatile char block[kContextStackSize / 4 * 3];
+  block[0] = 1;
+  block[sizeof(block) - 1] = 2;
+  return static_cast<char>(block[0] + block[sizeof(block) - 1]);
+}
+
+TEST(RunWithStack, TheThreadHasTheStackItAskedFor) {
+  char used = 0;
+  ASSERT_TRUE(run_with_stack(kContextStackSize, [&] { used = use_stack(); }));
+  EXPECT_EQ(used, 3);
+}
+#endif
 
 }  // namespace
 }  // namespace kiv::app

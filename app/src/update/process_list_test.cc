@@ -4,7 +4,9 @@
 
 #include "app/src/testing/fake_process_list.h"
 #include "app/src/testing/fake_system.h"
+#ifndef _WIN32
 #include "app/src/update/posix_processes.h"
+#endif
 #include "core/src/testing/scratch_folder.h"
 
 namespace kiv::app {
@@ -52,6 +54,7 @@ TEST(AppIsRunning, AsksTasklistForTheImage) {
   EXPECT_FALSE(TasklistProcessList(nowhere).kiv_processes());
 }
 
+#ifndef _WIN32
 class ProcProcessListTest : public core::testing::ScratchFolder {};
 
 TEST_F(ProcProcessListTest, TheProcessListReadsProc) {
@@ -69,6 +72,7 @@ TEST_F(ProcProcessListTest, TheProcessListReadsProc) {
   EXPECT_TRUE(ProcProcessList().kiv_processes());
   EXPECT_FALSE(current_exe_path().empty());
 }
+#endif
 
 }  // namespace
 }  // namespace kiv::app

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/src/online/curl_web_client.h"
+#include <memory>
+
+#include "app/src/online/web_client.h"
 #include "app/src/online/trust.h"
 #include "app/src/testing/fake_site/fake_site.h"
 
@@ -59,7 +61,9 @@ class FetchManifestTest : public testing::FakeSiteTest {
     return fetch_manifest_from(web_, timeouts_, site().https_base() + "/update/" + variant);
   }
 
-  CurlWebClient web_{std::string(builtin_trust_pem()) + site().certificate_pem(), std::chrono::seconds(5)};
+  std::unique_ptr<WebClient> web_owner_ = system_web_client(std::string(builtin_trust_pem()) + site().certificate_pem(), std::chrono::seconds(5));
+
+  WebClient& web_ = *web_owner_;
   const Timeouts timeouts_ = Timeouts{}.scaled(0.05);
 };
 

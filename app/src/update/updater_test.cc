@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <vector>
 
-#include "app/src/online/curl_web_client.h"
+#include "app/src/online/web_client.h"
 #include "app/src/online/site.h"
 #include "app/src/online/trust.h"
 #include "app/src/testing/fake_named_locks.h"
@@ -105,7 +109,9 @@ class UpdaterTest : public testing::FakeSiteTest {
 
   std::string error_of(const StatusResult& result) { return result.ok() ? "(no error)" : result.error().detail; }
 
-  CurlWebClient web_{std::string(builtin_trust_pem()) + site().certificate_pem(), std::chrono::seconds(5)};
+  std::unique_ptr<WebClient> web_owner_ = system_web_client(std::string(builtin_trust_pem()) + site().certificate_pem(), std::chrono::seconds(5));
+
+  WebClient& web_ = *web_owner_;
   FakeNamedLocks locks_;
   Timeouts timeouts_ = Timeouts{}.scaled(0.05);
   uint64_t installer_limit_ = kInstallerLimit;
@@ -129,7 +135,8 @@ TEST_F(UpdaterTest, TheRoadOfOneUpdate) {
   EXPECT_TRUE(event.ready);
   EXPECT_FALSE(event.downloading);
   EXPECT_EQ(event.version, "0.2.0");
-  EXPECT_EQ(ready_text(), R"({"version":"0.2.0","notes":null,"installer":")" + path_text(installer()) + "\"}");
+  EXPECT_EQ(ready_text(),
+            R"({"version":"0.2.0","notes":null,"installer":)" + nlohmann::json(path_text(installer())).dump() + "}");
   EXPECT_FALSE(fs::exists(partial()));
   EXPECT_EQ(installer_requests(), 1);
 
@@ -188,7 +195,7 @@ TEST_F(UpdaterTest, AStalledInstallerEndsAtTheStallLimit) {
   // the download's own time-out (a minute, on the system's clock) would
   // end it only much later.
   auto clock = std::make_shared<core::testing::FakeMonotonicClock>();
-  CurlWebClient web(std::string(builtin_trust_pem()) + site().certificate_pem(), std::chrono::seconds(5), clock);
+  std::unique_ptr<WebClient> web = system_web_client(std::string(builtin_trust_pem()) + site().certificate_pem(), std::chrono::seconds(5), clock);
   Timeouts product;
   product.installer = std::chrono::minutes(1);
   use("installer-stall");
@@ -196,7 +203,7 @@ TEST_F(UpdaterTest, AStalledInstallerEndsAtTheStallLimit) {
     if (name == "KIV_SITE") return base_;
     return std::nullopt;
   };
-  Updater stalled(web, locks_, product, env, folder_);
+  Updater stalled(*web, locks_, product, env, folder_);
   std::future<StatusResult> done = std::async(std::launch::async, [&] { return stalled.check_update_task(true, nullptr); });
   for (int i = 0; i < 2000 && done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready; ++i) {
     clock->advance(std::chrono::seconds(1));
@@ -256,13 +263,15 @@ TEST_F(UpdaterTest, AStagedInstallerIsReusedOnlyWhenItsDigestMatches) {
   EXPECT_EQ(read(installer()), "not the installer");
 
   // Nor is an installer that cannot be read, even with no digest on either
-  // side to compare.
+  // side to compare (a file that opens and fails to read: Linux's).
+#ifndef _WIN32
   fs::remove(installer());
   fs::create_symlink("/proc/self/mem", installer());
   ASSERT_TRUE(updater().staged_update());
   EXPECT_FALSE(updater().download_update(no_digest));
   fs::remove(installer());
   write(installer(), "not the installer");
+#endif
 
   // A differing digest downloads again and replaces it.
   const std::optional<Ready> ready = updater().download_update(*manifest);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace kiv::core {
 namespace {
@@ -46,8 +48,8 @@ TEST(Suggestions, AcceptedForms) {
     EXPECT_EQ(s->candidates, std::vector<std::string>{"আমি"});
     EXPECT_EQ(s->not_standard, c.not_standard);
   }
-  // The index is not bounded by the candidates.
-  auto far = read_suggestions(R"(["a",[],18446744073709551615,""])");
+  // The index is not bounded by the candidates, only by the size type.
+  auto far = read_suggestions("[\"a\",[]," + std::to_string(SIZE_MAX) + ",\"\"]");
   ASSERT_TRUE(far.ok());
   EXPECT_EQ(far->selected_index, SIZE_MAX);
 }

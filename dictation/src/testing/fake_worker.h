@@ -4,8 +4,10 @@
 // descriptors and children, to show that nothing outlives a worker.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/src/base/os.h"
 #include "dictation/src/event.h"
 
 namespace kiv::dictation {
@@ -42,13 +45,15 @@ class ScopedScript {
     std::ofstream out(file, std::ios::binary);
     for (const std::string& line : lines) out << line << "\n";
     out.close();
-    ::setenv("FAKE_DICTATION_SCRIPT", file.c_str(), 1);
+    core::os::set_environment_variable("FAKE_DICTATION_SCRIPT", file.string());
   }
-  ~ScopedScript() { ::unsetenv("FAKE_DICTATION_SCRIPT"); }
+  ~ScopedScript() { core::os::set_environment_variable("FAKE_DICTATION_SCRIPT", std::nullopt); }
   ScopedScript(const ScopedScript&) = delete;
   ScopedScript& operator=(const ScopedScript&) = delete;
 };
 
+// What a worker leaves behind, read from /proc and waitpid: Linux only.
+#ifndef _WIN32
 inline size_t count_entries(const char* folder) {
   size_t n = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
@@ -93,5 +98,7 @@ inline bool no_children(std::chrono::milliseconds limit = std::chrono::seconds(5
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
+
+#endif
 
 }  // namespace kiv::dictation::testing

@@ -8,7 +8,11 @@
 // clang-format on
 
 #include <algorithm>
+#include <cstddef>
 #include <atomic>
+#include <cstdint>
+#include <cwchar>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,7 +69,10 @@ struct WinHttpWebClient::Trust {
     }
     if (roots == nullptr) return;
     CERT_CHAIN_ENGINE_CONFIG config{};
-    config.cbSize = sizeof(config);
+    // The size of the configuration that first had the exclusive root
+    // (Windows 7's): the later flags field is not used, and a system that
+    // knows only this size (wine 8) refuses the whole one.
+    config.cbSize = offsetof(CERT_CHAIN_ENGINE_CONFIG, dwExclusiveFlags);
     config.hExclusiveRoot = roots;
     if (!CertCreateCertificateChainEngine(&config, &engine)) engine = nullptr;
   }
@@ -73,6 +80,20 @@ struct WinHttpWebClient::Trust {
   ~Trust() {
     if (engine != nullptr) CertFreeCertificateChainEngine(engine);
     if (roots != nullptr) CertCloseStore(roots, 0);
+  }
+
+  // Whether the chain's root is one of ours. The exclusive root should
+  // make it so already; a chain engine that ignores it (wine's) builds to
+  // the machine's roots instead.
+  bool ends_at_our_root(PCCERT_CHAIN_CONTEXT chain) const {
+    if (chain->cChain == 0 || chain->rgpChain[0]->cElement == 0) return false;
+    const CERT_SIMPLE_CHAIN* simple = chain->rgpChain[0];
+    PCCERT_CONTEXT root = simple->rgpElement[simple->cElement - 1]->pCertContext;
+    PCCERT_CONTEXT ours =
+        CertFindCertificateInStore(roots, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, root, nullptr);
+    if (ours == nullptr) return false;
+    CertFreeCertificateContext(ours);
+    return true;
   }
 
   // Whether the server's certificate chains to one of our roots and names
@@ -97,7 +118,7 @@ struct WinHttpWebClient::Trust {
     status.cbSize = sizeof(status);
     const bool ok = CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy,
                                                      &status) &&
-                    status.dwError == 0;
+                    status.dwError == 0 && ends_at_our_root(chain);
     CertFreeCertificateChain(chain);
     return ok;
   }
@@ -172,10 +193,6 @@ class WinHttpHops final : public HopTransport {
     WinHttpSetTimeouts(session.h, static_cast<int>(all),
                        static_cast<int>(clamp_ms(std::min(hop.remaining, connect_cap_))),
                        static_cast<int>(all), static_cast<int>(clamp_ms(watch.next_wait(hop.remaining))));
-    if (!hop.identity_encoding) {
-      DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_GZIP;
-      WinHttpSetOption(session.h, WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof(decompression));
-    }
     DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     WinHttpSetOption(session.h, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof(redirects));
 
@@ -187,6 +204,19 @@ class WinHttpHops final : public HopTransport {
         connection.h, hop.method == WebMethod::kPost ? L"POST" : L"GET", url.object.c_str(),
         nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
     if (request.h == nullptr) return failed("the request could not be set up");
+    // The head must come within the hop's time too: WinHTTP's own wait for
+    // it is a separate time-out, 90 seconds unless set.
+    DWORD head = all;
+    WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head, sizeof(head));
+    // One connection per hop, closed after it: every hop's certificate is
+    // checked on a connection of its own.
+    DWORD no_keep_alive = WINHTTP_DISABLE_KEEP_ALIVE;
+    WinHttpSetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &no_keep_alive,
+                     sizeof(no_keep_alive));
+    if (!hop.identity_encoding) {
+      DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_GZIP;
+      WinHttpSetOption(request.h, WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof(decompression));
+    }
 
     CallbackContext ctx;
     ctx.accepts = accepts_;
@@ -216,8 +246,10 @@ class WinHttpHops final : public HopTransport {
       return failed("the site's certificate is not trusted");
     }
     if (!sent || !WinHttpReceiveResponse(request.h, nullptr)) {
-      if (GetLastError() != ERROR_WINHTTP_TIMEOUT) return failed("the site could not be reached");
-      return failed(watch.stalled() ? watch.detail() : std::string("the time ran out"));
+      const DWORD error = GetLastError();
+      if (error == ERROR_WINHTTP_TIMEOUT) return failed(watch.stalled() ? watch.detail() : std::string("the time ran out"));
+      return {HopResult::Kind::kTransport, 0, {},
+              "the site could not be reached (WinHTTP error " + std::to_string(error) + ")"};
     }
     watch.arrived();
 
@@ -236,19 +268,43 @@ class WinHttpHops final : public HopTransport {
       }
     }
 
+    // A body sent as it stands says its length; one that ends short broke
+    // off (wine's WinHTTP reports the end of such a body as a whole one).
+    std::optional<uint64_t> length;
+    if (!query_text(request.h, WINHTTP_QUERY_CONTENT_ENCODING)) {
+      if (std::optional<std::wstring> text = query_text(request.h, WINHTTP_QUERY_CONTENT_LENGTH)) {
+        length = std::wcstoull(text->c_str(), nullptr, 10);
+      }
+    }
+    uint64_t received = 0;
     std::vector<char> buffer(64 * 1024);
     while (true) {
       const auto left = std::chrono::duration_cast<milliseconds>(deadline - clock_.now());
       if (left.count() <= 0) return {HopResult::Kind::kBodyFailed, code, {}, "the time ran out"};
       DWORD receive = clamp_ms(watch.next_wait(left));
       WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receive, sizeof(receive));
-      DWORD read = 0;
-      if (!WinHttpReadData(request.h, buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
+      // A synchronous read waits until it fills what it is asked for, so
+      // it asks for what has arrived: a body that stalls keeps every byte
+      // before the stall (a download resumes after them).
+      DWORD available = 0;
+      if (!WinHttpQueryDataAvailable(request.h, &available)) {
         const bool timed_out = GetLastError() == ERROR_WINHTTP_TIMEOUT;
         if (timed_out && watch.stalled()) return {HopResult::Kind::kBodyFailed, code, {}, watch.detail()};
         return {HopResult::Kind::kBodyFailed, code, {}, timed_out ? "the time ran out" : "the reply broke off"};
       }
-      if (read == 0) return {HopResult::Kind::kDone, code, {}, {}};
+      DWORD read = 0;
+      if (available > 0 &&
+          !WinHttpReadData(request.h, buffer.data(),
+                           std::min(available, static_cast<DWORD>(buffer.size())), &read)) {
+        return {HopResult::Kind::kBodyFailed, code, {}, "the reply broke off"};
+      }
+      if (read == 0) {
+        if (length && received < *length) {
+          return {HopResult::Kind::kBodyFailed, code, {}, "the reply broke off"};
+        }
+        return {HopResult::Kind::kDone, code, {}, {}};
+      }
+      received += read;
       watch.arrived();
       if (!sink.write(std::string_view(buffer.data(), read))) {
         return {HopResult::Kind::kBodyFailed, code, {}, "the reply was refused"};
@@ -308,13 +364,14 @@ class WinHttpHops final : public HopTransport {
 
 }  // namespace
 
-WinHttpWebClient::WinHttpWebClient(std::string_view trust_pem, milliseconds connect_cap)
-    : trust_(std::make_unique<Trust>(trust_pem)), connect_cap_(connect_cap) {}
+WinHttpWebClient::WinHttpWebClient(std::string_view trust_pem, milliseconds connect_cap,
+                                   std::shared_ptr<const core::MonotonicClock> clock)
+    : trust_(std::make_unique<Trust>(trust_pem)), connect_cap_(connect_cap), clock_(std::move(clock)) {}
 
 WinHttpWebClient::~WinHttpWebClient() = default;
 
 WebOutcome WinHttpWebClient::send(const WebRequest& request, BodySink& sink) {
-  const core::SystemMonotonicClock clock;
+  const core::MonotonicClock& clock = *clock_;
   WinHttpHops hops(
       trust_.get(),
       [](const void* trust, PCCERT_CONTEXT server, const std::wstring& host) {
@@ -324,8 +381,9 @@ WebOutcome WinHttpWebClient::send(const WebRequest& request, BodySink& sink) {
   return send_by_hops(request, hops, sink, clock);
 }
 
-std::unique_ptr<WebClient> system_web_client(std::string_view trust_pem, std::chrono::milliseconds connect_cap) {
-  return std::make_unique<WinHttpWebClient>(trust_pem, connect_cap);
+std::unique_ptr<WebClient> system_web_client(std::string_view trust_pem, std::chrono::milliseconds connect_cap,
+                                             std::shared_ptr<const core::MonotonicClock> clock) {
+  return std::make_unique<WinHttpWebClient>(trust_pem, connect_cap, std::move(clock));
 }
 
 }  // namespace kiv::app

@@ -17,13 +17,17 @@
 #include <string>
 
 #include "app/src/online/web_client.h"
+#include "core/src/platform/clock.h"
 
 namespace kiv::app {
 
 class WinHttpWebClient final : public WebClient {
  public:
-  // `trust_pem`: the roots, normally builtin_trust_pem().
-  WinHttpWebClient(std::string_view trust_pem, std::chrono::milliseconds connect_cap);
+  // `trust_pem`: the roots, normally builtin_trust_pem(). `clock`
+  // measures the time-outs between hops and the stall limit (WinHTTP's own
+  // time-outs run on the system's clock).
+  WinHttpWebClient(std::string_view trust_pem, std::chrono::milliseconds connect_cap,
+                   std::shared_ptr<const core::MonotonicClock> clock = core::system_monotonic_clock());
   ~WinHttpWebClient() override;
   WinHttpWebClient(const WinHttpWebClient&) = delete;
   WinHttpWebClient& operator=(const WinHttpWebClient&) = delete;
@@ -34,6 +38,7 @@ class WinHttpWebClient final : public WebClient {
   struct Trust;
   std::unique_ptr<Trust> trust_;
   std::chrono::milliseconds connect_cap_;
+  std::shared_ptr<const core::MonotonicClock> clock_;
 };
 
 }  // namespace kiv::app

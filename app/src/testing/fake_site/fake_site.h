@@ -3,10 +3,15 @@
 // scenarios; FakeSiteTest gives a test suite one site, emptied before each
 // test and always stopped at the end (also if the test process dies: the
 // site ends with its parent).
+//
+// Under wine a Windows program cannot start the site (wine hands a Linux
+// program no pipes): cmake/wine/with-fake-site.sh starts one beside the
+// test program, with a certificate of the prefix's test authority, and
+// FakeSite::start finds it (win32/fake_site_win32.cc). The control requests
+// go through libcurl on Linux and WinHTTP on Windows.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
 #include <filesystem>
 #include <memory>
@@ -19,7 +24,8 @@ namespace kiv::app::testing {
 class FakeSite {
  public:
   // Makes a self-signed certificate for 127.0.0.1 in `folder` with openssl
-  // and starts the site; none (and a test failure) when either fails.
+  // and starts the site; none (and a test failure) when either fails. On
+  // Windows the site the harness started, and `folder` is not used.
   static std::unique_ptr<FakeSite> start(const std::filesystem::path& folder);
   ~FakeSite();
   FakeSite(const FakeSite&) = delete;
@@ -29,7 +35,8 @@ class FakeSite {
   std::string http_base() const;
   std::string https_base() const;
   int http_port() const { return http_port_; }
-  // The certificate the https server shows, to add to a client's roots.
+  // The root of the https server's certificate, to add to a client's roots:
+  // the certificate itself on Linux, the test authority's under wine.
   const std::string& certificate_pem() const { return certificate_pem_; }
 
   // Sets how the site answers one path (see README.md for the keys).
@@ -54,7 +61,8 @@ class FakeSite {
   nlohmann::json control(const std::string& method, const std::string& target,
                          const std::string& body) const;
 
-  pid_t pid_ = -1;
+  // The site's process and the pipe to its standard input (Linux only).
+  long pid_ = -1;
   int stdin_fd_ = -1;
   int http_port_ = 0;
   int https_port_ = 0;

@@ -129,7 +129,17 @@ WriteFailure write_file(const fs::path& path, std::string_view content, bool flu
 int replace(const fs::path& from, const fs::path& to, bool flush) {
   // C rename() fails on Windows when the target exists.
   const DWORD flags = MOVEFILE_REPLACE_EXISTING | (flush ? MOVEFILE_WRITE_THROUGH : 0);
-  return MoveFileExW(from.c_str(), to.c_str(), flags) ? 0 : last_errno();
+  // A file that is open, even shared for deleting, cannot be replaced in
+  // that moment: a reader holds it only for its read, so the move is tried
+  // again a few times, a millisecond apart, before it fails.
+  for (int tries = 1;; ++tries) {
+    if (MoveFileExW(from.c_str(), to.c_str(), flags)) return 0;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || tries == 50) {
+      return last_errno();
+    }
+    Sleep(1);
+  }
 }
 
 int move(const fs::path& from, const fs::path& to) {

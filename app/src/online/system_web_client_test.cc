@@ -1,13 +1,16 @@
-#include "app/src/online/curl_web_client.h"
-
+// This platform's web client (libcurl on Linux, WinHTTP on Windows) against
+// the fake site: outcomes, limits, time-outs, redirects and the roots it
+// trusts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
 #include "app/src/online/site.h"
 #include "app/src/online/trust.h"
+#include "app/src/online/web_client.h"
+#include "core/src/base/os.h"
 #include "app/src/testing/fake_site/fake_site.h"
 
 namespace kiv::app {
@@ -35,13 +38,12 @@ using Kind = WebOutcome::Kind;
 using json = nlohmann::json;
 using std::chrono::milliseconds;
 
-class CurlWebClientTest : public testing::FakeSiteTest {
+class SystemWebClientTest : public testing::FakeSiteTest {
  protected:
-  CurlWebClient& client() {
+  WebClient& client() {
     if (!client_) {
-      client_ = std::make_unique<CurlWebClient>(std::string(builtin_trust_pem()) +
-                                                    site().certificate_pem(),
-                                                milliseconds(30000));
+      client_ = system_web_client(std::string(builtin_trust_pem()) + site().certificate_pem(),
+                                  milliseconds(30000));
     }
     return *client_;
   }
@@ -50,12 +52,12 @@ class CurlWebClientTest : public testing::FakeSiteTest {
     return fetch(client(), WebRequest{.address = site().http_base() + target, .timeout = timeout});
   }
 
-  std::unique_ptr<CurlWebClient> client_;
+  std::unique_ptr<WebClient> client_;
 };
 
 std::string json_text_of_size(size_t size) { return "\"" + std::string(size - 2, 'x') + "\""; }
 
-TEST_F(CurlWebClientTest, OutcomeTable) {
+TEST_F(SystemWebClientTest, OutcomeTable) {
   struct Case {
     const char* name;
     json scenario;
@@ -81,11 +83,8 @@ TEST_F(CurlWebClientTest, OutcomeTable) {
       {"json as html",
        {{"body", R"({"ok":true})"}, {"headers", {{"Content-Type", "text/html"}}}},
        Kind::kReply, 200, 1},
-      {"gzip", {{"body", R"({"ok":true})"}, {"gzip", true}}, Kind::kReply, 200, 1},
       {"1 MiB", {{"body", json_text_of_size(kJsonReplyLimit)}}, Kind::kReply, 200, 0},
       {"1 MiB + 1", {{"body", json_text_of_size(kJsonReplyLimit + 1)}}, Kind::kUnusableReply},
-      {"gzip inflating past 1 MiB",
-       {{"body", json_text_of_size(kJsonReplyLimit + 1)}, {"gzip", true}}, Kind::kUnusableReply},
       {"304 without a location", {{"status", 304}}, Kind::kReply, 304},
   };
   for (const Case& c : cases) {
@@ -102,13 +101,19 @@ TEST_F(CurlWebClientTest, OutcomeTable) {
   }
 }
 
-TEST_F(CurlWebClientTest, GzipBodyIsDecoded) {
+TEST_F(SystemWebClientTest, GzipBodyIsDecodedAndBoundedDecoded) {
   site().set_scenario({{"path", "/x"}, {"body", "  {\"ok\":true}  "}, {"gzip", true}});
-  EXPECT_EQ(get("/x").body, "  {\"ok\":true}  ");
+  const WebReply reply = get("/x");
+  EXPECT_EQ(reply.body, "  {\"ok\":true}  ");
+  EXPECT_TRUE(read_reply<Probe>(reply).ok());
   EXPECT_EQ(site().requests()[0]["headers"]["accept-encoding"], "gzip");
+  // The limit holds for the inflated body, however small the sent one.
+  site().set_scenario(
+      {{"path", "/x"}, {"body", json_text_of_size(kJsonReplyLimit + 1)}, {"gzip", true}});
+  EXPECT_EQ(get("/x").outcome.kind, Kind::kUnusableReply);
 }
 
-TEST_F(CurlWebClientTest, IdentityAsksForTheBytesAsStoredAndDecodesNothing) {
+TEST_F(SystemWebClientTest, IdentityAsksForTheBytesAsStoredAndDecodesNothing) {
   // A site that compresses anyway gets its bytes back as it sent them.
   site().set_scenario({{"path", "/x"}, {"body", std::string(4096, 'a')}, {"gzip", true}});
   WebRequest request{.address = site().http_base() + "/x", .identity_encoding = true};
@@ -119,14 +124,14 @@ TEST_F(CurlWebClientTest, IdentityAsksForTheBytesAsStoredAndDecodesNothing) {
   EXPECT_EQ(site().requests()[0]["headers"]["accept-encoding"], "identity");
 }
 
-TEST_F(CurlWebClientTest, ErrorStatusAnswersWithoutWaitingForTheBody) {
+TEST_F(SystemWebClientTest, ErrorStatusAnswersWithoutWaitingForTheBody) {
   site().set_scenario({{"path", "/x"}, {"status", 404}, {"body", "{}"}, {"stallAfter", 0}});
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(get("/x", milliseconds(20000)).outcome.kind, Kind::kErrorStatus);
   EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(10000));
 }
 
-TEST_F(CurlWebClientTest, RefusedRedirectsMakeNoConnection) {
+TEST_F(SystemWebClientTest, RefusedRedirectsMakeNoConnection) {
   for (const char* to : {"file:///etc/passwd", "ftp://127.0.0.1:21/x", "http://kiv.invalid/"}) {
     SCOPED_TRACE(to);
     site().reset();
@@ -141,17 +146,38 @@ TEST_F(CurlWebClientTest, RefusedRedirectsMakeNoConnection) {
   EXPECT_EQ(site().connections(), 1);
 }
 
-TEST_F(CurlWebClientTest, HttpsTrustsOnlyTheRootsItWasGiven) {
+TEST_F(SystemWebClientTest, HttpsTrustsOnlyTheRootsItWasGiven) {
   site().set_scenario({{"path", "/x"}, {"body", R"({"ok":true})"}});
   const WebRequest request{.address = site().https_base() + "/x"};
-  CurlWebClient builtin_only(std::string(builtin_trust_pem()), milliseconds(30000));
-  EXPECT_EQ(fetch(builtin_only, request).outcome.kind, Kind::kTransportFailure);
+  // Under wine the site's authority is in the system's root store: the
+  // client trusts its own roots all the same.
+  const std::unique_ptr<WebClient> builtin_only =
+      system_web_client(std::string(builtin_trust_pem()), milliseconds(30000));
+  EXPECT_EQ(fetch(*builtin_only, request).outcome.kind, Kind::kTransportFailure);
   const WebReply trusted = fetch(client(), request);
   EXPECT_EQ(trusted.outcome.kind, Kind::kReply) << trusted.outcome.detail;
   EXPECT_EQ(trusted.body, R"({"ok":true})");
+  // A trusted certificate for another name is refused.
+  const std::string port = site().https_base().substr(site().https_base().rfind(':'));
+  EXPECT_EQ(fetch(client(), WebRequest{.address = "https://localhost" + port + "/x"}).outcome.kind,
+            Kind::kTransportFailure);
 }
 
-TEST_F(CurlWebClientTest, AuthorizationStaysWithItsOrigin) {
+TEST_F(SystemWebClientTest, RefusedServerSeesNoRequest) {
+  site().set_scenario({{"path", "/x"}, {"body", R"({"ok":true})"}});
+  const std::unique_ptr<WebClient> builtin_only =
+      system_web_client(std::string(builtin_trust_pem()), milliseconds(30000));
+  const std::string port = site().https_base().substr(site().https_base().rfind(':'));
+  for (const std::string& address : {site().https_base() + "/x", "https://localhost" + port + "/x"}) {
+    WebClient& refusing = address.find("localhost") == std::string::npos ? *builtin_only : client();
+    EXPECT_EQ(fetch(refusing, WebRequest{.address = address, .authorization = "Bearer secret"})
+                  .outcome.kind,
+              Kind::kTransportFailure);
+  }
+  EXPECT_EQ(site().requests().size(), 0u);
+}
+
+TEST_F(SystemWebClientTest, AuthorizationStaysWithItsOrigin) {
   site().set_scenario({{"path", "/same"}, {"redirects", 1}});
   site().set_scenario({{"path", "/cross"}, {"redirectTo", site().https_base() + "/landing"}});
   site().set_scenario({{"path", "/landing"}});
@@ -166,7 +192,7 @@ TEST_F(CurlWebClientTest, AuthorizationStaysWithItsOrigin) {
   EXPECT_FALSE(requests[3]["headers"].contains("authorization"));
 }
 
-TEST_F(CurlWebClientTest, SiteBaseIsJoinedAsItStands) {
+TEST_F(SystemWebClientTest, SiteBaseIsJoinedAsItStands) {
   site().set_scenario({{"path", "//api/kiv/token"}, {"body", "{}"}});
   const std::string slash = site().http_base() + "/";
   auto env = [&](const std::string& value) {
@@ -188,17 +214,17 @@ TEST_F(CurlWebClientTest, SiteBaseIsJoinedAsItStands) {
   EXPECT_EQ(site().connections(), 1);  // only this question
 }
 
-TEST_F(CurlWebClientTest, ProxyVariablesChangeNothing) {
+TEST_F(SystemWebClientTest, ProxyVariablesChangeNothing) {
   const char* names[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
                          "ALL_PROXY"};
-  for (const char* name : names) setenv(name, "http://127.0.0.1:9", 1);
+  for (const char* name : names) core::os::set_environment_variable(name, "http://127.0.0.1:9");
   site().set_scenario({{"path", "/x"}, {"body", "{}"}});
   const WebReply reply = get("/x");
-  for (const char* name : names) unsetenv(name);
+  for (const char* name : names) core::os::set_environment_variable(name, std::nullopt);
   EXPECT_EQ(reply.outcome.kind, Kind::kReply) << reply.outcome.detail;
 }
 
-TEST_F(CurlWebClientTest, PostJsonArrivesSortedWithNoHeadersOfOurOwn) {
+TEST_F(SystemWebClientTest, PostJsonArrivesSortedWithNoHeadersOfOurOwn) {
   site().set_scenario({{"path", "/api/kiv/token"}, {"method", "POST"}, {"body", "{}"}});
   json body = json::object();
   body["verifier"] = "v";
