@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <vector>
+
 #include "app/src/online/site.h"
 #include "app/src/testing/fake_named_locks.h"
 #include "app/src/testing/fake_system.h"
@@ -119,9 +122,14 @@ TEST_F(InstallRequestTest, AFolderTheStepWouldRefuseIsRefusedAtOnce) {
   // Staged through the link, as the program that sees the link stages.
   const fs::path link = fs::canonical(dir_) / "Link";
   fs::create_directory(dir_ / "Elsewhere");
-  fs::create_directory_symlink(fs::canonical(dir_) / "Elsewhere", link);
+  std::error_code linked;
+  fs::create_directory_symlink(fs::canonical(dir_) / "Elsewhere", link, linked);
   const fs::path roundabout = folder_ / ".." / "Updates";
-  for (const fs::path& folder : {link, roundabout}) {
+  std::vector<fs::path> folders = {roundabout};
+  // Windows makes a folder link only with the right to (wine not at all).
+  if (!linked) folders.push_back(link);
+  else std::cout << "no folder link can be made here (" << linked.message() << "): only the roundabout path is tried\n";
+  for (const fs::path& folder : folders) {
     SCOPED_TRACE(folder);
     write(installer_path(folder, "0.2.0"), "MZ");
     ASSERT_TRUE(write_ready(folder, {"0.2.0", std::nullopt, path_text(installer_path(folder, "0.2.0"))}));
@@ -132,7 +140,9 @@ TEST_F(InstallRequestTest, AFolderTheStepWouldRefuseIsRefusedAtOnce) {
     EXPECT_TRUE(admin_.starts().empty());
     EXPECT_EQ(clock_.slept(), std::chrono::milliseconds(0));  // no wait for a step that would not answer
   }
-  EXPECT_EQ(error_of(request_from(link)), "The updates folder is unsafe: " + path_text(link) + " is a link");
+  if (!linked) {
+    EXPECT_EQ(error_of(request_from(link)), "The updates folder is unsafe: " + path_text(link) + " is a link");
+  }
 }
 
 TEST_F(InstallRequestTest, TheScheduledTaskStartsTheStep) {

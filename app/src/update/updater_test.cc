@@ -190,6 +190,10 @@ TEST_F(UpdaterTest, FailedDownloadsLeaveTheStagedUpdateAloneAndNoPart) {
   }
 }
 
+#ifndef _WIN32
+// WinHTTP waits for bytes on the system's clock, with the stall limit as its
+// receive time-out, so a test's clock cannot end its wait: the limit's rule
+// is the hop code's, tested here through the Linux client.
 TEST_F(UpdaterTest, AStalledInstallerEndsAtTheStallLimit) {
   // 30 s without a byte, the silence measured on a clock the test moves;
   // the download's own time-out (a minute, on the system's clock) would
@@ -213,6 +217,7 @@ TEST_F(UpdaterTest, AStalledInstallerEndsAtTheStallLimit) {
   EXPECT_FALSE(fs::exists(partial()));
   EXPECT_EQ(installer_requests(), 1);
 }
+#endif
 
 TEST_F(UpdaterTest, LeftOverPartsGoAtTheNextCheckUnlessADownloadRuns) {
   const fs::path older = partial_path(folder_, "0.1.10");
