@@ -27,7 +27,44 @@ set(KIV_WINE_TESTS
     kiv_phonetic_test kiv_layouts_test kiv_bijoy_test kiv_onscreen_test kiv_extras_test
     kiv_history_test kiv_insights_test kiv_langdata_test kiv_langdata_builtin_test
     kiv_suggest_test kiv_spell_test kiv_session_test kiv_capi_test kiv_tsf_test
-    kiv_tsf_wine_test)
+    kiv_tsf_wine_test
+    kiv_ui_test kiv_ui_win32_test kiv_candidate_test kiv_candidate_win32_test
+    kiv_osk_test kiv_osk_win32_test)
+
+# The test cases that fail under wine because wine lacks a function, left
+# out of the wine run (--gtest_filter) and run on Windows:
+# "program|Suite.Case|the function: why".
+set(KIV_WINE_GAPS
+    "kiv_ui_win32_test|DWriteTextEngine.ShapesBanglaConjuncts|IDWriteTextAnalyzer::GetGlyphs: wine 8 shapes no Bengali (no conjuncts, vowel signs left where they were typed)"
+    "kiv_candidate_win32_test|Rasterizer.RendersEmojiInColour|IDWriteFontFace4::GetGlyphImageFormats: wine 8 reads no colour bitmap glyphs (CBDT), the only colour glyphs of Debian's emoji face, so the prefix's emoji face is Symbola, in one colour")
+
+# The test programs of the Linux stand-ins, never built for Windows:
+# "program|why".
+set(KIV_LINUX_ONLY_TESTS
+    "kiv_ui_cairo_test|cairo and pango, the drawing's Linux stand-ins for Direct2D and DirectWrite"
+    "kiv_osk_cairo_test|the board on cairo and pango, the Linux stand-ins of the GDI painter"
+    "kiv_osk_x11_test|the keyboard's X11 window and XTest sender, the Linux stand-ins of its window and SendInput"
+    "kiv_candidate_x11_test|the pop-ups on an X display, the Linux stand-in of the layered windows")
+
+# kiv_wine_gap_filter(OUT PROGRAM): the --gtest_filter argument that leaves
+# out PROGRAM's listed gaps, or nothing.
+function(kiv_wine_gap_filter out program)
+  set(cases "")
+  foreach(gap IN LISTS KIV_WINE_GAPS)
+    string(REPLACE "|" ";" fields "${gap}")
+    list(GET fields 0 gap_program)
+    list(GET fields 1 gap_case)
+    if(gap_program STREQUAL program)
+      list(APPEND cases "${gap_case}")
+    endif()
+  endforeach()
+  if(cases)
+    list(JOIN cases ":" joined)
+    set(${out} "--gtest_filter=-${joined}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
 
 # What wine's own text services framework (wine 8) cannot carry of the
 # framework calls the text service makes, as kiv_tsf_wine_test finds them

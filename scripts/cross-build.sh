@@ -46,6 +46,8 @@ run_tests() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
+  # The faces a Windows machine has for Bangla and the interface.
+  bash cmake/wine/prefix-fonts.sh
   # The 32-bit library is checked, not run.
   (cd build/mingw-i686 && ctest --output-on-failure -R '^kiv_tsf_exports$')
   (cd "$dir" && xvfb-run -a ctest --output-on-failure -j "$jobs")

@@ -6,10 +6,10 @@
 #
 # The wine prefix is the build folder's own ("wineprefix" beside
 # CMakeCache.txt, found upward from the program), made on first use (about
-# 10 seconds) under a lock, so parallel tests share one; WINEPREFIX
-# overrides it. Wine's own messages are off (WINEDEBUG=-all) and one wine
-# server stays up for a minute after the last program, which makes each
-# start cheap (about 0.1 s). Console programs need no display; the test run
+# 10 seconds) under a lock, so parallel tests share one, with the fonts of
+# prefix-fonts.sh; WINEPREFIX overrides it. Wine's own messages are off
+# (WINEDEBUG=-all) and one wine server stays up for a minute after the last
+# program, which makes each start cheap (about 0.1 s). Console programs need no display; the test run
 # of scripts/cross-build.sh gives them a virtual one all the same.
 set -euo pipefail
 
@@ -53,6 +53,8 @@ if wineserver -p60 >/dev/null 2>&1 </dev/null; then
     "$wine" cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
   fi
 fi
+# The faces a Windows machine has for Bangla and the interface, once.
+bash "$(dirname "$0")/prefix-fonts.sh"
 flock -u 9
 exec 9>&-
 

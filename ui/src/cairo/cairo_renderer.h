@@ -66,9 +66,4 @@ struct ArcCentre {
 };
 ArcCentre arc_centre(PointF p0, PointF p1, float radius, bool clockwise);
 
-// Premultiplied BGRA pixels as a PNG file.
-core::Status write_png(const std::filesystem::path& path, const ImageFrame& frame);
-// The same picture as the bytes of a PNG file.
-core::Result<std::string> png_bytes(const ImageFrame& frame);
-
 }  // namespace kiv::ui

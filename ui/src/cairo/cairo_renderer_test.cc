@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/src/testing/scratch_folder.h"
+#include "ui/src/testing/pixels.h"
 
 namespace kiv::ui {
 namespace {
 
-std::vector<std::uint8_t> pixel(CairoRenderer& r, std::int32_t x, std::int32_t y) {
-  const PixelView px = r.pixels();
-  const std::uint8_t* p = px.row(y) + size_t(x) * 4;
-  return {p, p + 4};
-}
+using testing::pixel;
 
 TEST(CairoRenderer, DrawsPremultipliedBgraAtTheFramesScale) {
   CairoRenderer r;
@@ -30,7 +26,7 @@ TEST(CairoRenderer, DrawsPremultipliedBgraAtTheFramesScale) {
   EXPECT_EQ(pixel(r, 9, 9), (std::vector<std::uint8_t>{0, 0, 0, 0}));
 }
 
-TEST(CairoRenderer, BitmapsRoundTripAndPngsToo) {
+TEST(CairoRenderer, BitmapsRoundTrip) {
   const std::vector<std::uint8_t> source = {10, 20, 30, 255, 40, 50, 60, 255,
                                             0,  0,  0,  0,   5,  6,  7,  128};
   CairoRenderer r;
@@ -42,15 +38,6 @@ TEST(CairoRenderer, BitmapsRoundTripAndPngsToo) {
   ASSERT_TRUE(r.end_frame());
   const PixelView px = r.pixels();
   EXPECT_EQ(std::vector<std::uint8_t>(px.data, px.data + 16), source);
-
-  const auto dir = core::testing::scratch_folder();
-  ASSERT_TRUE(write_png(dir / "a.png", {2, 2, source}).ok());
-  auto decoded = decode_image(dir / "a.png", {});
-  ASSERT_TRUE(decoded) << decoded.error().detail;
-  EXPECT_EQ(decoded->at(0).pixels[0], 10);
-  EXPECT_EQ(decoded->at(0).pixels[7], 255);
-  EXPECT_EQ(decoded->at(0).pixels[11], 0);
-  EXPECT_FALSE(write_png(dir / "missing" / "b.png", {2, 2, source}).ok());
 }
 
 TEST(ArcCentre, FindsTheSmallArcsCentre) {
