@@ -29,7 +29,7 @@ set(KIV_WINE_TESTS
     kiv_suggest_test kiv_spell_test kiv_session_test kiv_capi_test kiv_tsf_test
     kiv_tsf_wine_test
     kiv_ui_test kiv_ui_win32_test kiv_candidate_test kiv_candidate_win32_test
-    kiv_osk_test kiv_osk_win32_test)
+    kiv_candidate_snapshots_test kiv_osk_test kiv_osk_win32_test)
 
 # The test cases that fail under wine because wine lacks a function, left
 # out of the wine run (--gtest_filter) and run on Windows:

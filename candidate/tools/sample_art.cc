@@ -32,17 +32,21 @@ core::Status write_sample_sticker(ui::TextEngine& text, ui::Renderer& r, const s
 
 core::Status install_snapshot_art(SnapshotBackend& backend, const std::filesystem::path& build_art,
                                   const std::filesystem::path& install_dir) {
-  const std::unique_ptr<ui::Renderer> renderer = backend.make_renderer();
-  if (auto status = write_sample_sticker(*backend.text, *renderer, install_dir / "art" / "sticker-love.png");
-      !status.ok()) {
-    return status;
-  }
+  // File by file into a fresh folder: a folder copied onto one that exists,
+  // or a file onto one, fails or is skipped on Windows however it is asked
+  // to overwrite.
+  const std::filesystem::path art = install_dir / "art";
   std::error_code error;
-  std::filesystem::copy(build_art, install_dir / "art",
-                        std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive,
-                        error);
+  std::filesystem::remove_all(art, error);
+  std::filesystem::create_directories(art, error);
+  for (std::filesystem::directory_iterator it(build_art, error), end; !error && it != end; it.increment(error)) {
+    if (it->is_regular_file(error)) std::filesystem::copy_file(it->path(), art / it->path().filename(), error);
+  }
   if (error) return core::Error::io("the build's art (" + core::path_to_utf8(build_art) + "): " + error.message());
-  return {};
+  // Our sticker where the build drew none of that name.
+  if (std::filesystem::exists(art / "sticker-love.png")) return {};
+  const std::unique_ptr<ui::Renderer> renderer = backend.make_renderer();
+  return write_sample_sticker(*backend.text, *renderer, art / "sticker-love.png");
 }
 
 }  // namespace kiv::candidate

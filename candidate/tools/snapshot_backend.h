@@ -30,9 +30,10 @@ struct SnapshotBackend {
 // An error in plain words when the platform's fonts or drawing are missing.
 core::Result<SnapshotBackend> snapshot_backend(const std::filesystem::path& install_dir);
 
-// The art the pictures show, in `install_dir`/art: our sample sticker drawn
-// by the backend, then the build's own stickers and GIFs (`build_art`) over
-// it, so the pictures show what the text service shows.
+// The art the pictures show, made again in `install_dir`/art: the build's
+// own stickers and GIFs (`build_art`), so the pictures show what the text
+// service shows, and our sample sticker drawn by the backend where the
+// build has no "sticker-love.png".
 core::Status install_snapshot_art(SnapshotBackend& backend, const std::filesystem::path& build_art,
                                   const std::filesystem::path& install_dir);
 

@@ -39,6 +39,23 @@ inline PictureDifference picture_difference(const ui::ImageFrame& a, const ui::I
   return d;
 }
 
+// `frame` stretched or shrunk to width x height by nearest pixels: a
+// picture whose window came out a little wider or narrower laid over its
+// twin edge to edge.
+inline ui::ImageFrame nearest_resized(const ui::ImageFrame& frame, std::uint32_t width, std::uint32_t height) {
+  ui::ImageFrame out{width, height, std::vector<std::uint8_t>(size_t(width) * height * 4)};
+  if (frame.width == 0 || frame.height == 0) return out;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint32_t sy = std::min(frame.height - 1, std::uint32_t(std::uint64_t(y) * frame.height / height));
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint32_t sx = std::min(frame.width - 1, std::uint32_t(std::uint64_t(x) * frame.width / width));
+      std::copy_n(frame.pixels.data() + (size_t(sy) * frame.width + sx) * 4, 4,
+                  out.pixels.data() + (size_t(y) * width + x) * 4);
+    }
+  }
+  return out;
+}
+
 namespace detail {
 // Whether the pixel at (x, y) differs from a neighbour by more than
 // `edge` levels in some channel: ink, or the edge of a shape.

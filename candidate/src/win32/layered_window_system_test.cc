@@ -216,7 +216,9 @@ TEST(WinrtClipboardHistory, ReadsTheHistoryOrReportsItUnavailable) {
   std::unique_ptr<ClipboardHistorySource> source = winrt_clipboard_history();
   ASSERT_TRUE(source);
   const std::optional<std::vector<std::string>> texts = read_clipboard_texts(*source);
-  if (texts) EXPECT_LE(texts->size(), kClipboardTexts);
+  if (texts) {
+    EXPECT_LE(texts->size(), kClipboardTexts);
+  }
 }
 
 }  // namespace

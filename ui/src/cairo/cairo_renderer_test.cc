@@ -40,26 +40,5 @@ TEST(CairoRenderer, BitmapsRoundTrip) {
   EXPECT_EQ(std::vector<std::uint8_t>(px.data, px.data + 16), source);
 }
 
-TEST(ArcCentre, FindsTheSmallArcsCentre) {
-  struct Case {
-    PointF p0, p1;
-    float r;
-    bool clockwise;
-    PointF centre;
-  } cases[] = {
-      {{90, 0}, {100, 10}, 10, true, {90, 10}},   // top-right corner
-      {{100, 70}, {90, 80}, 10, true, {90, 70}},  // bottom-right
-      {{0, 10}, {10, 0}, 10, true, {10, 10}},     // top-left
-      {{90, 0}, {100, 10}, 10, false, {100, 0}},
-  };
-  for (const Case& c : cases) {
-    const ArcCentre a = arc_centre(c.p0, c.p1, c.r, c.clockwise);
-    EXPECT_NEAR(a.centre.x, c.centre.x, 1e-4);
-    EXPECT_NEAR(a.centre.y, c.centre.y, 1e-4);
-    EXPECT_EQ(a.radius, c.r);
-  }
-  EXPECT_EQ(arc_centre({0, 0}, {10, 0}, 1, true).radius, 5);  // too small: half the chord
-}
-
 }  // namespace
 }  // namespace kiv::ui

@@ -182,26 +182,33 @@ ComPtr<ID2D1PathGeometry> D2DRenderer::geometry(const Path& path, bool filled) {
   }
   const D2D1_FIGURE_BEGIN begin = filled ? D2D1_FIGURE_BEGIN_FILLED : D2D1_FIGURE_BEGIN_HOLLOW;
   bool open = false;
+  PointF current{};
   for (const PathElement& e : path.elements) {
     switch (e.op) {
       case PathElement::kMove:
         if (open) sink->EndFigure(D2D1_FIGURE_END_OPEN);
         sink->BeginFigure(to_d2d(e.p1), begin);
         open = true;
+        current = e.p1;
         break;
       case PathElement::kLine:
         if (open) sink->AddLine(to_d2d(e.p1));
+        current = e.p1;
         break;
       case PathElement::kQuad:
         if (open) sink->AddQuadraticBezier(D2D1::QuadraticBezierSegment(to_d2d(e.p1), to_d2d(e.p2)));
+        current = e.p2;
         break;
       case PathElement::kArc:
+        // As cubics, not ArcSegment: Direct2D's arcs are the same circle,
+        // and wine's AddArc draws a straight line to the end.
         if (open) {
-          sink->AddArc(D2D1::ArcSegment(to_d2d(e.p1), D2D1::SizeF(e.radius, e.radius), 0,
-                                        e.clockwise ? D2D1_SWEEP_DIRECTION_CLOCKWISE
-                                                    : D2D1_SWEEP_DIRECTION_COUNTER_CLOCKWISE,
-                                        D2D1_ARC_SIZE_SMALL));
+          for (const CubicPiece& piece : arc_as_cubics(current, e.p1, e.radius, e.clockwise)) {
+            sink->AddBezier(D2D1::BezierSegment(to_d2d(piece.c1), to_d2d(piece.c2), to_d2d(piece.end)));
+          }
+          sink->AddLine(to_d2d(e.p1));
         }
+        current = e.p1;
         break;
       case PathElement::kClose:
         if (open) sink->EndFigure(D2D1_FIGURE_END_CLOSED);

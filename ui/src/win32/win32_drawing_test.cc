@@ -96,6 +96,24 @@ TEST(D2DRenderer, FillsAndStrokesPaths) {
   EXPECT_EQ(pixel(*r, 35, 20)[3], 0);
 }
 
+// Arcs draw as arcs: the bubbles' and cells' rounded corners, the icons'
+// curves. (Wine's ID2D1GeometrySink::AddArc draws a straight line.)
+TEST(D2DRenderer, FillsArcs) {
+  auto r = window_renderer();
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(r->begin_frame(40, 40, 1));
+  Path half_disc;
+  half_disc.move_to({0, 20});
+  half_disc.arc_to({40, 20}, 20);
+  half_disc.close();
+  r->fill_path(half_disc, {0, 1, 0, 1});
+  ASSERT_TRUE(r->end_frame());
+  EXPECT_EQ(pixel(*r, 20, 4), (std::vector<std::uint8_t>{0, 255, 0, 255}));  // under the top of the arc
+  EXPECT_EQ(pixel(*r, 3, 3)[3], 0);                                        // outside the circle
+  EXPECT_EQ(pixel(*r, 20, 30)[3], 0);                                      // below the chord
+  EXPECT_NEAR(covered(*r, 0, 0, 40, 20), 628, 20);                         // half of pi 20 squared
+}
+
 // The windows' faces lay out and draw: a width, a height and a baseline
 // inside it, and ink inside the laid-out box.
 TEST(DWriteTextEngine, LaysOutAndDrawsTheWindowsFaces) {
