@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/src/drawing.h"
 #include "ui/src/testing/pixels.h"
 #include "ui/src/win32/d2d_renderer.h"
 #include "ui/src/win32/dwrite_text_engine.h"
@@ -112,6 +113,30 @@ TEST(D2DRenderer, FillsArcs) {
   EXPECT_EQ(pixel(*r, 3, 3)[3], 0);                                        // outside the circle
   EXPECT_EQ(pixel(*r, 20, 30)[3], 0);                                      // below the chord
   EXPECT_NEAR(covered(*r, 0, 0, 40, 20), 628, 20);                         // half of pi 20 squared
+}
+
+// The drawn tab icons (the GIFs and kaomoji ones are text) stroke inside
+// their 16 x 16 box, at scales 1 and 2: the stickers icon's corners are
+// segments that go on in one direction, where wine's stroker threw a long
+// spike at each join.
+TEST(D2DRenderer, StrokesTheTabIconsInsideTheirBoxes) {
+  for (const float scale : {1.0f, 2.0f}) {
+    for (const std::uint8_t kind : {IconContent::kEmoji, IconContent::kStickers, IconContent::kClipboard}) {
+      SCOPED_TRACE(::testing::Message() << "icon " << int(kind) << " at " << scale);
+      auto r = window_renderer();
+      ASSERT_TRUE(r);
+      ASSERT_TRUE(r->begin_frame(std::int32_t(60 * scale), std::int32_t(60 * scale), scale));
+      IconContent icon;
+      icon.kind = kind;
+      icon.color_a = icon.color_b = {0, 0, 1, 1};
+      draw_icon(*r, icon, {22, 22, 16, 16}, 0, 1);
+      ASSERT_TRUE(r->end_frame());
+      const auto px = [scale](float v) { return std::int32_t(v * scale); };
+      const int all = covered(*r, 0, 0, px(60), px(60));
+      EXPECT_GT(all, 0);
+      EXPECT_EQ(all - covered(*r, px(20), px(20), px(40), px(40)), 0);
+    }
+  }
 }
 
 // The windows' faces lay out and draw: a width, a height and a baseline
