@@ -33,7 +33,9 @@ set(KIV_WINE_TESTS
     kiv_phonetic_test kiv_layouts_test kiv_bijoy_test kiv_onscreen_test kiv_extras_test
     kiv_history_test kiv_insights_test kiv_langdata_test kiv_langdata_builtin_test
     kiv_suggest_test kiv_spell_test kiv_session_test kiv_capi_test kiv_tsf_test
-    kiv_tsf_wine_test kiv_app_window_win32_test)
+    kiv_tsf_wine_test kiv_app_window_win32_test
+    kiv_ui_test kiv_ui_win32_test kiv_candidate_test kiv_candidate_win32_test
+    kiv_candidate_snapshots_test kiv_osk_test kiv_osk_win32_test)
 
 # The companion's and dictation's test programs.
 list(APPEND KIV_WINE_TESTS
@@ -44,8 +46,9 @@ list(APPEND KIV_WINE_TESTS
 # What stays Linux-only, and why (each a whole program, or the named files
 # of a program that runs under wine):
 #   kiv_app_window_test     the Linux window: the loopback bridge shown in
-#                           Chromium, X11 raising, the desktop's xdg seams;
-#                           the Windows window is the WebView2 host's
+#                           Chromium, X11 raising, the desktop's xdg seams
+#                           (the Windows window's are kiv_app_window_win32_test
+#                           and kiv_page_wine_window_test)
 #   kiv_app_programs_test   starts kiv and kiv-app against the stand-in
 #                           Windows of shell scripts and Chromium
 #   kiv_fonts_program_test  kiv-app against fontconfig's fc-list
@@ -76,9 +79,17 @@ list(APPEND KIV_WINE_TESTS
 #                           /proc and to waitpid
 #   kiv_online_test         flock_named_locks_test.cc (win32/
 #                           mutex_named_locks_test.cc tests the mutexes)
+#   kiv_ui_cairo_test       cairo and pango, the drawing's Linux stand-ins
+#                           for Direct2D and DirectWrite
+#   kiv_osk_cairo_test      the board on cairo and pango, the Linux
+#                           stand-ins of the GDI painter
+#   kiv_osk_x11_test        the keyboard's X11 window and XTest sender, the
+#                           Linux stand-ins of its window and SendInput
+#   kiv_candidate_x11_test  the pop-ups on an X display, the Linux stand-in
+#                           of the layered windows
 # and single cases that read Linux's own (file modes, glibc's thread
-# attributes, /proc/self/mem, XDG folders, a forked child's ended id) are left out of the Windows
-# build where they stand.
+# attributes, /proc/self/mem, XDG folders, a forked child's ended id) are
+# left out of the Windows build where they stand.
 
 # The test programs whose suites use the fake site: under wine the harness
 # starts a site beside each (cmake/wine/with-fake-site.sh, their emulator).
@@ -92,6 +103,8 @@ set(KIV_WINE_GAPS
     "kiv_online_test|SystemWebClientTest.Gzip*|WinHttpSetOption(WINHTTP_OPTION_DECOMPRESSION)|unimplemented: wine asks for no gzip and inflates none, so a gzip body arrives as it was sent"
     "kiv_platform_test|WindowsClipboard.AHolderKeepsOtherThreadsOut|OpenClipboard(NULL)|wine lets a second thread open the clipboard that another thread holds for no window, so the holder is not alone in it"
     "kiv_online_test|SystemWebClientTest.RefusedServerSeesNoRequest|WinHttpCloseHandle in the WINHTTP_CALLBACK_STATUS_SENDING_REQUEST callback|wine sends the request all the same, so a server whose certificate the client refuses still sees it (the client still reports the failure)"
+    "kiv_ui_win32_test|DWriteTextEngine.ShapesBanglaConjuncts|IDWriteTextAnalyzer::GetGlyphs|wine 8 shapes no Bengali (no conjuncts, vowel signs left where they were typed)"
+    "kiv_candidate_win32_test|Rasterizer.RendersEmojiInColour|IDWriteFontFace4::GetGlyphImageFormats|wine 8 reads no colour bitmap glyphs (CBDT), the only colour glyphs of Debian's emoji face, so the prefix's emoji face is Symbola, in one colour"
 )
 # Worked round, not left out:
 #   - CertVerifyCertificateChainPolicy (CERT_CHAIN_POLICY_SSL) matches a

@@ -56,12 +56,13 @@ packages=(
 # the page tests (the companion window on Linux also opens in it when it is
 # there), zenity and notify-send for the page's dialogs, and mingw-w64 with
 # GoogleTest's sources and wine for the Windows build and its tests, with
-# wine32 (i386 multiarch) for the 32-bit library's.
+# wine32 (i386 multiarch) for the 32-bit library's, and Symbola, the emoji
+# face of the wine prefix (cmake/wine/prefix-fonts.sh).
 test_packages=(
   xvfb xauth xdotool imagemagick x11-xserver-utils
   tmux
   chromium zenity libnotify-bin
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386 fonts-symbola
 )
 if $with_tests; then packages+=("${test_packages[@]}"); fi
 

@@ -224,7 +224,10 @@ TEST_F(PanelLayoutTest, StickerCellsShowTheirFilesInTheArtFolderAsUtf8) {
       fake_.canvas, {false, &content_, &recent_, &clipboard_, kPanelGridLimit, &install}, scroll_);
   ASSERT_TRUE(layout);
   const ui::SceneItem& cell = item_of(layout->scene.items, "c:1:0");
-  EXPECT_EQ(std::get<ui::ImageContent>(cell.content).path, "/opt/কিভ/art/sticker-love.png");
+  // The platform's separators, the folder's letters as they are.
+  EXPECT_EQ(std::get<ui::ImageContent>(cell.content).path,
+            core::path_to_utf8(install / "art" / "sticker-love.png"));
+  EXPECT_NE(std::get<ui::ImageContent>(cell.content).path.find("/opt/কিভ"), std::string::npos);
 }
 
 // Opening the panel starts a read of the clipboard history whose end is

@@ -39,7 +39,9 @@ int main() {
     return 1;
   }
   const fs::path install = fs::temp_directory_path() / "kiv-extras-benchmark";
-  if (auto status = write_sample_sticker(**text, install / "art" / "sticker-love.png"); !status.ok()) {
+  ui::CairoRenderer sticker_renderer;
+  if (auto status = write_sample_sticker(**text, sticker_renderer, install / "art" / "sticker-love.png");
+      !status.ok()) {
     std::fprintf(stderr, "kiv_extras_benchmark: %s\n", status.error().detail.c_str());
     return 1;
   }

@@ -1,6 +1,7 @@
 // Figures of the candidate window per style, at scales 1 and 2, with nine
-// candidates, three emoji and a sticker in the strip, pango text and the
-// Noto fonts: a fresh show_candidates with its first full paint and shadow,
+// candidates, three emoji and a sticker in the strip, with the platform's
+// drawing (pango, cairo and the Noto fonts on Linux; DirectWrite and
+// Direct2D on Windows, run under wine): a fresh show_candidates with its first full paint and shadow,
 // and one frame in the middle of the glide that follows a move of the
 // selection, both with warm layout and bitmap caches; and beside them the
 // first show of a new window (every text laid out, every emoji and the
@@ -15,9 +16,7 @@
 #include "candidate/src/popup_windows.h"
 #include "candidate/tools/sample_art.h"
 #include "candidate/tools/snapshot_cases.h"
-#include "ui/src/cairo/cairo_glyph_renderer.h"
-#include "ui/src/cairo/cairo_renderer.h"
-#include "ui/src/cairo/pango_text_engine.h"
+#include "candidate/tools/snapshot_backend.h"
 
 namespace {
 
@@ -36,19 +35,19 @@ int main(int argc, char** argv) {
     if (option == "--scale") only_scale = std::strtof(argv[i + 1], nullptr);
     if (option == "--style") only_style = argv[i + 1];
   }
-  auto text = ui::PangoTextEngine::create();
-  auto glyph_text = ui::PangoTextEngine::create();
-  if (!text || !glyph_text) {
-    std::fprintf(stderr, "kiv_candidate_frame_benchmark: no fonts\n");
+  const fs::path install = fs::temp_directory_path() / "kiv-candidate-frame-benchmark";
+  auto backend = snapshot_backend(install);
+  if (!backend) {
+    std::fprintf(stderr, "kiv_candidate_frame_benchmark: %s\n", backend.error().detail.c_str());
     return 1;
   }
-  const fs::path install = fs::temp_directory_path() / "kiv-candidate-frame-benchmark";
-  if (auto status = write_sample_sticker(**text, install / "art" / "sticker-love.png"); !status.ok()) {
+  const std::unique_ptr<ui::Renderer> sticker_renderer = backend->make_renderer();
+  if (auto status = write_sample_sticker(*backend->text, *sticker_renderer, install / "art" / "sticker-love.png");
+      !status.ok()) {
     std::fprintf(stderr, "kiv_candidate_frame_benchmark: %s\n", status.error().detail.c_str());
     return 1;
   }
-  ui::CairoGlyphRenderer glyph_renderer(std::move(*glyph_text), install);
-  ui::SyncGlyphSource glyphs(glyph_renderer);
+  ui::SyncGlyphSource glyphs(*backend->glyphs);
 
   core::Suggestions view;
   view.roman = "bangla";
@@ -73,8 +72,8 @@ int main(int argc, char** argv) {
       screen.set_monitors({{{0, 0, 3840, 2160}, {0, 0, 3840, 2120}, std::uint32_t(96 * scale)}});
       const auto make = [&] {
         return std::make_unique<PopupWindows>(PopupConfig{
-            screen, **text, glyphs, [] { return std::make_unique<ui::CairoRenderer>(); }, clock, stopwatch,
-            install, [] { return false; }, {}, {}});
+            screen, *backend->text, glyphs, backend->make_renderer, clock, stopwatch, install, [] { return false; },
+            {}, {}});
       };
       const auto show = [&](PopupWindows& p, const core::Suggestions& v) {
         p.show_candidates(v, &strip, caret, 18, "light", kStyleNames[style], "", nullptr);

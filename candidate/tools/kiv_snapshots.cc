@@ -1,24 +1,24 @@
 // kiv-snapshots OUT_DIR: draws the candidate window as a person sees it,
-// through the real window code on a headless screen with cairo, pango and
-// the Noto fonts: the five styles in both themes, each plain, with the
-// extras strip, above the caret, as next-word suggestions and as the
-// dictation card, at scales 1 and 2 (OUT_DIR/<style>-<theme>-<case>@<scale>x.png).
-// It also writes the scenes of every style as laid out by the fake text
-// engine (OUT_DIR/scenes/<style>.txt), the form the tests' goldens keep.
+// through the real window code on a headless screen with the platform's
+// drawing (cairo, pango and the Noto fonts on Linux; Direct2D and
+// DirectWrite on Windows): the five styles in both themes, each plain,
+// with the extras strip, above the caret, as next-word suggestions and as
+// the dictation card, at scales 1 and 2 (OUT_DIR/<style>-<theme>-<case>@<scale>x.png),
+// and the extras panel's tabs (OUT_DIR/panel-<tab>-<theme>@<scale>x.png).
+// A picture is saved once the window has drawn every emoji, sticker and
+// GIF it shows; one that could not be drawn is named, and the program
+// fails. Beside them it writes what the tests' goldens keep: each picture
+// at a coarse grain (OUT_DIR/goldens/), and the scenes of every style as
+// laid out by the fake text engine (OUT_DIR/scenes/<style>.txt).
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "candidate/src/extras_panel.h"
-#include "candidate/src/headless_window_system.h"
-#include "candidate/src/popup_windows.h"
-#include "candidate/tools/sample_art.h"
+#include "candidate/tools/snapshot_backend.h"
 #include "candidate/tools/snapshot_cases.h"
 #include "core/src/base/file_io.h"
-#include "ui/src/cairo/cairo_glyph_renderer.h"
-#include "ui/src/cairo/cairo_renderer.h"
-#include "ui/src/cairo/pango_text_engine.h"
+#include "ui/src/image.h"
 #include "ui/src/testing/recording_renderer.h"
 
 namespace {
@@ -27,11 +27,9 @@ using namespace kiv;
 using namespace kiv::candidate;
 namespace fs = std::filesystem;
 
-constexpr const char* kCrowns[] = {"navy", "sky", "leaf", "coral", "grape"};
-
 bool save(const fs::path& path, const ui::ImageFrame& frame) {
   if (frame.pixels.empty()) {
-    std::fprintf(stderr, "kiv-snapshots: nothing was drawn for %s\n", path.c_str());
+    std::fprintf(stderr, "kiv-snapshots: nothing was drawn for %s\n", core::path_to_utf8(path).c_str());
     return false;
   }
   if (auto status = ui::write_png(path, frame); !status.ok()) {
@@ -48,7 +46,8 @@ class NoGlyphs final : public ui::GlyphRenderer {
 };
 
 bool write_scenes(const fs::path& dir) {
-  fs::create_directories(dir);
+  std::error_code error;
+  fs::create_directories(dir, error);
   ui::FakeTextEngine text;
   NoGlyphs none;
   ui::SyncGlyphSource glyphs(none);
@@ -64,126 +63,37 @@ bool write_scenes(const fs::path& dir) {
   return ok;
 }
 
-struct Screen {
-  core::testing::FakeMonotonicClock clock;
-  HeadlessWindowSystem windows{clock};
-  core::SystemMonotonicClock stopwatch;
-};
-
-// The extras panel beside a guided list, every tab in both themes at
-// scales 1 and 2.
-bool write_panels(const fs::path& out, ui::TextEngine& text, ui::GlyphSource& glyphs, int& written) {
-  bool ok = true;
-  core::Suggestions view;
-  view.roman = "valobasi";
-  view.candidates = {"ভালোবাসি", "ভালবাসি", "ভালবাসা"};
-  PanelContent content;
-  content.key_text = "valobasi";
-  content.extras.emoji = {"❤️", "😍", "🥰", "💕"};
-  content.extras.stickers = {"love"};
-  content.extras.kaomoji = {"(´∀｀)♡"};
-  const core::Recent recent;
-  const char* tabs[] = {"emoji", "stickers", "gifs", "kaomoji", "clipboard"};
-  for (const float scale : {1.0f, 2.0f}) {
-    Screen screen;
-    const auto px = [scale](std::int32_t v) { return std::int32_t(v * scale); };
-    screen.windows.set_monitors({{{0, 0, px(1920), px(1080)}, {0, 0, px(1920), px(1040)},
-                                  std::uint32_t(96 * scale)}});
-    PopupWindows popups(PopupConfig{screen.windows, text, glyphs, [] { return std::make_unique<ui::CairoRenderer>(); },
-                                    screen.clock, screen.stopwatch, out, [] { return false; },
-                                    extras_panel_layouter(nullptr, out), {}});
-    double t = 0;
-    for (const bool dark : {false, true}) {
-      for (std::uint8_t tab = 0; tab < 5; ++tab) {
-        content.tab = tab;
-        popups.show_candidates(view, &content, {px(200), px(200), px(202), px(222)}, 18, dark ? "dark" : "light",
-                               "guided", "", nullptr);
-        screen.clock.set_seconds(t + 2);
-        screen.windows.advance_to(t + 2);
-        show_extras_panel(popups, content, recent, dark, nullptr, nullptr);
-        screen.clock.set_seconds(t + 4);
-        screen.windows.advance_to(t + 4);
-        // The pictures it asked for are drawn by now: the notice repaints.
-        popups.on_app(Popup::kPanel, AppMessage::kGlyphsReady, 0);
-        screen.clock.set_seconds(t + 5);
-        screen.windows.advance_to(t + 5);
-        char name[96];
-        std::snprintf(name, sizeof name, "panel-%s-%s@%.0fx.png", tabs[tab], dark ? "dark" : "light", double(scale));
-        if (save(out / name, screen.windows.composed(screen.windows.window_of(Popup::kPanel)))) {
-          ++written;
-        } else {
-          ok = false;
-        }
-        popups.hide_all_now();
-        t += 10;
-      }
-    }
-  }
-  return ok;
-}
-
 int run(const fs::path& out) {
-  auto text = ui::PangoTextEngine::create();
-  auto glyph_text = ui::PangoTextEngine::create();
-  if (!text || !glyph_text) {
-    std::fprintf(stderr, "kiv-snapshots: %s\n", (text ? glyph_text : text).error().detail.c_str());
+  std::error_code error;
+  fs::create_directories(out / "goldens", error);
+  if (error) {
+    std::fprintf(stderr, "kiv-snapshots: %s: %s\n", core::path_to_utf8(out).c_str(), error.message().c_str());
     return 1;
   }
-  std::error_code error;
-  fs::create_directories(out, error);
-  if (error) {
-    std::fprintf(stderr, "kiv-snapshots: %s: %s\n", out.c_str(), error.message().c_str());
+  auto backend = snapshot_backend(out);
+  if (!backend) {
+    std::fprintf(stderr, "kiv-snapshots: %s\n", backend.error().detail.c_str());
     return 1;
   }
   bool ok = true;
-  if (auto status = write_sample_sticker(**text, out / "art" / "sticker-love.png"); !status.ok()) {
+  if (auto status = install_snapshot_art(*backend, core::path_from_utf8(KIV_ART_DIR), out); !status.ok()) {
     std::fprintf(stderr, "kiv-snapshots: %s\n", status.error().detail.c_str());
     ok = false;
   }
-  // The build's own stickers and GIFs, when it drew them, for the panel.
-  fs::copy(KIV_ART_DIR, out / "art", fs::copy_options::overwrite_existing | fs::copy_options::recursive, error);
-  error.clear();
-  ui::CairoGlyphRenderer glyph_renderer(std::move(*glyph_text), out);
-  ui::SyncGlyphSource glyphs(glyph_renderer);
   int written = 0;
-  for (const float scale : {1.0f, 2.0f}) {
-    Screen screen;
-    const auto px = [scale](std::int32_t v) { return std::int32_t(v * scale); };
-    screen.windows.set_monitors({{{0, 0, px(1920), px(1080)}, {0, 0, px(1920), px(1040)},
-                                  std::uint32_t(96 * scale)}});
-    PopupWindows popups(PopupConfig{screen.windows, **text, glyphs,
-                                    [] { return std::make_unique<ui::CairoRenderer>(); },
-                                    screen.clock, screen.stopwatch, out, [] { return false; },
-                                    extras_panel_layouter(nullptr, out), {}});
-    double t = 0;
-    for (size_t style = 0; style < std::size(kStyleNames); ++style) {
-      for (const bool dark : {false, true}) {
-        for (const SnapshotCase& c : snapshot_cases()) {
-          const ui::PixelRect caret{px(c.caret.left), px(c.caret.top), px(c.caret.right), px(c.caret.bottom)};
-          popups.show_candidates(c.view, c.strip ? &*c.strip : nullptr, caret, 18, dark ? "dark" : "light",
-                                 kStyleNames[style], kCrowns[style], nullptr);
-          // Past every entrance: the frame a person looks at.
-          screen.clock.set_seconds(t + 2);
-          screen.windows.advance_to(t + 2);
-          const WindowId id = screen.windows.window_of(Popup::kCandidates);
-          char name[96];
-          std::snprintf(name, sizeof name, "%s-%s-%s@%.0fx.png", kStyleNames[style], dark ? "dark" : "light",
-                        c.name.c_str(), double(scale));
-          if (save(out / name, screen.windows.composed(id))) {
-            ++written;
-          } else {
-            ok = false;
-          }
-          popups.hide_all_now();
-          t += 10;
-        }
-      }
+  const std::vector<std::string> missing = show_snapshots(backend->drawing(), out, [&](const SnapshotShown& shown) {
+    const ui::ImageFrame picture = shown.screen.composed(shown.screen.window_of(shown.popup));
+    if (save(out / shown.name, picture) && save(out / "goldens" / shown.name, coarse_picture(picture, shown.name))) {
+      ++written;
+    } else {
+      ok = false;
     }
-  }
-  ok &= write_panels(out, **text, glyphs, written);
+  });
+  for (const std::string& m : missing) std::fprintf(stderr, "kiv-snapshots: could not draw %s\n", m.c_str());
+  ok = ok && missing.empty();
   ok &= write_scenes(out / "scenes");
-  std::printf("kiv-snapshots: %d pictures and the scenes of %zu styles in %s\n", written,
-              std::size(kStyleNames), out.c_str());
+  std::printf("kiv-snapshots: %d pictures and the scenes of %zu styles in %s\n", written, std::size(kStyleNames),
+              core::path_to_utf8(out).c_str());
   return ok ? 0 : 1;
 }
 
@@ -194,5 +104,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kiv-snapshots OUT_DIR\n");
     return 2;
   }
-  return run(argv[1]);
+  return run(core::path_from_utf8(argv[1]));
 }

@@ -5,12 +5,13 @@
 #include <filesystem>
 
 #include "core/src/base/result.h"
+#include "ui/src/renderer.h"
 #include "ui/src/text_engine.h"
 
 namespace kiv::candidate {
 
-// A 200 x 100 PNG: a heart and a word on a coral tile. `text` must be a
-// PangoTextEngine (its layouts are drawn with cairo).
-core::Status write_sample_sticker(ui::TextEngine& text, const std::filesystem::path& path);
+// A 200 x 100 PNG: a heart and a word on a coral tile, drawn by `renderer`
+// with `text`'s layouts (the two of one platform).
+core::Status write_sample_sticker(ui::TextEngine& text, ui::Renderer& renderer, const std::filesystem::path& path);
 
 }  // namespace kiv::candidate

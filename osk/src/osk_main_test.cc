@@ -9,9 +9,13 @@ namespace {
 
 using testing::FakePlatform;
 
+// An absolute folder on this platform (on a drive on Windows).
+const std::filesystem::path kAppData = std::filesystem::absolute("/data");
+const std::filesystem::path kFile = kAppData / "Kiv" / "onscreen-keyboard.json";
+
 FakePlatform platform() {
   FakePlatform p;
-  p.env["APPDATA"] = "/data";
+  p.env["APPDATA"] = kAppData.string();
   p.frame = {16, 39};
   p.client_offset = {8, 31};
   return p;
@@ -28,7 +32,7 @@ TEST(Start, StepsInOrder) {
                        "outer size of 815 x 401",
                        "work area",
                        "environment APPDATA",
-                       "read /data/Kiv/onscreen-keyboard.json",
+                       "read " + kFile.string(),
                        "place at (544, 576) size 831 x 440",
                        "show",
                        "environment KIV_OSK_DUMP",
@@ -101,13 +105,13 @@ TEST(Start, ClicksMovesAndClose) {
                       "release capture", "invalidate", "send 2",
                       "capture", "invalidate",
                       "release capture", "invalidate",
-                      "window corner", "environment APPDATA", "replace /data/Kiv/onscreen-keyboard.json",
+                      "window corner", "environment APPDATA", "replace " + kFile.string(),
                       "set rect", "invalidate",
-                      "window corner", "environment APPDATA", "replace /data/Kiv/onscreen-keyboard.json",
+                      "window corner", "environment APPDATA", "replace " + kFile.string(),
                       "destroy window", "quit",
                       "loop ended",
                   }));
-  EXPECT_EQ(p.files["/data/Kiv/onscreen-keyboard.json"], R"({"x":10,"y":20})");
+  EXPECT_EQ(p.files[kFile], R"({"x":10,"y":20})");
   // The last paint is at the new scale: key 0 at 1.25.
   EXPECT_EQ(std::get<RoundRect>((*p.last_paint)[6]).rect, (ui::PixelRect{17, 40, 62, 85}));
 }

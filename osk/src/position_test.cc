@@ -95,18 +95,26 @@ TEST(PositionFile, PathFollowsTheUserFolder) {
       return it->second;
     };
   };
-  EXPECT_EQ(position_file_path(env({{"APPDATA", "/srv/appdata"}})),
-            std::filesystem::path("/srv/appdata/Kiv/onscreen-keyboard.json"));
+  // Absolute folders on this platform (on a drive on Windows).
+  const std::filesystem::path appdata = std::filesystem::absolute("/srv/appdata");
+  const std::filesystem::path home = std::filesystem::absolute("/home/u");
+  EXPECT_EQ(position_file_path(env({{"APPDATA", appdata.string()}})), appdata / "Kiv" / "onscreen-keyboard.json");
   // Without APPDATA no Kiv folder lands in the current folder.
-  EXPECT_EQ(position_file_path(env({{"APPDATA", ""}, {"HOME", "/home/u"}})),
-            std::filesystem::path("/home/u/.local/share/Kiv/onscreen-keyboard.json"));
+#ifdef _WIN32
+  EXPECT_EQ(position_file_path(env({{"APPDATA", ""}, {"USERPROFILE", home.string()}})),
+            home / "AppData" / "Roaming" / "Kiv" / "onscreen-keyboard.json");
+#else
+  EXPECT_EQ(position_file_path(env({{"APPDATA", ""}, {"HOME", home.string()}})),
+            home / ".local" / "share" / "Kiv" / "onscreen-keyboard.json");
+#endif
 }
 
-const std::filesystem::path kFile = "/data/Kiv/onscreen-keyboard.json";
+const std::filesystem::path kAppData = std::filesystem::absolute("/data");
+const std::filesystem::path kFile = kAppData / "Kiv" / "onscreen-keyboard.json";
 
 FakePlatform platform_with(std::optional<std::string> file) {
   FakePlatform p;
-  p.env["APPDATA"] = "/data";
+  p.env["APPDATA"] = kAppData.string();
   if (file) p.files[kFile] = *file;
   return p;
 }

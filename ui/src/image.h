@@ -1,10 +1,13 @@
-// Decoded image frames, the image decoder and the built-in mascot picture.
+// Decoded image frames, the image decoder and encoder and the built-in
+// mascot picture.
 //
 // Frames are premultiplied BGRA, rows top to bottom, stride width x 4. The
 // decoder has two implementations: libpng and giflib on Linux
 // (ui/src/cairo/image_decoder.cc) and the Windows Imaging Component
 // (ui/src/win32/wic_image_decoder.cc). A corrupt or truncated file gives an
-// error, never a read past its end.
+// error, never a read past its end. The PNG encoder is cairo's on Linux
+// (ui/src/cairo/cairo_renderer.cc) and the Windows Imaging Component's
+// (ui/src/win32/wic_png.cc).
 #pragma once
 
 #include <cstdint>
@@ -48,6 +51,11 @@ core::Result<std::vector<ImageFrame>> decode_image_bytes(std::span<const std::ui
                                                          const DecodeOptions& options);
 core::Result<std::vector<ImageFrame>> decode_image(const std::filesystem::path& path,
                                                    const DecodeOptions& options);
+
+// A frame as the bytes of a PNG file (8-bit RGBA, the colours taken back
+// from premultiplied alpha), and as a PNG file. An empty frame is an error.
+core::Result<std::string> png_bytes(const ImageFrame& frame);
+core::Status write_png(const std::filesystem::path& path, const ImageFrame& frame);
 
 // The scaled width of an image of w x h scaled to `height`:
 // max(1, round(w x height / h)), saturating.

@@ -59,6 +59,23 @@ struct Path {
   void close() { elements.push_back({PathElement::kClose, {}, {}, 0, true}); }
 };
 
+// The centre of the small circular arc of `radius` from p0 to p1, drawn
+// clockwise on screen (y down) or not; a radius too small for the chord is
+// grown to half of it, as Direct2D does.
+struct ArcCentre {
+  PointF centre;
+  float radius;
+};
+ArcCentre arc_centre(PointF p0, PointF p1, float radius, bool clockwise);
+
+// The same arc as cubic Bezier pieces of at most a quarter turn each, for
+// a backend whose arcs cannot be trusted: each piece's two control points
+// and its end, the last ending at p1. None for a zero chord.
+struct CubicPiece {
+  PointF c1, c2, end;
+};
+std::vector<CubicPiece> arc_as_cubics(PointF p0, PointF p1, float radius, bool clockwise);
+
 // A device bitmap made by one renderer, drawn by the same renderer. It
 // carries the scale it was made for: its size in DIPs is pixels / scale.
 class Bitmap {

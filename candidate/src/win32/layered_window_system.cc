@@ -143,7 +143,9 @@ void LayeredWindowSystem::hide(WindowId window) { ShowWindow(handle_of(window), 
 
 void LayeredWindowSystem::present(WindowId window, ui::Renderer& surface, ui::PixelPoint position,
                                   std::uint8_t alpha) {
-  if (const auto* d2d = dynamic_cast<const ui::D2DRenderer*>(&surface)) {
+  // A window's Direct2D renderer draws into a DIB of its own; an offscreen
+  // one has none.
+  if (const auto* d2d = dynamic_cast<const ui::D2DRenderer*>(&surface); d2d && d2d->surface().exists()) {
     ui::present_layered(d2d->surface(), handle_of(window), position, alpha);
     return;
   }

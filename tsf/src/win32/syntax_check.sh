@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Compiles every file of tsf/src/win32 (and tsf/src/testing/win32) with mingw-w64, syntax only, four at
+# Compiles every file of tsf/src/win32 with mingw-w64, syntax only, four at
 # a time, until the Windows build compiles them itself; with --all also the
 # portable files of tsf/src that the Windows build takes. From anywhere:
 #   bash tsf/src/win32/syntax_check.sh [--all] [compiler] [scratch folder]
 # nlohmann's headers are staged alone, never all of /usr/include.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
-files=(tsf/src/win32/*.cc tsf/src/testing/win32/*.cc)
+files=(tsf/src/win32/*.cc)
 if [ "${1:-}" = "--all" ]; then
   shift
   for file in tsf/src/*.cc; do

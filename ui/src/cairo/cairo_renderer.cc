@@ -37,19 +37,6 @@ class CairoBitmap final : public Bitmap {
 
 }  // namespace
 
-ArcCentre arc_centre(PointF p0, PointF p1, float radius, bool clockwise) {
-  const float dx = p1.x - p0.x, dy = p1.y - p0.y;
-  const float chord = std::sqrt(dx * dx + dy * dy);
-  const PointF mid{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2};
-  if (chord == 0) return {mid, 0};
-  const float r = std::max(radius, chord / 2);
-  const float h = std::sqrt(std::max(r * r - chord * chord / 4, 0.0f));
-  // (-dy, dx) turns the chord a quarter clockwise on screen.
-  const float nx = -dy / chord, ny = dx / chord;
-  const float sign = clockwise ? 1.0f : -1.0f;
-  return {{mid.x + sign * h * nx, mid.y + sign * h * ny}, r};
-}
-
 CairoRenderer::~CairoRenderer() {
   if (cr_) cairo_destroy(cr_);
   if (surface_) cairo_surface_destroy(surface_);

@@ -57,18 +57,4 @@ class CairoRenderer final : public Renderer {
   Affine transform_;
 };
 
-// The centre of the small circular arc of `radius` from p0 to p1, drawn
-// clockwise on screen (y down) or not; a radius too small for the chord is
-// grown to half of it, as Direct2D does.
-struct ArcCentre {
-  PointF centre;
-  float radius;
-};
-ArcCentre arc_centre(PointF p0, PointF p1, float radius, bool clockwise);
-
-// Premultiplied BGRA pixels as a PNG file.
-core::Status write_png(const std::filesystem::path& path, const ImageFrame& frame);
-// The same picture as the bytes of a PNG file.
-core::Result<std::string> png_bytes(const ImageFrame& frame);
-
 }  // namespace kiv::ui

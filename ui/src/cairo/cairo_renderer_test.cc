@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/src/testing/scratch_folder.h"
+#include "ui/src/testing/pixels.h"
 
 namespace kiv::ui {
 namespace {
 
-std::vector<std::uint8_t> pixel(CairoRenderer& r, std::int32_t x, std::int32_t y) {
-  const PixelView px = r.pixels();
-  const std::uint8_t* p = px.row(y) + size_t(x) * 4;
-  return {p, p + 4};
-}
+using testing::pixel;
 
 TEST(CairoRenderer, DrawsPremultipliedBgraAtTheFramesScale) {
   CairoRenderer r;
@@ -30,7 +26,7 @@ TEST(CairoRenderer, DrawsPremultipliedBgraAtTheFramesScale) {
   EXPECT_EQ(pixel(r, 9, 9), (std::vector<std::uint8_t>{0, 0, 0, 0}));
 }
 
-TEST(CairoRenderer, BitmapsRoundTripAndPngsToo) {
+TEST(CairoRenderer, BitmapsRoundTrip) {
   const std::vector<std::uint8_t> source = {10, 20, 30, 255, 40, 50, 60, 255,
                                             0,  0,  0,  0,   5,  6,  7,  128};
   CairoRenderer r;
@@ -42,36 +38,6 @@ TEST(CairoRenderer, BitmapsRoundTripAndPngsToo) {
   ASSERT_TRUE(r.end_frame());
   const PixelView px = r.pixels();
   EXPECT_EQ(std::vector<std::uint8_t>(px.data, px.data + 16), source);
-
-  const auto dir = core::testing::scratch_folder();
-  ASSERT_TRUE(write_png(dir / "a.png", {2, 2, source}).ok());
-  auto decoded = decode_image(dir / "a.png", {});
-  ASSERT_TRUE(decoded) << decoded.error().detail;
-  EXPECT_EQ(decoded->at(0).pixels[0], 10);
-  EXPECT_EQ(decoded->at(0).pixels[7], 255);
-  EXPECT_EQ(decoded->at(0).pixels[11], 0);
-  EXPECT_FALSE(write_png(dir / "missing" / "b.png", {2, 2, source}).ok());
-}
-
-TEST(ArcCentre, FindsTheSmallArcsCentre) {
-  struct Case {
-    PointF p0, p1;
-    float r;
-    bool clockwise;
-    PointF centre;
-  } cases[] = {
-      {{90, 0}, {100, 10}, 10, true, {90, 10}},   // top-right corner
-      {{100, 70}, {90, 80}, 10, true, {90, 70}},  // bottom-right
-      {{0, 10}, {10, 0}, 10, true, {10, 10}},     // top-left
-      {{90, 0}, {100, 10}, 10, false, {100, 0}},
-  };
-  for (const Case& c : cases) {
-    const ArcCentre a = arc_centre(c.p0, c.p1, c.r, c.clockwise);
-    EXPECT_NEAR(a.centre.x, c.centre.x, 1e-4);
-    EXPECT_NEAR(a.centre.y, c.centre.y, 1e-4);
-    EXPECT_EQ(a.radius, c.r);
-  }
-  EXPECT_EQ(arc_centre({0, 0}, {10, 0}, 1, true).radius, 5);  // too small: half the chord
 }
 
 }  // namespace

@@ -182,30 +182,61 @@ ComPtr<ID2D1PathGeometry> D2DRenderer::geometry(const Path& path, bool filled) {
   }
   const D2D1_FIGURE_BEGIN begin = filled ? D2D1_FIGURE_BEGIN_FILLED : D2D1_FIGURE_BEGIN_HOLLOW;
   bool open = false;
+  PointF current{}, figure_start{};
+  // A stroked path is drawn a segment a figure: with round caps that is the
+  // picture round joins give (the widened figures are filled as one), and
+  // wine's stroker, which throws a long spike at a join of two segments
+  // going one way (the stickers icon's corners), meets no join.
+  const auto segment = [&] {
+    if (!open || filled) return;
+    sink->EndFigure(D2D1_FIGURE_END_OPEN);
+    sink->BeginFigure(to_d2d(current), begin);
+  };
   for (const PathElement& e : path.elements) {
     switch (e.op) {
       case PathElement::kMove:
         if (open) sink->EndFigure(D2D1_FIGURE_END_OPEN);
         sink->BeginFigure(to_d2d(e.p1), begin);
         open = true;
+        current = figure_start = e.p1;
         break;
       case PathElement::kLine:
+        segment();
         if (open) sink->AddLine(to_d2d(e.p1));
+        current = e.p1;
         break;
       case PathElement::kQuad:
-        if (open) sink->AddQuadraticBezier(D2D1::QuadraticBezierSegment(to_d2d(e.p1), to_d2d(e.p2)));
+        // As the cubic it is.
+        segment();
+        if (open) {
+          const PointF c1{current.x + (e.p1.x - current.x) * 2 / 3, current.y + (e.p1.y - current.y) * 2 / 3};
+          const PointF c2{e.p2.x + (e.p1.x - e.p2.x) * 2 / 3, e.p2.y + (e.p1.y - e.p2.y) * 2 / 3};
+          sink->AddBezier(D2D1::BezierSegment(to_d2d(c1), to_d2d(c2), to_d2d(e.p2)));
+        }
+        current = e.p2;
         break;
       case PathElement::kArc:
+        // As cubics, not ArcSegment: Direct2D's arcs are the same circle,
+        // and wine's AddArc draws a straight line to the end.
         if (open) {
-          sink->AddArc(D2D1::ArcSegment(to_d2d(e.p1), D2D1::SizeF(e.radius, e.radius), 0,
-                                        e.clockwise ? D2D1_SWEEP_DIRECTION_CLOCKWISE
-                                                    : D2D1_SWEEP_DIRECTION_COUNTER_CLOCKWISE,
-                                        D2D1_ARC_SIZE_SMALL));
+          for (const CubicPiece& piece : arc_as_cubics(current, e.p1, e.radius, e.clockwise)) {
+            segment();
+            sink->AddBezier(D2D1::BezierSegment(to_d2d(piece.c1), to_d2d(piece.c2), to_d2d(piece.end)));
+            current = piece.end;
+          }
         }
+        current = e.p1;
         break;
       case PathElement::kClose:
-        if (open) sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+        if (open && !filled) {
+          segment();
+          sink->AddLine(to_d2d(figure_start));
+          sink->EndFigure(D2D1_FIGURE_END_OPEN);
+        } else if (open) {
+          sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+        }
         open = false;
+        current = figure_start;
         break;
     }
   }

@@ -4,15 +4,36 @@
 #include <wincodec.h>
 #include <wrl/client.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "ui/src/image.h"
 
 namespace kiv::ui {
 
 using Microsoft::WRL::ComPtr;
 
+namespace {
+
+constexpr std::uint8_t kGifTrailer = 0x3B;
+// A PNG's last chunk: no data, the type "IEND" and its CRC.
+constexpr std::uint8_t kPngEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+
+bool ends_whole(std::span<const std::uint8_t> bytes, const GUID& container) {
+  if (IsEqualGUID(container, GUID_ContainerFormatGif)) return bytes.back() == kGifTrailer;
+  if (IsEqualGUID(container, GUID_ContainerFormatPng)) {
+    return bytes.size() >= sizeof kPngEnd &&
+           std::equal(std::begin(kPngEnd), std::end(kPngEnd), bytes.end() - sizeof kPngEnd);
+  }
+  return true;
+}
+
+}  // namespace
+
 core::Result<std::vector<ImageFrame>> decode_image_bytes(std::span<const std::uint8_t> bytes,
                                                          const DecodeOptions& options) {
   const core::Error failed = core::Error::invalid("the image cannot be decoded");
+  if (bytes.empty()) return failed;
   ComPtr<IWICImagingFactory> factory;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                               IID_PPV_ARGS(factory.GetAddressOf())))) {
@@ -26,6 +47,11 @@ core::Result<std::vector<ImageFrame>> decode_image_bytes(std::span<const std::ui
                                               decoder.GetAddressOf()))) {
     return failed;
   }
+  // The decoders give the pictures of a file cut off after them (a GIF
+  // without its trailer, a PNG without its end chunk) as if it were whole;
+  // such a file is damaged.
+  GUID container{};
+  if (FAILED(decoder->GetContainerFormat(&container)) || !ends_whole(bytes, container)) return failed;
   UINT count = 0;
   if (FAILED(decoder->GetFrameCount(&count))) return failed;
   count = std::min<UINT>(count, kMaxImageFrames);

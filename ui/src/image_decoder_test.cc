@@ -1,55 +1,26 @@
-#include <gif_lib.h>
+// The image decoder and encoder of the platform (libpng, giflib and cairo on
+// Linux; the Windows Imaging Component on Windows) over the same files.
 #include <gtest/gtest.h>
 
 #include "core/src/base/file_io.h"
 #include "core/src/testing/scratch_folder.h"
-#include "ui/src/cairo/cairo_renderer.h"
 #include "ui/src/image.h"
 
 namespace kiv::ui {
 namespace {
 
-int write_bytes(GifFileType* gif, const GifByteType* data, int length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
-  out->insert(out->end(), data, data + length);
-  return length;
-}
-
-// A GIF of `frames` frames of w x h; pixel value i % 4 of a four-colour
-// table, colour 3 transparent.
-std::vector<std::uint8_t> make_gif(int frames, int w, int h) {
-  std::vector<std::uint8_t> out;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&out, write_bytes, &error);
-  GifColorType colors[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
-  ColorMapObject* map = GifMakeMapObject(4, colors);
-  EGifSetGifVersion(gif, true);
-  EGifPutScreenDesc(gif, w, h, 2, 0, map);
-  std::vector<GifPixelType> raster(size_t(w) * h);
-  for (size_t i = 0; i < raster.size(); ++i) raster[i] = GifPixelType(i % 4);
-  for (int f = 0; f < frames; ++f) {
-    const GifByteType control[4] = {1, 10, 0, 3};
-    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
-    EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
-    EGifPutLine(gif, raster.data(), int(raster.size()));
-  }
-  EGifCloseFile(gif, &error);
-  GifFreeMapObject(map);
-  return out;
-}
-
-std::vector<std::uint8_t> make_png(const std::filesystem::path& dir, std::uint32_t w, std::uint32_t h) {
-  ImageFrame frame{w, h, std::vector<std::uint8_t>(size_t(w) * h * 4, 0)};
-  for (size_t i = 0; i < frame.pixels.size(); i += 4) frame.pixels[i + 1] = frame.pixels[i + 3] = 200;
-  EXPECT_TRUE(write_png(dir / "x.png", frame).ok());
-  const auto file = core::read_file_bytes(dir / "x.png");
-  EXPECT_TRUE(file);
+// testdata: green-WxH.png, every pixel (0, 255, 0) at alpha 200; frames-N.gif,
+// N frames whose pixel i has colour i % 4 of red, green, blue and a
+// transparent fourth.
+std::vector<std::uint8_t> fixture(const char* name) {
+  const auto file = core::read_file_bytes(std::filesystem::path(KIV_TESTDATA_DIR) / name);
+  EXPECT_TRUE(file) << name;
+  if (!file) return {};
   return {file->begin(), file->end()};
 }
 
 TEST(DecodeImage, ScalesStickersToTheAskedHeight) {
-  const auto dir = core::testing::scratch_folder();
-  const std::vector<std::uint8_t> png = make_png(dir, 200, 100);
+  const std::vector<std::uint8_t> png = fixture("green-200x100.png");
   struct Case {
     DecodeOptions options;
     std::uint32_t w, h;
@@ -64,13 +35,12 @@ TEST(DecodeImage, ScalesStickersToTheAskedHeight) {
     EXPECT_EQ(frames->at(0).pixels[1], 200);  // premultiplied, and the same after averaging
     EXPECT_EQ(frames->at(0).pixels[3], 200);
   }
-  EXPECT_TRUE(decode_image(dir / "x.png", {true, 40}));
-  EXPECT_FALSE(decode_image(dir / "missing.png", {}));
+  EXPECT_TRUE(decode_image(std::filesystem::path(KIV_TESTDATA_DIR) / "green-200x100.png", {true, 40}));
+  EXPECT_FALSE(decode_image(std::filesystem::path(KIV_TESTDATA_DIR) / "missing.png", {}));
 }
 
 TEST(DecodeImage, ReadsTheFirstThirtyGifFrames) {
-  const std::vector<std::uint8_t> gif = make_gif(45, 8, 4);
-  auto frames = decode_image_bytes(gif, {});
+  auto frames = decode_image_bytes(fixture("frames-45.gif"), {});
   ASSERT_TRUE(frames) << frames.error().detail;
   EXPECT_EQ(frames->size(), 30u);
   const ImageFrame& f = frames->at(0);
@@ -79,8 +49,7 @@ TEST(DecodeImage, ReadsTheFirstThirtyGifFrames) {
 }
 
 TEST(DecodeImage, DamagedFilesGiveNoFrames) {
-  const auto dir = core::testing::scratch_folder();
-  const std::vector<std::uint8_t> png = make_png(dir, 12, 9), gif = make_gif(3, 12, 9);
+  const std::vector<std::uint8_t> png = fixture("green-12x9.png"), gif = fixture("frames-3.gif");
   for (const auto* file : {&png, &gif}) {
     for (size_t length = 0; length < file->size(); ++length) {
       const std::vector<std::uint8_t> cut(file->begin(), file->begin() + std::ptrdiff_t(length));
@@ -100,6 +69,21 @@ TEST(DecodeImage, DamagedFilesGiveNoFrames) {
   EXPECT_FALSE(decode_image_bytes(bad, {}));
   const std::uint8_t text[] = "not an image at all";
   EXPECT_FALSE(decode_image_bytes(text, {}));
+}
+
+// Premultiplied pixels survive a PNG written and read back (an opaque,
+// a transparent and a half-covered one).
+TEST(PngFile, RoundTripsPremultipliedPixels) {
+  const std::vector<std::uint8_t> source = {10, 20, 30, 255, 40, 50, 60, 255,
+                                            0,  0,  0,  0,   5,  6,  7,  128};
+  const auto dir = core::testing::scratch_folder();
+  ASSERT_TRUE(write_png(dir / "a.png", {2, 2, source}).ok());
+  auto decoded = decode_image(dir / "a.png", {});
+  ASSERT_TRUE(decoded) << decoded.error().detail;
+  ASSERT_EQ(decoded->at(0).pixels.size(), source.size());
+  for (size_t i = 0; i < source.size(); ++i) EXPECT_NEAR(decoded->at(0).pixels[i], source[i], 1) << i;
+  EXPECT_FALSE(write_png(dir, {2, 2, source}).ok());  // a folder stands there
+  EXPECT_FALSE(png_bytes({0, 0, {}}));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "sdk/win32/windows_prelude.h"
 #include <objbase.h>
 
-#include "tsf/src/testing/test_apartment.h"
+#include "ui/src/testing/test_apartment.h"
 
-namespace kiv::tsf::testing {
+namespace kiv::ui::testing {
 
 Apartment::Apartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
 
@@ -11,4 +11,4 @@ Apartment::~Apartment() {
   if (entered_) CoUninitialize();
 }
 
-}  // namespace kiv::tsf::testing
+}  // namespace kiv::ui::testing

@@ -1,0 +1,27 @@
+#include "candidate/tools/snapshot_backend.h"
+
+#include <objbase.h>
+
+#include "candidate/src/win32/d2d_glyph_rasterizer.h"
+#include "ui/src/win32/d2d_renderer.h"
+#include "ui/src/win32/dwrite_text_engine.h"
+
+namespace kiv::candidate {
+
+core::Result<SnapshotBackend> snapshot_backend(const std::filesystem::path& install_dir) {
+  SnapshotBackend backend;
+  // The image decoder and the PNG encoder need the thread in an apartment,
+  // as a UI thread is.
+  if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+    backend.apartment = std::shared_ptr<void>(nullptr, [](void*) { CoUninitialize(); });
+  }
+  backend.text = ui::DWriteTextEngine::create();
+  backend.glyphs = D2DGlyphRasterizer::create(install_dir);
+  if (!backend.text || !backend.glyphs || !ui::D2DRenderer::create_for_window()) {
+    return core::Error::invalid("DirectWrite or Direct2D is not available");
+  }
+  backend.make_renderer = [] { return ui::D2DRenderer::create_for_window(); };
+  return backend;
+}
+
+}  // namespace kiv::candidate
