@@ -10,9 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "candidate/src/extras_panel.h"
-#include "candidate/src/headless_window_system.h"
-#include "candidate/src/popup_windows.h"
 #include "candidate/tools/sample_art.h"
 #include "candidate/tools/snapshot_cases.h"
 #include "core/src/base/file_io.h"
@@ -26,8 +23,6 @@ namespace {
 using namespace kiv;
 using namespace kiv::candidate;
 namespace fs = std::filesystem;
-
-constexpr const char* kCrowns[] = {"navy", "sky", "leaf", "coral", "grape"};
 
 bool save(const fs::path& path, const ui::ImageFrame& frame) {
   if (frame.pixels.empty()) {
@@ -64,64 +59,6 @@ bool write_scenes(const fs::path& dir) {
   return ok;
 }
 
-struct Screen {
-  ui::ManualClock clock;
-  HeadlessWindowSystem windows{clock};
-  ui::SteadyClock stopwatch;
-};
-
-// The extras panel beside a guided list, every tab in both themes at
-// scales 1 and 2.
-bool write_panels(const fs::path& out, ui::TextEngine& text, ui::GlyphSource& glyphs, int& written) {
-  bool ok = true;
-  core::Suggestions view;
-  view.roman = "valobasi";
-  view.candidates = {"ভালোবাসি", "ভালবাসি", "ভালবাসা"};
-  PanelContent content;
-  content.key_text = "valobasi";
-  content.extras.emoji = {"❤️", "😍", "🥰", "💕"};
-  content.extras.stickers = {"love"};
-  content.extras.kaomoji = {"(´∀｀)♡"};
-  const core::Recent recent;
-  const char* tabs[] = {"emoji", "stickers", "gifs", "kaomoji", "clipboard"};
-  for (const float scale : {1.0f, 2.0f}) {
-    Screen screen;
-    const auto px = [scale](std::int32_t v) { return std::int32_t(v * scale); };
-    screen.windows.set_monitors({{{0, 0, px(1920), px(1080)}, {0, 0, px(1920), px(1040)},
-                                  std::uint32_t(96 * scale)}});
-    PopupWindows popups(PopupConfig{screen.windows, text, glyphs, [] { return std::make_unique<ui::CairoRenderer>(); },
-                                    screen.clock, screen.stopwatch, out, [] { return false; },
-                                    extras_panel_layouter(nullptr, out), {}});
-    double t = 0;
-    for (const bool dark : {false, true}) {
-      for (std::uint8_t tab = 0; tab < 5; ++tab) {
-        content.tab = tab;
-        popups.show_candidates(view, &content, {px(200), px(200), px(202), px(222)}, 18, dark ? "dark" : "light",
-                               "guided", "", nullptr);
-        screen.clock.set(t + 2);
-        screen.windows.advance_to(t + 2);
-        show_extras_panel(popups, content, recent, dark, nullptr, nullptr);
-        screen.clock.set(t + 4);
-        screen.windows.advance_to(t + 4);
-        // The pictures it asked for are drawn by now: the notice repaints.
-        popups.on_app(Popup::kPanel, AppMessage::kGlyphsReady, 0);
-        screen.clock.set(t + 5);
-        screen.windows.advance_to(t + 5);
-        char name[96];
-        std::snprintf(name, sizeof name, "panel-%s-%s@%.0fx.png", tabs[tab], dark ? "dark" : "light", double(scale));
-        if (save(out / name, screen.windows.composed(screen.windows.window_of(Popup::kPanel)))) {
-          ++written;
-        } else {
-          ok = false;
-        }
-        popups.hide_all_now();
-        t += 10;
-      }
-    }
-  }
-  return ok;
-}
-
 int run(const fs::path& out) {
   auto text = ui::PangoTextEngine::create();
   auto glyph_text = ui::PangoTextEngine::create();
@@ -146,41 +83,13 @@ int run(const fs::path& out) {
   ui::CairoGlyphRenderer glyph_renderer(std::move(*glyph_text), out);
   ui::SyncGlyphSource glyphs(glyph_renderer);
   int written = 0;
-  for (const float scale : {1.0f, 2.0f}) {
-    Screen screen;
-    const auto px = [scale](std::int32_t v) { return std::int32_t(v * scale); };
-    screen.windows.set_monitors({{{0, 0, px(1920), px(1080)}, {0, 0, px(1920), px(1040)},
-                                  std::uint32_t(96 * scale)}});
-    PopupWindows popups(PopupConfig{screen.windows, **text, glyphs,
-                                    [] { return std::make_unique<ui::CairoRenderer>(); },
-                                    screen.clock, screen.stopwatch, out, [] { return false; },
-                                    extras_panel_layouter(nullptr, out), {}});
-    double t = 0;
-    for (size_t style = 0; style < std::size(kStyleNames); ++style) {
-      for (const bool dark : {false, true}) {
-        for (const SnapshotCase& c : snapshot_cases()) {
-          const ui::PixelRect caret{px(c.caret.left), px(c.caret.top), px(c.caret.right), px(c.caret.bottom)};
-          popups.show_candidates(c.view, c.strip ? &*c.strip : nullptr, caret, 18, dark ? "dark" : "light",
-                                 kStyleNames[style], kCrowns[style], nullptr);
-          // Past every entrance: the frame a person looks at.
-          screen.clock.set(t + 2);
-          screen.windows.advance_to(t + 2);
-          const WindowId id = screen.windows.window_of(Popup::kCandidates);
-          char name[96];
-          std::snprintf(name, sizeof name, "%s-%s-%s@%.0fx.png", kStyleNames[style], dark ? "dark" : "light",
-                        c.name.c_str(), double(scale));
-          if (save(out / name, screen.windows.composed(id))) {
-            ++written;
-          } else {
-            ok = false;
-          }
-          popups.hide_all_now();
-          t += 10;
-        }
-      }
+  show_snapshots(**text, glyphs, out, [&](const SnapshotShown& shown) {
+    if (save(out / shown.name, shown.screen.composed(shown.screen.window_of(shown.popup)))) {
+      ++written;
+    } else {
+      ok = false;
     }
-  }
-  ok &= write_panels(out, **text, glyphs, written);
+  });
   ok &= write_scenes(out / "scenes");
   std::printf("kiv-snapshots: %d pictures and the scenes of %zu styles in %s\n", written,
               std::size(kStyleNames), out.c_str());

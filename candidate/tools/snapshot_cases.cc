@@ -1,7 +1,11 @@
 #include "candidate/tools/snapshot_cases.h"
 
+#include <cstdio>
+
+#include "candidate/src/extras_panel.h"
 #include "candidate/src/scene_dump.h"
 #include "candidate/src/strip.h"
+#include "ui/src/cairo/cairo_renderer.h"
 
 namespace kiv::candidate {
 
@@ -17,7 +21,97 @@ core::Suggestions list(std::string roman, std::vector<std::string> candidates, s
   return view;
 }
 
+constexpr const char* kCrowns[] = {"navy", "sky", "leaf", "coral", "grape"};
+
+struct Screen {
+  explicit Screen(float scale) {
+    const auto px = [scale](std::int32_t v) { return std::int32_t(v * scale); };
+    windows.set_monitors({{{0, 0, px(1920), px(1080)}, {0, 0, px(1920), px(1040)}, std::uint32_t(96 * scale)}});
+  }
+  ui::ManualClock clock;
+  HeadlessWindowSystem windows{clock};
+  ui::SteadyClock stopwatch;
+};
+
+PopupConfig config(Screen& screen, ui::TextEngine& text, ui::GlyphSource& glyphs,
+                   const std::filesystem::path& install_dir) {
+  return PopupConfig{screen.windows, text, glyphs, [] { return std::make_unique<ui::CairoRenderer>(); },
+                     screen.clock, screen.stopwatch, install_dir, [] { return false; },
+                     extras_panel_layouter(nullptr, install_dir), {}};
+}
+
+// The extras panel beside a guided list.
+void show_panels(ui::TextEngine& text, ui::GlyphSource& glyphs, const std::filesystem::path& install_dir,
+                 const std::function<void(const SnapshotShown&)>& shown) {
+  core::Suggestions view;
+  view.roman = "valobasi";
+  view.candidates = {"ভালোবাসি", "ভালবাসি", "ভালবাসা"};
+  PanelContent content;
+  content.key_text = "valobasi";
+  content.extras.emoji = {"❤️", "😍", "🥰", "💕"};
+  content.extras.stickers = {"love"};
+  content.extras.kaomoji = {"(´∀｀)♡"};
+  const core::Recent recent;
+  const char* tabs[] = {"emoji", "stickers", "gifs", "kaomoji", "clipboard"};
+  for (const float scale : {1.0f, 2.0f}) {
+    Screen screen(scale);
+    const auto px = [scale](std::int32_t v) { return std::int32_t(v * scale); };
+    PopupWindows popups(config(screen, text, glyphs, install_dir));
+    double t = 0;
+    for (const bool dark : {false, true}) {
+      for (std::uint8_t tab = 0; tab < 5; ++tab) {
+        content.tab = tab;
+        popups.show_candidates(view, &content, {px(200), px(200), px(202), px(222)}, 18, dark ? "dark" : "light",
+                               "guided", "", nullptr);
+        screen.clock.set(t + 2);
+        screen.windows.advance_to(t + 2);
+        show_extras_panel(popups, content, recent, dark, nullptr, nullptr);
+        screen.clock.set(t + 4);
+        screen.windows.advance_to(t + 4);
+        // The pictures it asked for are drawn by now: the notice repaints.
+        popups.on_app(Popup::kPanel, AppMessage::kGlyphsReady, 0);
+        screen.clock.set(t + 5);
+        screen.windows.advance_to(t + 5);
+        char name[96];
+        std::snprintf(name, sizeof name, "panel-%s-%s@%.0fx.png", tabs[tab], dark ? "dark" : "light", double(scale));
+        shown({name, popups, Popup::kPanel, screen.windows});
+        popups.hide_all_now();
+        t += 10;
+      }
+    }
+  }
+}
+
 }  // namespace
+
+void show_snapshots(ui::TextEngine& text, ui::GlyphSource& glyphs, const std::filesystem::path& install_dir,
+                    const std::function<void(const SnapshotShown&)>& shown) {
+  for (const float scale : {1.0f, 2.0f}) {
+    Screen screen(scale);
+    const auto px = [scale](std::int32_t v) { return std::int32_t(v * scale); };
+    PopupWindows popups(config(screen, text, glyphs, install_dir));
+    double t = 0;
+    for (size_t style = 0; style < std::size(kStyleNames); ++style) {
+      for (const bool dark : {false, true}) {
+        for (const SnapshotCase& c : snapshot_cases()) {
+          const ui::PixelRect caret{px(c.caret.left), px(c.caret.top), px(c.caret.right), px(c.caret.bottom)};
+          popups.show_candidates(c.view, c.strip ? &*c.strip : nullptr, caret, 18, dark ? "dark" : "light",
+                                 kStyleNames[style], kCrowns[style], nullptr);
+          // Past every entrance: the frame a person looks at.
+          screen.clock.set(t + 2);
+          screen.windows.advance_to(t + 2);
+          char name[96];
+          std::snprintf(name, sizeof name, "%s-%s-%s@%.0fx.png", kStyleNames[style], dark ? "dark" : "light",
+                        c.name.c_str(), double(scale));
+          shown({name, popups, Popup::kCandidates, screen.windows});
+          popups.hide_all_now();
+          t += 10;
+        }
+      }
+    }
+  }
+  show_panels(text, glyphs, install_dir, shown);
+}
 
 std::vector<SnapshotCase> snapshot_cases() {
   PanelContent love;

@@ -32,12 +32,12 @@ Canvas::Canvas(std::unique_ptr<Renderer> renderer, TextEngine& text, GlyphSource
 
 bool Canvas::begin_frame(std::int32_t w, std::int32_t h, float scale) {
   if (w != width_ || h != height_) {
-    software_.alpha_valid = false;
+    software_.shadow.valid = false;
     width_ = w;
     height_ = h;
   }
   if (!(scale == scale_)) {
-    software_.alpha_valid = false;
+    software_.shadow.valid = false;
     scale_ = scale;
     mascot_.tinted.clear();
   }

@@ -1,6 +1,6 @@
 // The per-window drawing state: the renderer and its surface, the text
 // layout cache, the bitmap cache of glyphs and images, the mascot's mask and
-// tinted bitmaps, and the software pass's saved frame and alpha plane.
+// tinted bitmaps, and the software pass's saved frame and kept shadow.
 //
 // Owned by its window and used only on the window's UI thread. The renderer
 // is the canvas's own; the text engine and the glyph source are shared by
@@ -22,6 +22,7 @@
 #include "ui/src/glyph_source.h"
 #include "ui/src/image.h"
 #include "ui/src/renderer.h"
+#include "ui/src/shadow.h"
 #include "ui/src/text_engine.h"
 
 namespace kiv::ui {
@@ -54,26 +55,9 @@ struct MascotResources {
   std::uint32_t target_tinted_width = 0;  // the mask width target_tinted was made for
 };
 
-// The blur of the last whole-surface shadow and what it was made from: the
-// alpha bytes of the content, the surface's size and the blur radius. The
-// offset and the opacity are applied when it is laid under, so they are not
-// part of it. Frames that only move content inside an unchanged outline
-// leave the alpha bytes alone and lay this blur under again.
-struct ShadowCache {
-  std::vector<std::uint8_t> source;
-  std::vector<float> blurred;
-  std::int32_t width = 0, height = 0, radius = 0;
-  bool valid = false;
-  std::uint64_t blurs = 0;  // whole-surface blurs made, for tests
-};
-
 struct SoftwareSurface {
   std::optional<ImageFrame> idle_frame;  // the surface as the static pass left it
-  std::vector<float> alpha;              // alpha / 255 of the last full frame
-  std::int32_t alpha_width = 0, alpha_height = 0;
-  bool alpha_valid = false;
-  std::vector<float> scratch_a, scratch_b;  // of the blur
-  ShadowCache shadow;
+  ShadowCache shadow;                    // the alpha plane of the last frame, blurred
 };
 
 class Canvas {
@@ -88,7 +72,7 @@ class Canvas {
   float dpi_scale() const { return scale_ == scale_ ? scale_ : 1.0f; }
 
   // Sets the surface up for a frame of w x h pixels at `scale`: a new size
-  // or scale invalidates the alpha plane; a new scale also releases the
+  // or scale invalidates the kept shadow; a new scale also releases the
   // tinted mascot bitmaps, which carry it.
   bool begin_frame(std::int32_t w, std::int32_t h, float scale);
   bool end_frame() { return renderer_->end_frame(); }

@@ -92,17 +92,17 @@ TEST_F(CanvasTest, FramesWhoseBitmapsFailAreLeftOut) {
   EXPECT_EQ(entry->frames->size(), 3u);  // kept for the software pass
 }
 
-TEST_F(CanvasTest, ANewSurfaceSizeOrScaleInvalidatesTheAlphaPlane) {
+TEST_F(CanvasTest, ANewSurfaceSizeOrScaleInvalidatesTheKeptShadow) {
   ASSERT_TRUE(canvas.begin_frame(10, 10, 1));
-  canvas.software().alpha_valid = true;
+  canvas.software().shadow.valid = true;
   ASSERT_TRUE(canvas.begin_frame(10, 10, 1));
-  EXPECT_TRUE(canvas.software().alpha_valid);
+  EXPECT_TRUE(canvas.software().shadow.valid);
   ASSERT_TRUE(canvas.begin_frame(12, 10, 1));
-  EXPECT_FALSE(canvas.software().alpha_valid);
-  canvas.software().alpha_valid = true;
+  EXPECT_FALSE(canvas.software().shadow.valid);
+  canvas.software().shadow.valid = true;
   canvas.mascot().tinted.emplace_back(1, nullptr);
   ASSERT_TRUE(canvas.begin_frame(12, 10, 1.5f));
-  EXPECT_FALSE(canvas.software().alpha_valid);
+  EXPECT_FALSE(canvas.software().shadow.valid);
   EXPECT_TRUE(canvas.mascot().tinted.empty());
 }
 
