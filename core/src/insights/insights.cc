@@ -10,6 +10,7 @@
 #include "core/src/base/unicode.h"
 #include "core/src/base/utf.h"
 #include "core/src/insights/days.h"
+#include "core/src/insights/tally.h"
 #include "core/src/text/bangla_chars.h"
 
 namespace kiv::core {
@@ -89,13 +90,6 @@ std::vector<TopWord> top_of(const std::map<std::string, uint64_t, std::less<>>& 
                    [](const TopWord& a, const TopWord& b) { return a.count > b.count; });
   if (words.size() > limit) words.resize(limit);
   return words;
-}
-
-int64_t whole_seconds(double t) {
-  if (std::isnan(t)) return 0;
-  if (t >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-  if (t <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(t);
 }
 
 struct Unit {
@@ -232,19 +226,9 @@ InsightsReport insights_report(const InsightsInput& input,
   if (input.today) today = parse_day(*input.today);
   if (!today) today = local_day(now);
 
-  InsightsReport report;
-  const std::span<const HistoryEntry> entries = input.entries;
-  report.categories = category_summaries(entries);
-  report.words = count_bangla_english_words(entries);
-  report.wpm = words_per_minute(entries);
-  report.speed_level = speed_level(report.wpm);
-  const auto counts = bangla_word_counts(entries);
-  report.top_words = top_of(counts, kReportTopWords);
-  report.unique_words = counts.size();
-  report.busiest_hour = busiest_hour(entries);
-  report.current_streak = current_streak(input.daily, *today);
-  report.longest_streak = longest_streak(input.daily);
-  return report;
+  InsightsTally tally;
+  for (const HistoryEntry& e : input.entries) tally.add(e);
+  return tally.report(input.daily, *today);
 }
 
 InsightsRecord insights_record(const InsightsReport& report) {
