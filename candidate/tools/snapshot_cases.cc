@@ -34,15 +34,16 @@ struct Screen {
 };
 
 PopupConfig config(Screen& screen, ui::TextEngine& text, ui::GlyphSource& glyphs,
-                   const std::filesystem::path& install_dir) {
-  return PopupConfig{screen.windows, text, glyphs, [] { return std::make_unique<ui::CairoRenderer>(); },
-                     screen.clock, screen.stopwatch, install_dir, [] { return false; },
-                     extras_panel_layouter(nullptr, install_dir), {}};
+                   const std::filesystem::path& install_dir, ui::ProcessDrawing& drawing) {
+  return PopupConfig{screen.windows, text, glyphs,
+                     [&drawing] { return std::make_unique<ui::CairoRenderer>(&drawing); }, screen.clock,
+                     screen.stopwatch, install_dir, [] { return false; },
+                     extras_panel_layouter(nullptr, install_dir), {}, &drawing};
 }
 
 // The extras panel beside a guided list.
 void show_panels(ui::TextEngine& text, ui::GlyphSource& glyphs, const std::filesystem::path& install_dir,
-                 const std::function<void(const SnapshotShown&)>& shown) {
+                 ui::ProcessDrawing& drawing, const std::function<void(const SnapshotShown&)>& shown) {
   core::Suggestions view;
   view.roman = "valobasi";
   view.candidates = {"ভালোবাসি", "ভালবাসি", "ভালবাসা"};
@@ -56,7 +57,7 @@ void show_panels(ui::TextEngine& text, ui::GlyphSource& glyphs, const std::files
   for (const float scale : {1.0f, 2.0f}) {
     Screen screen(scale);
     const auto px = [scale](std::int32_t v) { return std::int32_t(v * scale); };
-    PopupWindows popups(config(screen, text, glyphs, install_dir));
+    PopupWindows popups(config(screen, text, glyphs, install_dir, drawing));
     double t = 0;
     for (const bool dark : {false, true}) {
       for (std::uint8_t tab = 0; tab < 5; ++tab) {
@@ -86,10 +87,13 @@ void show_panels(ui::TextEngine& text, ui::GlyphSource& glyphs, const std::files
 
 void show_snapshots(ui::TextEngine& text, ui::GlyphSource& glyphs, const std::filesystem::path& install_dir,
                     const std::function<void(const SnapshotShown&)>& shown) {
+  // One for both scales and the panels: later windows take what earlier
+  // ones made, as in the text service.
+  ui::ProcessDrawing drawing;
   for (const float scale : {1.0f, 2.0f}) {
     Screen screen(scale);
     const auto px = [scale](std::int32_t v) { return std::int32_t(v * scale); };
-    PopupWindows popups(config(screen, text, glyphs, install_dir));
+    PopupWindows popups(config(screen, text, glyphs, install_dir, drawing));
     double t = 0;
     for (size_t style = 0; style < std::size(kStyleNames); ++style) {
       for (const bool dark : {false, true}) {
@@ -110,7 +114,7 @@ void show_snapshots(ui::TextEngine& text, ui::GlyphSource& glyphs, const std::fi
       }
     }
   }
-  show_panels(text, glyphs, install_dir, shown);
+  show_panels(text, glyphs, install_dir, drawing, shown);
 }
 
 std::vector<SnapshotCase> snapshot_cases() {

@@ -21,6 +21,7 @@
 #include "core/src/base/result.h"
 #include "ui/src/glyph_source.h"
 #include "ui/src/image.h"
+#include "ui/src/process_drawing.h"
 #include "ui/src/renderer.h"
 #include "ui/src/shadow.h"
 #include "ui/src/text_engine.h"
@@ -44,7 +45,7 @@ struct BitmapEntry {
 using TintedBitmaps = std::vector<std::pair<std::uint32_t, BitmapRef>>;
 
 struct MascotResources {
-  std::optional<MascotMask> mask;
+  std::shared_ptr<const MascotMask> mask;
   TintedBitmaps tinted;  // for the window's renderer
   // The software pass renders mascots offscreen, on a target that grows to
   // the largest box needed and is remade when the scale changes.
@@ -62,8 +63,14 @@ struct SoftwareSurface {
 
 class Canvas {
  public:
+  // `shared`, when given, is the process's drawing, which outlives the
+  // canvas: it has the mascot masks and glyph frames made for earlier
+  // windows and lends the shadow's buffers, which the canvas gives back.
   Canvas(std::unique_ptr<Renderer> renderer, TextEngine& text, GlyphSource& glyphs,
-         Waiter waiter = kNoWaiter);
+         Waiter waiter = kNoWaiter, ProcessDrawing* shared = nullptr);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
 
   Renderer& renderer() { return *renderer_; }
   // The scale the surface was last set up at (NaN before the first frame).
@@ -85,9 +92,9 @@ class Canvas {
   core::Result<LaidOutText> layout_text_or_space(std::string_view text, const Font& font);
   size_t layout_cache_size() const { return layouts_.size(); }
 
-  // The bitmaps of (key, pixel size): from this canvas's cache, else from a
-  // finished result of the glyph source, else asked for (the window is told
-  // when it is ready). A failed result is remembered and not asked for again
+  // The bitmaps of (key, pixel size): from this canvas's cache, else from
+  // the frames the process's drawing keeps, else from a finished result of
+  // the glyph source, else asked for (the window is told when it is ready). A failed result is remembered and not asked for again
   // until forget_failed_glyphs (called when the window hides), so a missing
   // file cannot make the window render and repaint in a loop.
   const BitmapEntry* glyph_bitmap(std::string_view key, std::uint32_t size);
@@ -100,6 +107,7 @@ class Canvas {
 
   MascotResources& mascot() { return mascot_; }
   SoftwareSurface& software() { return software_; }
+  ProcessDrawing* process_drawing() { return shared_; }
 
  private:
   const BitmapEntry* add_entry(std::string_view key, std::uint32_t size, FrameList frames);
@@ -108,6 +116,7 @@ class Canvas {
   TextEngine& text_;
   GlyphSource& glyphs_;
   Waiter waiter_;
+  ProcessDrawing* shared_;
   float scale_;
   std::int32_t width_ = 0, height_ = 0;
   std::unordered_map<std::string, LaidOutText> layouts_;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ui/src/geometry.h"
+#include "ui/src/process_drawing.h"
 #include "ui/src/renderer.h"
 
 namespace kiv::ui {
@@ -34,8 +35,11 @@ std::int32_t shadow_offset(float scale);
 
 // Working rows of the blur. Kept between frames so that they are not
 // faulted in anew; any number of caches may share one on one thread.
+// With a pool, buffers come from it as they grow (and a cache gives its
+// buffers back with give_back).
 struct ShadowScratch {
   std::vector<std::uint16_t> a, b, sums;
+  ProcessDrawing* pool = nullptr;
 };
 
 // The alpha bytes of the content a window's shadow was last made from, and
@@ -50,6 +54,10 @@ struct ShadowCache {
   std::uint64_t blurred_pixels = 0;
   ShadowScratch scratch;
 };
+
+// Gives the cache's planes and scratch to their pool, if any; the cache
+// is then invalid.
+void give_back(ShadowCache& cache);
 
 // The blurred value of a fully opaque neighbourhood at `radius`.
 std::uint16_t shadow_full_value(std::int32_t radius);
@@ -69,9 +77,10 @@ void refresh_shadow(ShadowCache& cache, const PixelView& pixels, const PixelRect
                     std::int32_t radius);
 
 // Lays the kept blur, `offset` rows lower and at `opacity`, under the
-// pixels inside `area`: alpha a becomes a + s x (255 - a), rounded, with s
-// the shadow there; colour bytes stay, so the shadow is black behind
-// premultiplied content.
+// pixels inside `area`, whose alpha must be the kept one (refresh_shadow
+// first): alpha a becomes a + s x (255 - a), rounded, with s the shadow
+// there; colour bytes stay, so the shadow is black behind premultiplied
+// content.
 void lay_shadow(const ShadowCache& cache, const PixelView& pixels, const PixelRect& area,
                 std::int32_t offset, float opacity);
 

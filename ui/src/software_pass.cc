@@ -61,7 +61,7 @@ std::optional<AnimatedDraw> mascot_draw(Canvas& canvas, const AnimatedMascot& e,
     if (!res.target) return std::nullopt;
   }
   const std::uint32_t width = pixel_size(e.rect.w, s);
-  if (!ensure_mascot_mask(res, width)) return std::nullopt;
+  if (!ensure_mascot_mask(canvas, width)) return std::nullopt;
   if (res.target_tinted_width != res.mask->width) {
     res.target_tinted.clear();
     res.target_tinted_width = res.mask->width;
