@@ -31,9 +31,9 @@ Box box_of(std::int32_t r) {
 std::int32_t clamp_radius(std::int32_t radius) { return std::clamp(radius, 1, kMaxShadowRadius); }
 
 // One row of a box: the running sum `s` of the window of rows y - r to
-// y + r updated (with the row that enters and the one that leaves, either
-// none) or made anew from `window` (the 2r + 1 rows, none where there is
-// none), and the row's values ((s + bias) x mul) >> 16 written to `o`.
+// y + r updated with the row that enters and the one that leaves (either
+// or both none), and the row's values ((s + bias) x mul) >> 16 written to
+// `o`.
 [[gnu::always_inline]] inline void box_row(std::uint16_t* __restrict s, std::uint16_t* __restrict o,
                                            const std::uint16_t* enters, const std::uint16_t* leaves,
                                            size_t n, std::uint16_t bias, std::uint16_t mul) {
@@ -94,10 +94,12 @@ std::int32_t clamp_radius(std::int32_t radius) { return std::clamp(radius, 1, kM
     std::uint16_t* o = k == 2 ? out + size_t(y - out_top) * out_stride : rings[k] + size_t(y % ring) * n;
     if (y == tops[k]) {
       std::fill(s, s + n, std::uint16_t(0));
-      for (std::int32_t j = y - r; j < y + r; ++j) {
-        if (const std::uint16_t* p = source(k, j)) box_row(s, o, p, nullptr, n, 0, 0);
+      for (std::int32_t j = y - r; j <= y + r; ++j) {
+        if (const std::uint16_t* __restrict p = source(k, j)) {
+          for (size_t x = 0; x < n; ++x) s[x] = std::uint16_t(s[x] + p[x]);
+        }
       }
-      box_row(s, o, source(k, y + r), nullptr, n, box.bias, box.mul);
+      box_row(s, o, nullptr, nullptr, n, box.bias, box.mul);
     } else {
       box_row(s, o, source(k, y + r), source(k, y - r - 1), n, box.bias, box.mul);
     }
