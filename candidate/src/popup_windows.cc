@@ -65,7 +65,8 @@ void PopupWindows::create_window(Popup popup) {
   w.handle = config_.windows.create_popup(popup, *this);
   if (w.handle != kNoWindow && config_.make_renderer) {
     if (std::unique_ptr<ui::Renderer> renderer = config_.make_renderer()) {
-      w.canvas = std::make_unique<ui::Canvas>(std::move(renderer), config_.text, config_.glyphs, w.handle);
+      w.canvas = std::make_unique<ui::Canvas>(std::move(renderer), config_.text, config_.glyphs, w.handle,
+                                              config_.drawing);
     }
   }
   s.fill(std::move(w));

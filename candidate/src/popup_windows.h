@@ -24,6 +24,7 @@
 #include "candidate/src/window_system.h"
 #include "core/src/platform/clock.h"
 #include "core/src/records/suggestions.h"
+#include "ui/src/process_drawing.h"
 #include "ui/src/renderer.h"
 #include "ui/src/state_guard.h"
 #include "ui/src/text_engine.h"
@@ -44,6 +45,9 @@ struct PopupConfig {
   // Warms the emoji renderer up; called at the first show with the extras
   // strip (the renderer itself warms up once per process).
   std::function<void(WindowId)> glyph_warm_up;
+  // The process's drawing, shared by the windows of every thread; none:
+  // each window makes its own.
+  ui::ProcessDrawing* drawing = nullptr;
 };
 
 class PopupWindows final : public WindowEvents {

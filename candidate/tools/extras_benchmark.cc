@@ -17,6 +17,7 @@
 #include "ui/src/cairo/cairo_glyph_renderer.h"
 #include "ui/src/cairo/cairo_renderer.h"
 #include "ui/src/cairo/pango_text_engine.h"
+#include "ui/src/process_drawing.h"
 
 namespace {
 
@@ -81,9 +82,11 @@ int main() {
     core::SystemMonotonicClock stopwatch;
     HeadlessWindowSystem screen(clock);
     screen.set_monitors({{{0, 0, 3840, 2160}, {0, 0, 3840, 2120}, std::uint32_t(96 * scale)}});
-    PopupWindows popups(PopupConfig{screen, **text, glyphs, [] { return std::make_unique<ui::CairoRenderer>(); },
-                                    clock, stopwatch, install, [] { return false; },
-                                    extras_panel_layouter(nullptr, install), {}});
+    ui::ProcessDrawing drawing;
+    PopupWindows popups(PopupConfig{screen, **text, glyphs,
+                                    [&] { return std::make_unique<ui::CairoRenderer>(&drawing); }, clock, stopwatch,
+                                    install, [] { return false; }, extras_panel_layouter(nullptr, install), {},
+                                    &drawing});
     double t = 0;
     const auto show_list = [&] {
       popups.hide_all_now();

@@ -5,7 +5,10 @@
 // and one frame in the middle of the glide that follows a move of the
 // selection, both with warm layout and bitmap caches; and beside them the
 // first show of a new window (every text laid out, every emoji and the
-// sticker rendered). Prints the median, the 99th percentile and the worst.
+// sticker rendered), in a process whose earlier windows left their masks,
+// glyph frames and buffers in the process's drawing. Prints the median, the
+// 99th percentile and the worst beside the target: a frame within a 240 Hz
+// refresh (4 ms), a new window's first show in 8 ms.
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
       const auto make = [&] {
         return std::make_unique<PopupWindows>(PopupConfig{
             screen, *backend->text, glyphs, backend->make_renderer, clock, stopwatch, install, [] { return false; },
-            {}, {}});
+            {}, {}, backend->process.get()});
       };
       const auto show = [&](PopupWindows& p, const core::Suggestions& v) {
         p.show_candidates(v, &strip, caret, 18, "light", kStyleNames[style], "", nullptr);
@@ -97,13 +100,13 @@ int main(int argc, char** argv) {
       std::unique_ptr<PopupWindows> cold_popups;
       const Figures cold = measure(
           30, [&] { cold_popups = make(); clock.set_seconds(t += 10); }, [&] { show(*cold_popups, view); });
-      const auto line = [&](const char* what, const Figures& f) {
-        std::printf("%-10s %5.0f  %-28s %6.3f ms %6.3f ms %6.3f ms\n", kStyleNames[style], double(scale), what,
-                    f.median, f.p99, f.worst);
+      const auto line = [&](const char* what, const Figures& f, double target) {
+        std::printf("%-10s %5.0f  %-28s %6.3f ms %6.3f ms %6.3f ms  (target p99 < %.0f ms%s)\n", kStyleNames[style],
+                    double(scale), what, f.median, f.p99, f.worst, target, f.p99 < target ? "" : ", MISSED");
       };
-      line("show, first full paint", fresh);
-      line("mid-glide frame", glide);
-      line("show, new window (cold)", cold);
+      line("show, first full paint", fresh, 4);
+      line("mid-glide frame", glide, 4);
+      line("show, new window (cold)", cold, 8);
     }
   }
   return 0;

@@ -12,6 +12,7 @@
 #include "candidate/tools/snapshot_cases.h"
 #include "core/src/base/result.h"
 #include "ui/src/glyph_source.h"
+#include "ui/src/process_drawing.h"
 #include "ui/src/renderer.h"
 #include "ui/src/text_engine.h"
 
@@ -22,9 +23,11 @@ struct SnapshotBackend {
   std::unique_ptr<ui::TextEngine> text;
   // Emoji and the art of `install_dir`.
   std::unique_ptr<ui::GlyphRenderer> glyphs;
+  // What the windows share, as the text service's windows do.
+  std::unique_ptr<ui::ProcessDrawing> process = std::make_unique<ui::ProcessDrawing>();
   std::function<std::unique_ptr<ui::Renderer>()> make_renderer;
 
-  SnapshotDrawing drawing() { return {*text, *glyphs, make_renderer}; }
+  SnapshotDrawing drawing() { return {*text, *glyphs, make_renderer, process.get()}; }
 };
 
 // An error in plain words when the platform's fonts or drawing are missing.

@@ -118,7 +118,7 @@ class Snapshots {
     glyphs_.watch(&screen.windows);
     return PopupConfig{screen.windows, drawing_.text, glyphs_, drawing_.make_renderer, screen.clock,
                        screen.stopwatch, install_dir_, [] { return false; },
-                       extras_panel_layouter(nullptr, install_dir_), {}};
+                       extras_panel_layouter(nullptr, install_dir_), {}, drawing_.process};
   }
   // Until the windows have taken every emoji and picture they asked for,
   // then the picture.

@@ -20,6 +20,7 @@
 #include "core/src/records/suggestions.h"
 #include "ui/src/geometry.h"
 #include "ui/src/glyph_source.h"
+#include "ui/src/process_drawing.h"
 #include "ui/src/renderer.h"
 #include "ui/src/text_engine.h"
 
@@ -49,6 +50,8 @@ struct SnapshotDrawing {
   ui::TextEngine& text;
   ui::GlyphRenderer& glyphs;
   std::function<std::unique_ptr<ui::Renderer>()> make_renderer;
+  // What the windows of the process share; none: each makes its own.
+  ui::ProcessDrawing* process = nullptr;
 };
 
 // One picture of kiv-snapshots as the window shows it once it has settled

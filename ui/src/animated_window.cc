@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ui/src/drawing.h"
+#include "ui/src/shadow.h"
 #include "ui/src/software_pass.h"
 
 namespace kiv::ui {
@@ -278,18 +279,7 @@ std::vector<PixelRect> damage_rects(const AnimatedWindow& w, PointF o, double no
                 saturate_i32(std::ceil((r.x + r.w) * s) + b),
                 saturate_i32(std::ceil((r.y + r.h) * s) + b + down)};
     p = {std::max(p.left, 0), std::max(p.top, 0), std::min(p.right, pw), std::min(p.bottom, ph)};
-    if (p.empty()) continue;
-    for (auto it = list.begin(); it != list.end();) {
-      if (overlaps(p, *it)) {
-        p = {std::min(p.left, it->left), std::min(p.top, it->top), std::max(p.right, it->right),
-             std::max(p.bottom, it->bottom)};
-        list.erase(it);
-        it = list.begin();
-      } else {
-        ++it;
-      }
-    }
-    list.push_back(p);
+    if (!p.empty()) add_merged(list, p);
   }
   return list;
 }
@@ -368,7 +358,7 @@ PaintOutcome paint_window(AnimatedWindow& w, Canvas& canvas, Presenter& presente
   PaintOutcome outcome = PaintOutcome::kFailed;
   const PixelView frame = canvas.renderer().pixels();
   if (drawn && !frame.empty()) {
-    shadow_whole_surface(soft, frame, shadow_radius(w.scale), shadow_offset(w.scale),
+    shadow_whole_surface(soft.shadow, frame, shadow_radius(w.scale), shadow_offset(w.scale),
                          palette.shadow_strength);
     presenter.present(frame, position, alpha);
     outcome = PaintOutcome::kFull;

@@ -23,21 +23,28 @@ std::string layout_key(std::string_view text, const Font& font) {
 }  // namespace
 
 Canvas::Canvas(std::unique_ptr<Renderer> renderer, TextEngine& text, GlyphSource& glyphs,
-               Waiter waiter)
+               Waiter waiter, ProcessDrawing* shared)
     : renderer_(std::move(renderer)),
       text_(text),
       glyphs_(glyphs),
       waiter_(waiter),
-      scale_(std::numeric_limits<float>::quiet_NaN()) {}
+      shared_(shared),
+      scale_(std::numeric_limits<float>::quiet_NaN()) {
+  software_.shadow.scratch.pool = shared_;
+}
+
+Canvas::~Canvas() {
+  if (shared_) give_back(software_.shadow);
+}
 
 bool Canvas::begin_frame(std::int32_t w, std::int32_t h, float scale) {
   if (w != width_ || h != height_) {
-    software_.alpha_valid = false;
+    software_.shadow.valid = false;
     width_ = w;
     height_ = h;
   }
   if (!(scale == scale_)) {
-    software_.alpha_valid = false;
+    software_.shadow.valid = false;
     scale_ = scale;
     mascot_.tinted.clear();
   }
@@ -66,6 +73,9 @@ const BitmapEntry* Canvas::glyph_bitmap(std::string_view key, std::uint32_t size
   }
   const auto failed_key = std::make_pair(std::string(key), size);
   if (failed_.contains(failed_key)) return nullptr;
+  if (shared_) {
+    if (FrameList frames = shared_->frames(key, size)) return add_entry(key, size, std::move(frames));
+  }
   std::optional<GlyphResult> result = glyphs_.take(key, size);
   if (!result) {
     glyphs_.request(key, size, waiter_);
@@ -77,6 +87,7 @@ const BitmapEntry* Canvas::glyph_bitmap(std::string_view key, std::uint32_t size
     failed_.insert(failed_key);
     return nullptr;
   }
+  if (shared_) shared_->keep_frames(key, size, result->frames);
   return add_entry(key, size, std::move(result->frames));
 }
 

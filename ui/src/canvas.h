@@ -1,6 +1,6 @@
 // The per-window drawing state: the renderer and its surface, the text
 // layout cache, the bitmap cache of glyphs and images, the mascot's mask and
-// tinted bitmaps, and the software pass's saved frame and alpha plane.
+// tinted bitmaps, and the software pass's saved frame and kept shadow.
 //
 // Owned by its window and used only on the window's UI thread. The renderer
 // is the canvas's own; the text engine and the glyph source are shared by
@@ -21,7 +21,9 @@
 #include "core/src/base/result.h"
 #include "ui/src/glyph_source.h"
 #include "ui/src/image.h"
+#include "ui/src/process_drawing.h"
 #include "ui/src/renderer.h"
+#include "ui/src/shadow.h"
 #include "ui/src/text_engine.h"
 
 namespace kiv::ui {
@@ -43,7 +45,7 @@ struct BitmapEntry {
 using TintedBitmaps = std::vector<std::pair<std::uint32_t, BitmapRef>>;
 
 struct MascotResources {
-  std::optional<MascotMask> mask;
+  std::shared_ptr<const MascotMask> mask;
   TintedBitmaps tinted;  // for the window's renderer
   // The software pass renders mascots offscreen, on a target that grows to
   // the largest box needed and is remade when the scale changes.
@@ -54,32 +56,21 @@ struct MascotResources {
   std::uint32_t target_tinted_width = 0;  // the mask width target_tinted was made for
 };
 
-// The blur of the last whole-surface shadow and what it was made from: the
-// alpha bytes of the content, the surface's size and the blur radius. The
-// offset and the opacity are applied when it is laid under, so they are not
-// part of it. Frames that only move content inside an unchanged outline
-// leave the alpha bytes alone and lay this blur under again.
-struct ShadowCache {
-  std::vector<std::uint8_t> source;
-  std::vector<float> blurred;
-  std::int32_t width = 0, height = 0, radius = 0;
-  bool valid = false;
-  std::uint64_t blurs = 0;  // whole-surface blurs made, for tests
-};
-
 struct SoftwareSurface {
   std::optional<ImageFrame> idle_frame;  // the surface as the static pass left it
-  std::vector<float> alpha;              // alpha / 255 of the last full frame
-  std::int32_t alpha_width = 0, alpha_height = 0;
-  bool alpha_valid = false;
-  std::vector<float> scratch_a, scratch_b;  // of the blur
-  ShadowCache shadow;
+  ShadowCache shadow;                    // the alpha plane of the last frame, blurred
 };
 
 class Canvas {
  public:
+  // `shared`, when given, is the process's drawing, which outlives the
+  // canvas: it has the mascot masks and glyph frames made for earlier
+  // windows and lends the shadow's buffers, which the canvas gives back.
   Canvas(std::unique_ptr<Renderer> renderer, TextEngine& text, GlyphSource& glyphs,
-         Waiter waiter = kNoWaiter);
+         Waiter waiter = kNoWaiter, ProcessDrawing* shared = nullptr);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
 
   Renderer& renderer() { return *renderer_; }
   // The scale the surface was last set up at (NaN before the first frame).
@@ -88,7 +79,7 @@ class Canvas {
   float dpi_scale() const { return scale_ == scale_ ? scale_ : 1.0f; }
 
   // Sets the surface up for a frame of w x h pixels at `scale`: a new size
-  // or scale invalidates the alpha plane; a new scale also releases the
+  // or scale invalidates the kept shadow; a new scale also releases the
   // tinted mascot bitmaps, which carry it.
   bool begin_frame(std::int32_t w, std::int32_t h, float scale);
   bool end_frame() { return renderer_->end_frame(); }
@@ -101,9 +92,9 @@ class Canvas {
   core::Result<LaidOutText> layout_text_or_space(std::string_view text, const Font& font);
   size_t layout_cache_size() const { return layouts_.size(); }
 
-  // The bitmaps of (key, pixel size): from this canvas's cache, else from a
-  // finished result of the glyph source, else asked for (the window is told
-  // when it is ready). A failed result is remembered and not asked for again
+  // The bitmaps of (key, pixel size): from this canvas's cache, else from
+  // the frames the process's drawing keeps, else from a finished result of
+  // the glyph source, else asked for (the window is told when it is ready). A failed result is remembered and not asked for again
   // until forget_failed_glyphs (called when the window hides), so a missing
   // file cannot make the window render and repaint in a loop.
   const BitmapEntry* glyph_bitmap(std::string_view key, std::uint32_t size);
@@ -116,6 +107,7 @@ class Canvas {
 
   MascotResources& mascot() { return mascot_; }
   SoftwareSurface& software() { return software_; }
+  ProcessDrawing* process_drawing() { return shared_; }
 
  private:
   const BitmapEntry* add_entry(std::string_view key, std::uint32_t size, FrameList frames);
@@ -124,6 +116,7 @@ class Canvas {
   TextEngine& text_;
   GlyphSource& glyphs_;
   Waiter waiter_;
+  ProcessDrawing* shared_;
   float scale_;
   std::int32_t width_ = 0, height_ = 0;
   std::unordered_map<std::string, LaidOutText> layouts_;

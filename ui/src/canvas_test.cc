@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ui/src/canvas.h"
+#include "ui/src/drawing.h"
+#include "ui/src/process_drawing.h"
+#include "ui/src/shadow.h"
 #include "ui/src/testing/recording_renderer.h"
 #include "ui/src/testing/scenes.h"
 
@@ -94,18 +97,72 @@ TEST_F(CanvasTest, FramesWhoseBitmapsFailAreLeftOut) {
   EXPECT_EQ(entry->frames->size(), 3u);  // kept for the software pass
 }
 
-TEST_F(CanvasTest, ANewSurfaceSizeOrScaleInvalidatesTheAlphaPlane) {
+TEST_F(CanvasTest, ANewSurfaceSizeOrScaleInvalidatesTheKeptShadow) {
   ASSERT_TRUE(canvas.begin_frame(10, 10, 1));
-  canvas.software().alpha_valid = true;
+  canvas.software().shadow.valid = true;
   ASSERT_TRUE(canvas.begin_frame(10, 10, 1));
-  EXPECT_TRUE(canvas.software().alpha_valid);
+  EXPECT_TRUE(canvas.software().shadow.valid);
   ASSERT_TRUE(canvas.begin_frame(12, 10, 1));
-  EXPECT_FALSE(canvas.software().alpha_valid);
-  canvas.software().alpha_valid = true;
+  EXPECT_FALSE(canvas.software().shadow.valid);
+  canvas.software().shadow.valid = true;
   canvas.mascot().tinted.emplace_back(1, nullptr);
   ASSERT_TRUE(canvas.begin_frame(12, 10, 1.5f));
-  EXPECT_FALSE(canvas.software().alpha_valid);
+  EXPECT_FALSE(canvas.software().shadow.valid);
   EXPECT_TRUE(canvas.mascot().tinted.empty());
+}
+
+// A window made after another in the same process takes what the first
+// made: the frames it took from the glyph source, the mascot's mask and,
+// once the first has gone, its shadow's buffers.
+TEST(ProcessDrawingTest, ALaterWindowFindsWhatAnEarlierOneMade) {
+  ProcessDrawing drawing;
+  FakeTextEngine text;
+  testing::TableGlyphSource glyphs;
+  glyphs.table["sticker-love.png"] = testing::solid_frames(1, 8, 8);
+  glyphs.table["sticker-gone.png"] = {};  // fails
+  const auto window = [&] {
+    auto canvas = std::make_unique<Canvas>(std::make_unique<RecordingRenderer>(), text, glyphs, 1, &drawing);
+    EXPECT_TRUE(canvas->begin_frame(40, 30, 1));
+    std::vector<std::uint8_t> px(40 * 30 * 4, 255);
+    shadow_whole_surface(canvas->software().shadow, {px.data(), 40, 30}, 2, 1, 0.5f);
+    return canvas;
+  };
+  std::unique_ptr<Canvas> first = window();
+  ASSERT_TRUE(first->glyph_bitmap("sticker-love.png", 8));
+  EXPECT_FALSE(first->glyph_bitmap("sticker-gone.png", 8));
+  ASSERT_TRUE(ensure_mascot_mask(*first, 30));
+  const std::uint8_t* plane = first->software().shadow.alpha.data();
+  first.reset();
+
+  std::unique_ptr<Canvas> second = window();
+  EXPECT_EQ(second->software().shadow.alpha.data(), plane);
+  ASSERT_TRUE(second->glyph_bitmap("sticker-love.png", 8));
+  EXPECT_FALSE(second->glyph_bitmap("sticker-gone.png", 8));
+  // Asked once for the picture, twice for the failure.
+  EXPECT_EQ(glyphs.requests.size(), 3u);
+  ASSERT_TRUE(ensure_mascot_mask(*second, 30));
+  EXPECT_EQ(second->mascot().mask, drawing.mascot_mask(30));
+}
+
+TEST(ProcessDrawingTest, BuffersComeBackTheSmallestThatFitsWithinTheBudget) {
+  ProcessDrawing drawing;
+  std::vector<std::uint8_t> small(100), large(1000);
+  const std::uint8_t* small_data = small.data();
+  const std::uint8_t* large_data = large.data();
+  drawing.give(std::move(large));
+  drawing.give(std::move(small));
+  EXPECT_EQ(drawing.take_bytes(50).data(), small_data);
+  const std::vector<std::uint8_t> taken = drawing.take_bytes(600);
+  EXPECT_EQ(taken.data(), large_data);
+  EXPECT_EQ(taken.size(), 600u);
+  EXPECT_NE(drawing.take_bytes(600).data(), large_data);  // taken already: made anew
+  // Past the budget the oldest go.
+  std::vector<std::uint16_t> first(ProcessDrawing::kBufferBudget / 2), second(ProcessDrawing::kBufferBudget / 2);
+  const std::uint16_t* second_data = second.data();
+  drawing.give(std::move(first));
+  drawing.give(std::move(second));
+  EXPECT_EQ(drawing.take_words(10).data(), second_data);
+  EXPECT_EQ(drawing.take_words(10).size(), 10u);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ void draw_mascot_item(Canvas& canvas, const MascotContent& mascot, const RectF& 
   const float scale = canvas.dpi_scale();
   const std::uint32_t width = pixel_size(rect.w, scale);
   MascotResources& res = canvas.mascot();
-  if (!ensure_mascot_mask(res, width)) return;
+  if (!ensure_mascot_mask(canvas, width)) return;
   const BitmapRef bitmap = tinted_mascot(canvas.renderer(), *res.mask, res.tinted, mascot.color, scale);
   if (!bitmap) return;
   draw_mascot(canvas.renderer(), *bitmap, res.mask->width, res.mask->height, rect, pose, opacity);
@@ -253,14 +253,17 @@ std::uint32_t pixel_size(float dips, float scale) {
   return px >= 4294967295.0 ? 0xFFFFFFFFu : std::uint32_t(px);
 }
 
-bool ensure_mascot_mask(MascotResources& mascot, std::uint32_t width) {
+bool ensure_mascot_mask(Canvas& canvas, std::uint32_t width) {
+  MascotResources& mascot = canvas.mascot();
   if (mascot.mask && mascot.mask->width == width) return true;
   mascot.tinted.clear();
   mascot.mask.reset();
-  auto mask = load_mascot_mask(width);
-  if (!mask) return false;
-  mascot.mask = std::move(*mask);
-  return true;
+  if (ProcessDrawing* shared = canvas.process_drawing()) {
+    mascot.mask = shared->mascot_mask(width);
+  } else if (core::Result<MascotMask> mask = load_mascot_mask(width)) {
+    mascot.mask = std::make_shared<const MascotMask>(std::move(*mask));
+  }
+  return mascot.mask != nullptr;
 }
 
 BitmapRef tinted_mascot(Renderer& renderer, const MascotMask& mask, TintedBitmaps& list,

@@ -78,10 +78,11 @@ std::uint32_t mascot_color_key(const Color& color);
 // glyphs, images and mascot masks are asked for at.
 std::uint32_t pixel_size(float dips, float scale);
 
-// Makes sure the canvas's mascot mask is `width` pixels wide; a new mask
-// releases the tinted bitmaps made from the old one. False when the mask
-// cannot be made (the mascot is then not drawn).
-bool ensure_mascot_mask(MascotResources& mascot, std::uint32_t width);
+// Makes sure the canvas's mascot mask is `width` pixels wide, the one the
+// process's drawing shares when there is one; a new mask releases the
+// tinted bitmaps made from the old one. False when the mask cannot be made
+// (the mascot is then not drawn).
+bool ensure_mascot_mask(Canvas& canvas, std::uint32_t width);
 
 // The bitmap of the mask in a colour from `list`, made on `renderer` at
 // `scale` when missing; none when it cannot be made.

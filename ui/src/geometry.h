@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace kiv::ui {
 
@@ -76,6 +77,22 @@ inline bool overlaps(const PixelRect& a, const PixelRect& b) {
 inline PixelRect intersect(const PixelRect& a, const PixelRect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
           std::min(a.bottom, b.bottom)};
+}
+
+// Appends `r` to a list of rectangles, first grown to the union with every
+// one it overlaps, which leave the list.
+inline void add_merged(std::vector<PixelRect>& list, PixelRect r) {
+  for (auto it = list.begin(); it != list.end();) {
+    if (overlaps(r, *it)) {
+      r = {std::min(r.left, it->left), std::min(r.top, it->top), std::max(r.right, it->right),
+           std::max(r.bottom, it->bottom)};
+      list.erase(it);
+      it = list.begin();
+    } else {
+      ++it;
+    }
+  }
+  list.push_back(r);
 }
 
 // A value as a 32-bit integer: NaN gives 0, values beyond the range saturate.

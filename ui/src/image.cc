@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <mutex>
 
 #include "core/src/base/file_io.h"
 #include "core/src/base/le_bytes.h"
@@ -89,11 +90,30 @@ core::Result<std::vector<ImageFrame>> decode_image(const std::filesystem::path& 
   return frames;
 }
 
+namespace {
+
+// The built-in picture, decoded once for the process (it never changes); a
+// failure is not kept, so a later call tries again.
+core::Result<std::shared_ptr<const ImageFrame>> mascot_picture() {
+  static std::mutex mutex;
+  static std::shared_ptr<const ImageFrame> picture;
+  std::lock_guard lock(mutex);
+  if (!picture) {
+    auto frames = decode_image_bytes(core::embedded::mascot_png(), {});
+    if (!frames) return frames.take_error();
+    if (frames->empty()) return core::Error::invalid("the mascot picture is empty");
+    picture = std::make_shared<const ImageFrame>(std::move(frames->front()));
+  }
+  return picture;
+}
+
+}  // namespace
+
 core::Result<MascotMask> load_mascot_mask(std::uint32_t width) {
-  auto frames = decode_image_bytes(core::embedded::mascot_png(), {});
-  if (!frames) return frames.take_error();
-  if (frames->empty() || width == 0) return core::Error::invalid("the mascot picture is empty");
-  const ImageFrame& picture = frames->front();
+  auto decoded = mascot_picture();
+  if (!decoded) return decoded.take_error();
+  if (width == 0) return core::Error::invalid("the mascot picture is empty");
+  const ImageFrame& picture = **decoded;
   const std::uint32_t height = scaled_width(picture.height, picture.width, width);
   const ImageFrame scaled = scale_area_average(picture, width, height);
   return MascotMask{width, height, alpha_plane(scaled.pixels, 4)};

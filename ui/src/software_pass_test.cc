@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <tuple>
 
+#include "ui/src/shadow.h"
 #include "ui/src/software_pass.h"
 #include "ui/src/testing/recording_renderer.h"
+#include "ui/src/testing/reference_shadow.h"
 #include "ui/src/testing/scenes.h"
 
 namespace kiv::ui {
@@ -11,23 +15,65 @@ namespace {
 
 using testing::RecordingRenderer;
 
-TEST(BoxBlur, IsTheMeanOfTheWindowWithZerosOutside) {
-  std::mt19937 random(7);
-  const std::int32_t w = 23, h = 9;
-  std::vector<float> source(size_t(w) * h), target(source.size());
-  for (float& v : source) v = float(random() % 1000) / 1000.0f;
-  for (const bool horizontal : {true, false}) {
-    for (const std::int32_t r : {1, 3, 30}) {
-      box_blur(source.data(), target.data(), w, h, r, horizontal);
-      for (std::int32_t y = 0; y < h; ++y) {
-        for (std::int32_t x = 0; x < w; ++x) {
-          double sum = 0;
-          for (std::int32_t k = -r; k <= r; ++k) {
-            const std::int32_t xx = horizontal ? x + k : x, yy = horizontal ? y : y + k;
-            if (xx >= 0 && xx < w && yy >= 0 && yy < h) sum += source[size_t(yy) * w + xx];
-          }
-          ASSERT_NEAR(target[size_t(y) * w + x], sum / (2 * r + 1), 1e-5) << x << "," << y;
-        }
+// A plane of alpha bytes with cards, soft edges and noise.
+std::vector<std::uint8_t> busy_alpha(std::int32_t w, std::int32_t h, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint8_t> alpha(size_t(w) * h, 0);
+  for (std::int32_t y = 0; y < h; ++y) {
+    for (std::int32_t x = 0; x < w; ++x) {
+      std::uint8_t& a = alpha[size_t(y) * w + x];
+      if (x > w / 5 && x < w * 3 / 5 && y > h / 6 && y < h * 4 / 5) a = 255;
+      if (random() % 7 == 0) a = std::uint8_t(random());
+    }
+  }
+  return alpha;
+}
+
+// The float blur of the old shadow: three box blurs each way.
+std::vector<float> float_blur(const std::vector<std::uint8_t>& alpha, std::int32_t w, std::int32_t h,
+                              std::int32_t r) {
+  std::vector<float> a(alpha.size()), b(alpha.size());
+  for (size_t i = 0; i < a.size(); ++i) a[i] = alpha[i] / 255.0f;
+  for (int pass = 0; pass < 3; ++pass) {
+    testing::reference_box_blur(a.data(), b.data(), w, h, r, true);
+    testing::reference_box_blur(b.data(), a.data(), w, h, r, false);
+  }
+  return a;
+}
+
+TEST(ShadowBlur, StaysWithinHalfALevelOfTheFloatBlur) {
+  for (const auto& [w, h, r] : {std::tuple{61, 37, 1}, {61, 37, 3}, {90, 70, 10}, {40, 200, 30}}) {
+    const std::vector<std::uint8_t> alpha = busy_alpha(w, h, unsigned(r));
+    std::vector<std::uint16_t> blurred(alpha.size());
+    ShadowScratch scratch;
+    blur_alpha(alpha.data(), w, h, r, {0, 0, w, h}, blurred.data(), scratch);
+    const std::vector<float> reference = float_blur(alpha, w, h, r);
+    const float full = shadow_full_value(r);
+    float worst = 0;
+    for (size_t i = 0; i < alpha.size(); ++i) {
+      worst = std::max(worst, std::abs(blurred[i] / full - reference[i]) * 255);
+    }
+    EXPECT_LT(worst, 0.5f) << w << "x" << h << " r" << r;
+  }
+}
+
+TEST(ShadowBlur, APartGivesExactlyTheValuesOfTheWhole) {
+  const std::int32_t w = 97, h = 83, r = 6;
+  const std::vector<std::uint8_t> alpha = busy_alpha(w, h, 3);
+  ShadowScratch scratch;
+  std::vector<std::uint16_t> whole(alpha.size());
+  blur_alpha(alpha.data(), w, h, r, {0, 0, w, h}, whole.data(), scratch);
+  const PixelRect parts[] = {{0, 0, 1, 1},     {40, 30, 41, 31}, {0, 0, 20, 83},   {77, 60, 97, 83},
+                             {10, 50, 90, 53}, {30, 5, 36, 80},  {-5, -5, 200, 9}, {50, 20, 50, 40}};
+  for (const PixelRect& part : parts) {
+    std::vector<std::uint16_t> out(alpha.size(), 7);
+    blur_alpha(alpha.data(), w, h, r, part, out.data(), scratch);
+    const PixelRect in = intersect(part, {0, 0, w, h});
+    for (std::int32_t y = 0; y < h; ++y) {
+      for (std::int32_t x = 0; x < w; ++x) {
+        const bool inside = x >= in.left && x < in.right && y >= in.top && y < in.bottom;
+        const size_t i = size_t(y) * w + x;
+        ASSERT_EQ(out[i], inside ? whole[i] : 7) << part.left << "," << part.top << " at " << x << "," << y;
       }
     }
   }
@@ -45,8 +91,8 @@ std::vector<std::uint8_t> line_surface(std::int32_t w, std::int32_t h, std::int3
 TEST(DropShadow, ALineCastsAShadowThreeRadiiEachSideMovedDown) {
   const std::int32_t w = 40, h = 60, row = 20, radius = 2, offset = 3;
   std::vector<std::uint8_t> px = line_surface(w, h, row);
-  std::vector<float> a, b;
-  drop_shadow({px.data(), w, h}, radius, offset, 1.0f, a, b);
+  ShadowCache cache;
+  shadow_whole_surface(cache, {px.data(), w, h}, radius, offset, 1.0f);
   const auto alpha = [&](std::int32_t y) { return px[(size_t(y) * w + w / 2) * 4 + 3]; };
   const std::int32_t centre = row + offset;
   EXPECT_EQ(alpha(centre - 3 * radius - 1), 0);
@@ -58,8 +104,9 @@ TEST(DropShadow, ALineCastsAShadowThreeRadiiEachSideMovedDown) {
   EXPECT_EQ(px[(size_t(centre) * w + w / 2) * 4], 0);  // colour stays: the shadow is black
 
   std::vector<std::uint8_t> untouched = line_surface(w, h, row);
-  drop_shadow({untouched.data(), w, h}, radius, offset, 0.0f, a, b);
+  shadow_whole_surface(cache, {untouched.data(), w, h}, radius, offset, 0.0f);
   EXPECT_EQ(untouched, line_surface(w, h, row));
+  EXPECT_FALSE(cache.valid);
 }
 
 // A window of w x h: an opaque card with a half-covered rim inside
@@ -79,7 +126,7 @@ std::vector<std::uint8_t> card_surface(std::int32_t w, std::int32_t h, const Pix
   return px;
 }
 
-TEST(ShadowWholeSurface, ReusesTheBlurOnlyWhileTheAlphaSizeAndRadiusStay) {
+TEST(ShadowWholeSurface, BlursAgainOnlyAsFarAsTheChangedAlphaReaches) {
   const std::int32_t w = 70, h = 50;
   struct Step {
     const char* what;
@@ -88,39 +135,35 @@ TEST(ShadowWholeSurface, ReusesTheBlurOnlyWhileTheAlphaSizeAndRadiusStay) {
     std::int32_t band, radius, offset;
     float opacity;
     bool forget;
-    std::uint64_t blurs;  // made so far
+    std::uint64_t blurs;           // made so far
+    std::uint64_t blurred_pixels;  // by this step
   };
+  const std::uint64_t all = std::uint64_t(w) * h, wider = std::uint64_t(w + 1) * h;
   const Step steps[] = {
-      {"first frame", w, {8, 6, 60, 40}, 10, 3, 2, 0.45f, false, 1},
-      {"selection moves", w, {8, 6, 60, 40}, 20, 3, 2, 0.45f, false, 1},
-      {"offset and opacity", w, {8, 6, 60, 40}, 20, 3, 4, 0.14f, false, 1},
-      {"outline narrows", w, {8, 6, 52, 40}, 20, 3, 4, 0.14f, false, 2},
-      {"one rim pixel", w, {8, 6, 52, 41}, 20, 3, 4, 0.14f, false, 3},
-      {"radius", w, {8, 6, 52, 41}, 20, 5, 4, 0.14f, false, 4},
-      {"wider surface, same card", w + 1, {8, 6, 52, 41}, 20, 5, 4, 0.14f, false, 5},
-      {"hidden and shown", w + 1, {8, 6, 52, 41}, 20, 5, 4, 0.14f, true, 6},
+      {"first frame", w, {8, 6, 60, 40}, 10, 3, 2, 0.45f, false, 1, all},
+      {"selection moves", w, {8, 6, 60, 40}, 20, 3, 2, 0.45f, false, 1, 0},
+      {"offset and opacity", w, {8, 6, 60, 40}, 20, 3, 4, 0.14f, false, 1, 0},
+      // Columns 51 to 59 of rows 6 to 39 changed: they reach 9 further.
+      {"outline narrows", w, {8, 6, 52, 40}, 20, 3, 4, 0.14f, false, 2, 27 * 49},
+      // Columns 8 to 51 of rows 39 and 40: 0 to 60 of rows 30 to 49.
+      {"one rim pixel", w, {8, 6, 52, 41}, 20, 3, 4, 0.14f, false, 3, 61 * 20},
+      {"radius", w, {8, 6, 52, 41}, 20, 5, 4, 0.14f, false, 4, all},
+      {"wider surface, same card", w + 1, {8, 6, 52, 41}, 20, 5, 4, 0.14f, false, 5, wider},
+      {"hidden and shown", w + 1, {8, 6, 52, 41}, 20, 5, 4, 0.14f, true, 6, wider},
   };
-  SoftwareSurface soft;
-  std::vector<float> a, b;
+  ShadowCache cache;
   for (const Step& s : steps) {
-    if (s.forget) soft.shadow.valid = false;
+    if (s.forget) cache.valid = false;
     std::vector<std::uint8_t> cached = card_surface(s.width, h, s.card, s.band, s.band + 8);
     std::vector<std::uint8_t> fresh = cached;
-    shadow_whole_surface(soft, {cached.data(), s.width, h}, s.radius, s.offset, s.opacity);
-    drop_shadow({fresh.data(), s.width, h}, float(s.radius), s.offset, s.opacity, a, b);
+    const std::uint64_t pixels_before = cache.blurred_pixels;
+    shadow_whole_surface(cache, {cached.data(), s.width, h}, s.radius, s.offset, s.opacity);
+    ShadowCache new_cache;
+    shadow_whole_surface(new_cache, {fresh.data(), s.width, h}, s.radius, s.offset, s.opacity);
     EXPECT_EQ(cached, fresh) << s.what;
-    EXPECT_EQ(soft.shadow.blurs, s.blurs) << s.what;
+    EXPECT_EQ(cache.blurs, s.blurs) << s.what;
+    EXPECT_EQ(cache.blurred_pixels - pixels_before, s.blurred_pixels) << s.what;
   }
-  // Without a shadow the plane is still filled and the kept blur stays.
-  std::vector<std::uint8_t> plain = card_surface(w, h, {0, 0, 10, 10}, 0, 0);
-  const std::vector<std::uint8_t> before = plain;
-  shadow_whole_surface(soft, {plain.data(), w, h}, 5, 4, 0);
-  EXPECT_EQ(plain, before);
-  EXPECT_EQ(soft.alpha[0], 128 / 255.0f);
-  EXPECT_EQ(soft.alpha[size_t(w) * 5 + 5], 1.0f);
-  std::vector<std::uint8_t> again = card_surface(w + 1, h, {8, 6, 52, 41}, 30, 38);
-  shadow_whole_surface(soft, {again.data(), w + 1, h}, 5, 4, 0.14f);
-  EXPECT_EQ(soft.shadow.blurs, 6u);
 }
 
 struct SoftwarePass : ::testing::Test {
@@ -177,7 +220,7 @@ TEST_F(SoftwarePass, RedoingTheShadowInPartsMatchesTheWhole) {
   set_up(w, h, idle);
   draw_scene(canvas, entries, std::nullopt, 0.45f);  // everywhere: builds the alpha plane
   const std::vector<std::uint8_t> whole = surface();
-  ASSERT_TRUE(canvas.software().alpha_valid);
+  ASSERT_TRUE(canvas.software().shadow.valid);
   const std::vector<PixelRect> damage = {{40, 20, 80, 60}};
   draw_scene(canvas, entries, damage, 0.45f);
   EXPECT_EQ(surface(), whole);

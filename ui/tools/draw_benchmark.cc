@@ -1,6 +1,7 @@
 // Figures of the drawing path, at scales 1 and 2: a full paint of a
 // nine-row candidate list with its shadow, an idle frame that recomposes one
-// mascot over the saved frame, and the drop shadow of a 520 x 420 surface.
+// mascot over the saved frame, and the whole shadow of a 520 x 420 surface
+// blurred from scratch.
 // Prints the median and the 99th percentile of each.
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "ui/src/cairo/cairo_glyph_renderer.h"
 #include "ui/src/cairo/cairo_renderer.h"
 #include "ui/src/cairo/pango_text_engine.h"
+#include "ui/src/shadow.h"
 #include "ui/src/software_pass.h"
 #include "ui/tools/demo_scenes.h"
 
@@ -71,9 +73,10 @@ int main() {
     for (std::int32_t y = 20; y < h - 20; ++y) {
       for (std::int32_t x = 20; x < w - 20; ++x) pixels[(size_t(y) * w + x) * 4 + 3] = 255;
     }
-    std::vector<float> a, b;
-    report("drop_shadow 520 x 420 px", scale, 300, [&](int) {
-      drop_shadow({pixels.data(), w, h}, 5 * scale, shadow_offset(scale), 0.14f, a, b);
+    ShadowCache cache;
+    report("whole shadow 520 x 420 px", scale, 300, [&](int) {
+      cache.valid = false;  // blurred anew each time
+      shadow_whole_surface(cache, {pixels.data(), w, h}, shadow_radius(scale), shadow_offset(scale), 0.14f);
     });
   }
   return 0;

@@ -8,6 +8,7 @@
 #include "core/src/base/unicode.h"
 #include "core/src/insights/days.h"
 #include "core/src/insights/insights.h"
+#include "core/src/insights/tally.h"
 #include "core/src/records/stats.h"
 
 namespace kiv::app {
@@ -114,10 +115,15 @@ Reply insights(CommandContext& ctx) {
   const core::Stats stats = read_stats(**state);
   AppInsights answer;
   core::InsightsInput input;
-  input.entries = newest_entries(**state, kInsightsEntries);
   input.daily = ordered_days(stats, answer.total_words);
-  input.today = today_of(**state);
-  const core::InsightsReport report = core::insights_report(input, (*state)->now());
+  // The newest entries one by one, each text read once.
+  core::InsightsTally tally(core::InsightsTally::Order::kNewestFirst);
+  if (core::HistoryStore* store = (*state)->history_store()) {
+    store->visit_newest(kInsightsEntries, [&tally](const core::HistoryRow& r) {
+      tally.add(r.started, r.ended, r.app_id, r.text, r.id);
+    });
+  }
+  const core::InsightsReport report = tally.report(input.daily, core::local_day((*state)->now()));
 
   answer.wpm = report.wpm;
   answer.speed_level = report.speed_level;

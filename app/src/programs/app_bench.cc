@@ -282,7 +282,7 @@ void bench_data_commands(size_t calls, size_t entries) {
   print("summary (a year of stats.json)", calls, bench.time_calls("summary", {"{}"}, calls), 5);
   char what[64];
   std::snprintf(what, sizeof what, "insights (%zu entries)", entries);
-  print(what, 20, bench.time_calls("insights", {"{}"}, 20), 500);
+  print(what, 20, bench.time_calls("insights", {"{}"}, 20), 100);
   fs::remove_all(folder.parent_path());
 }
 

@@ -20,7 +20,7 @@ const build = resolve(values.build);
 process.env.KIV_PAGE_HOST ??= join(build, 'app/src/programs/kiv-page-host');
 process.env.KIV_PAGE_DIST ??= join(build, 'app/src/window/page');
 process.env.KIV_TEST_TMP ??= join(build, 'test-tmp');
-const { openWindow, siteBase, startBrowser, startPageHost } = await import('../tests/harness.mjs');
+const { openWindow, startBrowser, startPageHost } = await import('../tests/harness.mjs');
 
 // What the harness ends when a test ends, ended here when the run does.
 const cleanups = [];
@@ -102,16 +102,14 @@ async function screenSwitches(browser) {
 
 try {
   const host = await startPageHost(run);
-  const browser = await startBrowser(run);
-  // Unrouted: the page asks for nothing but the host, and a routed request
-  // would time the driver, not the window.
-  // The account corner's avatar frame alone is answered here, as the
-  // maker's site would, without leaving the machine.
-  const { context, page } = await openWindow(run, host, {
-    browser,
-    routed: false,
-    beforeOpen: (c) => c.route(`${siteBase}/**`, (r) => r.fulfill({ contentType: 'text/html', body: '<!doctype html><title>avatar</title>' })),
-  });
+  // No route at all: with one route, even for another site, the driver
+  // holds every request of the page until it lets it go (playwright pauses
+  // them all and matches them itself), a millisecond or more on each round
+  // trip that the window never pays. The browser resolves no host instead,
+  // so nothing leaves the machine: the account corner's avatar frame, the
+  // one thing the page asks of the maker's site, fails at once.
+  const browser = await startBrowser(run, ['--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1']);
+  const { context, page } = await openWindow(run, host, { browser, routed: false });
 
   const paints = [];
   let contentful = true;

@@ -15,7 +15,7 @@ core::Result<SnapshotBackend> snapshot_backend(const std::filesystem::path& inst
   SnapshotBackend backend;
   backend.text = std::move(*text);
   backend.glyphs = std::make_unique<ui::CairoGlyphRenderer>(std::move(*glyph_text), install_dir);
-  backend.make_renderer = [] { return std::make_unique<ui::CairoRenderer>(); };
+  backend.make_renderer = [process = backend.process.get()] { return std::make_unique<ui::CairoRenderer>(process); };
   return backend;
 }
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/src/base/file_io.h"
@@ -45,6 +46,15 @@ constexpr const char* kListFiltered =
 constexpr const char* kListAll =
     "SELECT id, started, ended, app_id, app_name, text FROM entries ORDER BY ended DESC LIMIT ?1 "
     "OFFSET ?2";
+// The rows newer than the (?1 + 1)-th newest, or all of them when there
+// are no more than ?1: the cut comes from the index alone, the rows from a
+// scan of the table (NOT INDEXED: a range on the index would look every row
+// up in the table again).
+constexpr const char* kNewest =
+    "WITH cut AS MATERIALIZED (SELECT ended, id FROM entries ORDER BY ended DESC, id DESC LIMIT 1 "
+    "OFFSET ?1)\n"
+    "SELECT id, started, ended, app_id, app_name, text FROM entries NOT INDEXED\n"
+    "WHERE NOT EXISTS (SELECT 1 FROM cut) OR (ended, id) > (SELECT ended, id FROM cut)";
 
 // One prepared statement, finalised when it goes out of scope.
 class Statement {
@@ -91,31 +101,58 @@ void run_ignoring_failure(sqlite3* db, const char* sql) {
   (void)st.run();
 }
 
-std::optional<std::string> text_column(sqlite3_stmt* stmt, int column) {
-  if (sqlite3_column_type(stmt, column) != SQLITE_TEXT) return std::nullopt;
-  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  const int size = sqlite3_column_bytes(stmt, column);
-  std::string value(bytes == nullptr ? "" : std::string_view(bytes, static_cast<size_t>(size)));
-  if (!is_valid_utf8(value)) return std::nullopt;
-  return value;
+// is_valid_utf8, quicker over what typed texts are mostly made of: ASCII
+// and the Bangla block (E0 A6 or A7 and a continuation byte, all valid)
+// are stepped over without decoding.
+bool valid_text(std::string_view s) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  for (size_t i = 0; i < s.size();) {
+    if (byte(i) < 0x80) {
+      ++i;
+    } else if (byte(i) == 0xE0 && i + 2 < s.size() && (byte(i + 1) == 0xA6 || byte(i + 1) == 0xA7) &&
+               (byte(i + 2) & 0xC0) == 0x80) {
+      i += 3;
+    } else {
+      return is_valid_utf8(s.substr(i));
+    }
+  }
+  return true;
 }
 
-std::optional<double> number_column(sqlite3_stmt* stmt, int column) {
-  const int type = sqlite3_column_type(stmt, column);
-  if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
-  return sqlite3_column_double(stmt, column);
+// The row at the statement's cursor, its texts valid until the next step;
+// none when a column holds another type or text that is not UTF-8. Each
+// column is fetched once and read as a value: every column call takes the
+// statement's checks again, which a year of rows feels.
+std::optional<HistoryRow> row_view(sqlite3_stmt* stmt) {
+  const auto number = [](sqlite3_value* v) -> std::optional<double> {
+    const int type = sqlite3_value_type(v);
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
+    return sqlite3_value_double(v);
+  };
+  const auto text = [](sqlite3_value* v) -> std::optional<std::string_view> {
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int size = sqlite3_value_bytes(v);
+    const std::string_view value = bytes == nullptr ? "" : std::string_view(bytes, static_cast<size_t>(size));
+    if (!valid_text(value)) return std::nullopt;
+    return value;
+  };
+  sqlite3_value* id = sqlite3_column_value(stmt, 0);
+  if (sqlite3_value_type(id) != SQLITE_INTEGER) return std::nullopt;
+  const auto started = number(sqlite3_column_value(stmt, 1));
+  const auto ended = number(sqlite3_column_value(stmt, 2));
+  const auto app_id = text(sqlite3_column_value(stmt, 3));
+  const auto app_name = text(sqlite3_column_value(stmt, 4));
+  const auto typed = text(sqlite3_column_value(stmt, 5));
+  if (!started || !ended || !app_id || !app_name || !typed) return std::nullopt;
+  return HistoryRow{sqlite3_value_int64(id), *started, *ended, *app_id, *app_name, *typed};
 }
 
 std::optional<HistoryEntry> read_row(sqlite3_stmt* stmt) {
-  if (sqlite3_column_type(stmt, 0) != SQLITE_INTEGER) return std::nullopt;
-  auto started = number_column(stmt, 1);
-  auto ended = number_column(stmt, 2);
-  auto app_id = text_column(stmt, 3);
-  auto app_name = text_column(stmt, 4);
-  auto text = text_column(stmt, 5);
-  if (!started || !ended || !app_id || !app_name || !text) return std::nullopt;
-  return HistoryEntry{sqlite3_column_int64(stmt, 0), *started, *ended, std::move(*app_id),
-                      std::move(*app_name), std::move(*text)};
+  const std::optional<HistoryRow> r = row_view(stmt);
+  if (!r) return std::nullopt;
+  return HistoryEntry{r->id, r->started, r->ended, std::string(r->app_id), std::string(r->app_name),
+                      std::string(r->text)};
 }
 
 bool is_busy(int rc) {
@@ -247,6 +284,16 @@ std::vector<HistoryEntry> HistoryStore::entries(std::string_view query, int64_t 
     if (auto row = read_row(st.get())) rows.push_back(std::move(*row));
   }
   return rows;
+}
+
+void HistoryStore::visit_newest(int64_t limit, const std::function<void(const HistoryRow&)>& visit) {
+  std::lock_guard lock(mutex_);
+  Statement st(db_.get(), kNewest);
+  // A negative limit takes every row, as LIMIT does.
+  st.integer(1, limit < 0 ? std::numeric_limits<int64_t>::max() : limit);
+  while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
+    if (const std::optional<HistoryRow> row = row_view(st.get())) visit(*row);
+  }
 }
 
 bool HistoryStore::moved() {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,16 @@
 struct sqlite3;
 
 namespace kiv::core {
+
+// One row as visit_newest hands it out: its texts are valid during the call.
+struct HistoryRow {
+  int64_t id = 0;
+  double started = 0.0;
+  double ended = 0.0;
+  std::string_view app_id;
+  std::string_view app_name;
+  std::string_view text;
+};
 
 class HistoryStore {
  public:
@@ -56,6 +67,14 @@ class HistoryStore {
   // rows whose text or application name holds it literally; ASCII letters
   // match regardless of case. Rows that do not read are left out.
   std::vector<HistoryEntry> entries(std::string_view query, int64_t limit, int64_t offset);
+  // The rows entries("", limit, 0) gives, one at a time and in no
+  // particular order, without a list of records: for a caller that reads a
+  // year of history at once (the insights). One statement finds them
+  // without the index's lookup of every row: it takes the (limit + 1)-th
+  // newest (by `ended`, then id, as the index orders them) from the index
+  // alone and scans the table for the rows after it. `visit` runs under
+  // the store's lock and must not call the store.
+  void visit_newest(int64_t limit, const std::function<void(const HistoryRow&)>& visit);
   // Whether the database file was deleted, renamed or moved since the open:
   // the connection then writes into a file nobody will read again.
   bool moved();

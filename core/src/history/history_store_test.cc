@@ -213,6 +213,36 @@ TEST(HistoryStore, RowsThatDoNotReadAreLeftOut) {
   EXPECT_EQ(store->count(), 6);
 }
 
+TEST(HistoryStore, VisitNewestGivesTheListingsRows) {
+  const fs::path file = testing::scratch_folder() / "history.sqlite";
+  auto store = open_store(file);
+  ASSERT_TRUE(store);
+  // Out of order by `ended`, ties broken by id, and rows that do not read,
+  // one of which (a text for `ended`) sorts as the newest of all.
+  for (const double ended : {5.0, 2.0, 9.0, 5.0, 7.5, 1.0, 9.0, 5.0, 3.0}) {
+    store->add(entry(ended, "at " + std::to_string(ended)));
+  }
+  {
+    RawDb raw(file);
+    raw.exec("INSERT INTO entries (started, ended, app_id, app_name, text) VALUES "
+             "(1, 'soon', 'a', 'A', 'text for a time'), (1, 6, 'a', 'A', CAST(X'C328' AS TEXT))");
+  }
+  store->add(entry(4, "last added"));
+  for (const int64_t limit : {0, 1, 2, 3, 5, 11, 12, 100, -1}) {
+    std::vector<HistoryEntry> visited;
+    store->visit_newest(limit, [&](const HistoryRow& r) {
+      visited.push_back({r.id, r.started, r.ended, std::string(r.app_id), std::string(r.app_name),
+                         std::string(r.text)});
+    });
+    // In the listing's order: newest first, equal times by id.
+    std::sort(visited.begin(), visited.end(), [](const HistoryEntry& a, const HistoryEntry& b) {
+      return a.ended != b.ended ? a.ended > b.ended : a.id > b.id;
+    });
+    EXPECT_EQ(visited, store->entries("", limit, 0)) << limit;
+  }
+  EXPECT_EQ(store->entries("", 3, 0).size(), 2u);  // the text time took a place
+}
+
 #ifndef _WIN32
 // Windows refuses to delete a file SQLite holds open.
 TEST(HistoryStore, KnowsWhenItsFileWasDeleted) {

@@ -1,8 +1,10 @@
 #include "core/src/insights/days.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <vector>
 
 #include "core/src/base/os.h"
@@ -76,6 +78,40 @@ year_month_day local_day(std::chrono::system_clock::time_point now) {
 uint32_t local_hour(int64_t unix_seconds) {
   const std::optional<std::tm> tm = os::local_time(static_cast<std::time_t>(unix_seconds));
   return tm ? static_cast<uint32_t>(tm->tm_hour) : 0;
+}
+
+int64_t whole_seconds(double t) {
+  if (std::isnan(t)) return 0;
+  if (t >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (t <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(t);
+}
+
+std::optional<int64_t> LocalHours::offset_at(int64_t hour) {
+  const auto [it, added] = offsets_.try_emplace(hour);
+  if (!added) return it->second;
+  const int64_t t = hour * 3600;
+  if (const std::optional<std::tm> tm = os::local_time(static_cast<std::time_t>(t))) {
+    const year_month_day day{std::chrono::year(tm->tm_year + 1900),
+                             std::chrono::month(static_cast<unsigned>(tm->tm_mon + 1)),
+                             std::chrono::day(static_cast<unsigned>(tm->tm_mday))};
+    const int64_t local = int64_t(sys_days{day}.time_since_epoch().count()) * 86400 +
+                          tm->tm_hour * 3600 + tm->tm_min * 60 + tm->tm_sec;
+    it->second = local - t;
+  }
+  return it->second;
+}
+
+uint32_t LocalHours::hour(int64_t t) {
+  // Far from today's calendar (and from overflow) every time is asked.
+  constexpr int64_t kNear = int64_t(1) << 40;
+  if (t <= -kNear || t >= kNear) return local_hour(t);
+  const int64_t hour = t >= 0 ? t / 3600 : -((-t + 3599) / 3600);
+  const std::optional<int64_t> offset = offset_at(hour);
+  if (!offset || offset != offset_at(hour + 1)) return local_hour(t);
+  const int64_t local = t + *offset;
+  const int64_t in_day = ((local % 86400) + 86400) % 86400;
+  return static_cast<uint32_t>(in_day / 3600);
 }
 
 uint32_t current_streak(const DailyWords& daily, year_month_day today) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace kiv::core {
 
@@ -24,6 +25,23 @@ std::chrono::year_month_day local_day(std::chrono::system_clock::time_point now)
 // The local hour (0 to 23) of a Unix time, with the offset in force at that
 // instant; 0 for a time the calendar cannot hold.
 uint32_t local_hour(int64_t unix_seconds);
+
+// Unix seconds cut to whole ones towards zero: NaN gives 0, values beyond
+// the 64-bit range are held at its ends.
+int64_t whole_seconds(double unix_seconds);
+
+// local_hour for many times: the zone's offset is looked up once for each
+// hour of UTC time and used for the times in it, as long as the hours on
+// either side of it start with the same offset (else local_hour answers).
+// One thread at a time.
+class LocalHours {
+ public:
+  uint32_t hour(int64_t unix_seconds);
+
+ private:
+  std::optional<int64_t> offset_at(int64_t hour);
+  std::unordered_map<int64_t, std::optional<int64_t>> offsets_;  // by UTC hour
+};
 
 // Both streaks count the days whose key parse_day reads and whose count is
 // not 0; other keys are skipped.

@@ -91,13 +91,6 @@ std::vector<TopWord> top_of(const std::map<std::string, uint64_t, std::less<>>& 
   return words;
 }
 
-int64_t whole_seconds(double t) {
-  if (std::isnan(t)) return 0;
-  if (t >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-  if (t <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(t);
-}
-
 struct Unit {
   uint64_t size;
   std::string_view singular;
@@ -224,27 +217,6 @@ std::optional<uint32_t> busiest_hour(std::span<const HistoryEntry> entries) {
     if (hours[h] && (!best || *hours[h] > *hours[*best])) best = h;
   }
   return best;
-}
-
-InsightsReport insights_report(const InsightsInput& input,
-                               std::chrono::system_clock::time_point now) {
-  std::optional<std::chrono::year_month_day> today;
-  if (input.today) today = parse_day(*input.today);
-  if (!today) today = local_day(now);
-
-  InsightsReport report;
-  const std::span<const HistoryEntry> entries = input.entries;
-  report.categories = category_summaries(entries);
-  report.words = count_bangla_english_words(entries);
-  report.wpm = words_per_minute(entries);
-  report.speed_level = speed_level(report.wpm);
-  const auto counts = bangla_word_counts(entries);
-  report.top_words = top_of(counts, kReportTopWords);
-  report.unique_words = counts.size();
-  report.busiest_hour = busiest_hour(entries);
-  report.current_streak = current_streak(input.daily, *today);
-  report.longest_streak = longest_streak(input.daily);
-  return report;
 }
 
 InsightsRecord insights_record(const InsightsReport& report) {

@@ -83,6 +83,7 @@ struct InsightsReport {
 };
 
 // `now` stands for today when the input names no day (or no real one).
+// Made by one pass of an InsightsTally (tally.cc).
 InsightsReport insights_report(const InsightsInput& input, std::chrono::system_clock::time_point now);
 
 // The JSON form of the report, its keys in byte order: {"apps","bangla",

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "core/src/base/json.h"
+#include "core/src/history/history_store.h"
 #include "core/src/insights/days.h"
+#include "core/src/insights/tally.h"
 #include "core/src/testing/time_zone.h"
 
 namespace kiv::core {
@@ -240,6 +244,108 @@ TEST(Insights, ReportOfAFewEntries) {
   EXPECT_EQ(report["english"], 2);
   EXPECT_EQ(report["uniqueWords"], 3);
   EXPECT_EQ(report["topWords"][0], (nlohmann::json{{"count", 2}, {"word", "আমি"}}));
+}
+
+// A year of typing: Bangla words with their punctuation and signs, English
+// words, numbers, emoji and the white space of many keyboards, in
+// applications of every category written in any case, at any hour.
+std::vector<HistoryEntry> year_of_typing(size_t count) {
+  std::mt19937 random(2024);
+  const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
+  const char* consonants[] = {"ক", "খ", "গ", "চ", "জ", "ত", "দ", "ন", "প", "ব", "ম", "র", "ল", "স", "হ", "ড়", "য়"};
+  const char* vowels[] = {"", "া", "ি", "ী", "ু", "ে", "ো", "ৌ", "্"};
+  const char* marks[] = {"", "", "", "।", ",", "!", "?", "॥", "…", "\u200C", "\u200D"};
+  const char* english[] = {"hello", "don't", "Ωmega", "meeting", "OK", "naïve", "e-mail", "x"};
+  const char* others[] = {"123", "৪২", "😀", "❤️", "“", "”", "(", "--", "٣", "Ⅻ", "#"};
+  const char* spaces[] = {" ", " ", " ", "  ", "\t", "\n", "\u00A0", "\u2003", "\u3000"};
+  const char* apps[] = {"notepad.exe", "WINWORD.EXE", "winword.exe", "chrome.exe", "WhatsApp.exe",
+                        "slack", "Outlook.exe", "ChatGPT.exe", "my-claude-notes", "foomail",
+                        "com.apple.Notes", "kivtool", "", "Telegram.exe", "msedge.exe"};
+  std::vector<HistoryEntry> entries;
+  double t = 1704067200.25;  // 2024-01-01
+  for (size_t i = 0; i < count; ++i) {
+    std::string text;
+    const int words = int(random() % 14);
+    for (int w = 0; w < words; ++w) {
+      if (w) text += pick(spaces);
+      const unsigned kind = random() % 10;
+      if (kind < 6) {
+        if (random() % 9 == 0) text += pick(others);
+        const int syllables = 1 + int(random() % 3);
+        for (int k = 0; k < syllables; ++k) text += std::string(pick(consonants)) + pick(vowels);
+        text += pick(marks);
+      } else if (kind < 8) {
+        text += pick(english);
+        if (random() % 4 == 0) text += pick(marks);
+      } else {
+        text += pick(others);
+      }
+    }
+    if (random() % 20 == 0) text = pick(spaces) + text + pick(spaces);
+    t += double(random() % 600) + (random() % 2 ? 0.5 : 0.0);  // ties now and then
+    const double duration = double(random() % 90) / 3.0;
+    entries.push_back(HistoryEntry{0, t - duration, t, pick(apps), "App", text});
+  }
+  return entries;
+}
+
+// The report as the figure functions give it, each over every entry.
+InsightsReport figures_of(const std::vector<HistoryEntry>& entries, const InsightsInput& input) {
+  InsightsReport r;
+  r.categories = category_summaries(entries);
+  r.words = count_bangla_english_words(entries);
+  r.wpm = words_per_minute(entries);
+  r.speed_level = speed_level(r.wpm);
+  r.top_words = top_words(entries, kReportTopWords);
+  r.unique_words = unique_bangla_words(entries);
+  r.busiest_hour = busiest_hour(entries);
+  r.current_streak = current_streak(input.daily, *parse_day(*input.today));
+  r.longest_streak = longest_streak(input.daily);
+  return r;
+}
+
+TEST(InsightsTally, AYearOfHistoryGivesWhatTheFigureFunctionsGive) {
+  // Summer time moves the busiest hour of the entries between March and
+  // October.
+  ScopedTimeZone tz("CET-1CEST,M3.5.0,M10.5.0/3");
+  auto store = HistoryStore::open(std::nullopt);
+  ASSERT_TRUE(store.ok());
+  for (const HistoryEntry& e : year_of_typing(100000)) (*store)->add(e);
+  InsightsInput input;
+  input.today = "2024-12-31";
+  input.daily = {{"2024-12-30", 40}, {"2024-12-31", 2}, {"2024-06-01", 9}};
+
+  InsightsTally tally(InsightsTally::Order::kNewestFirst);
+  (*store)->visit_newest(100000, [&](const HistoryRow& r) {
+    tally.add(r.started, r.ended, r.app_id, r.text, r.id);
+  });
+  const InsightsReport streamed = tally.report(input.daily, *parse_day(*input.today));
+  input.entries = (*store)->entries("", 100000, 0);
+  ASSERT_EQ(input.entries.size(), 100000u);
+  const InsightsReport listed = insights_report(input, kNow);
+  const InsightsReport figures = figures_of(input.entries, input);
+  EXPECT_EQ(write_insights_report(listed), write_insights_report(figures));
+  EXPECT_EQ(write_insights_report(streamed), write_insights_report(figures));
+  EXPECT_GT(figures.words.bangla, 100000u);
+  EXPECT_GT(figures.words.english, 50000u);
+  EXPECT_GT(figures.wpm, 0u);
+}
+
+TEST(InsightsTally, LocalHoursAgreeWithLocalHourAcrossTheZonesChanges) {
+  const char* zones[] = {kUtc, kDhaka, "IST-5:30", "NPT-5:45", "CET-1CEST,M3.5.0,M10.5.0/3",
+                         "EST5EDT,M3.2.0,M11.1.0", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0"};
+  for (const char* zone : zones) {
+    ScopedTimeZone tz(zone);
+    LocalHours hours;
+    for (int64_t t = 1704067200 - 86400; t < 1735689600; t += 1799) {
+      ASSERT_EQ(hours.hour(t), local_hour(t)) << zone << " at " << t;
+    }
+    for (const int64_t t : {int64_t(0), int64_t(-1), int64_t(-3600), int64_t(-86401),
+                            int64_t(1) << 41, -(int64_t(1) << 50), std::numeric_limits<int64_t>::min(),
+                            std::numeric_limits<int64_t>::max()}) {
+      EXPECT_EQ(hours.hour(t), local_hour(t)) << zone << " at " << t;
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ui/src/cairo/cairo_glyph_renderer.h"
 #include "ui/src/cairo/cairo_renderer.h"
 #include "ui/src/cairo/pango_text_engine.h"
+#include "ui/src/process_drawing.h"
 
 namespace kiv::tsf {
 
@@ -63,6 +64,8 @@ struct Shared {
   std::shared_ptr<candidate::ClipboardHistory> history;
   // The windows' clock, read by their timers and animations on every thread.
   core::SystemMonotonicClock clock;
+  // What the windows of every thread share for drawing.
+  ui::ProcessDrawing drawing;
 };
 
 // One thread's windows and what they draw with; the windows go first.
@@ -77,9 +80,9 @@ class X11Popups final : public ThreadPopups {
         glyphs_(renderer_,
                 [this](ui::Waiter waiter) { screen_->post(waiter, candidate::AppMessage::kGlyphsReady, 0); }),
         popups_(candidate::PopupConfig{
-            *screen_, *text_, glyphs_, [] { return std::make_unique<ui::CairoRenderer>(); }, shared->clock, stopwatch_,
+            *screen_, *text_, glyphs_, [shared] { return std::make_unique<ui::CairoRenderer>(&shared->drawing); }, shared->clock, stopwatch_,
             shared->install_dir, [shared] { return shared->registry && system_apps_dark(*shared->registry); },
-            candidate::extras_panel_layouter(shared->history, shared->install_dir), {}}),
+            candidate::extras_panel_layouter(shared->history, shared->install_dir), {}, &shared->drawing}),
         pump_(ComRef<Pump>::adopt(new Pump(screen_.get(), &popups_))) {
     if (SimHost* host = shared_->link->host()) host->set_window_pump(pump_.get());
   }

@@ -14,6 +14,7 @@
 #include "tsf/src/refresh.h"
 #include "tsf/src/win32/platform_win32.h"
 #include "tsf/src/window_popups.h"
+#include "ui/src/process_drawing.h"
 #include "ui/src/win32/dwrite_text_engine.h"
 
 namespace kiv::tsf::win32 {
@@ -46,6 +47,8 @@ struct Shared {
   std::shared_ptr<const core::RegistryMirror> registry;
   std::shared_ptr<candidate::ClipboardHistory> history;
   std::unique_ptr<candidate::ThreadedGlyphSource> glyphs;
+  // What the windows of every thread share for drawing.
+  ui::ProcessDrawing drawing;
 };
 
 // One UI thread's windows. Members go in reverse order: the windows first,
@@ -64,7 +67,8 @@ class LayeredPopups final : public ThreadPopups {
             [this](candidate::WindowId window) {
               const double dpi = screen_.dpi(window);
               shared_->glyphs->warm_up(std::uint32_t(std::lround(candidate::kEmojiCellSize * dpi / 96)));
-            }}) {}
+            },
+            &shared->drawing}) {}
   candidate::PopupWindows& windows() override { return popups_; }
 
  private:

@@ -39,7 +39,14 @@ class CairoBitmap final : public Bitmap {
 
 CairoRenderer::~CairoRenderer() {
   if (cr_) cairo_destroy(cr_);
+  release_surface();
+}
+
+void CairoRenderer::release_surface() {
   if (surface_) cairo_surface_destroy(surface_);
+  surface_ = nullptr;
+  if (pool_) pool_->give(std::move(bytes_));
+  bytes_ = {};
 }
 
 bool CairoRenderer::begin_frame(std::int32_t width, std::int32_t height, float scale) {
@@ -49,11 +56,16 @@ bool CairoRenderer::begin_frame(std::int32_t width, std::int32_t height, float s
   }
   if (width <= 0 || height <= 0 || !(scale > 0)) return false;
   if (!surface_ || width != width_ || height != height_) {
-    if (surface_) cairo_surface_destroy(surface_);
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    release_surface();
+    if (pool_) {
+      bytes_ = pool_->take_bytes(size_t(width) * size_t(height) * 4);
+      surface_ = cairo_image_surface_create_for_data(bytes_.data(), CAIRO_FORMAT_ARGB32, width, height,
+                                                     width * 4);
+    } else {
+      surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(surface_);
-      surface_ = nullptr;
+      release_surface();
       width_ = height_ = 0;
       return false;
     }
@@ -288,7 +300,7 @@ void CairoRenderer::draw_bitmap(const Bitmap& bitmap, const RectF& dest, float o
 }
 
 std::unique_ptr<Renderer> CairoRenderer::create_offscreen() {
-  return std::make_unique<CairoRenderer>();
+  return std::make_unique<CairoRenderer>(pool_);
 }
 
 namespace {

@@ -9,16 +9,20 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/src/base/result.h"
 #include "ui/src/image.h"
+#include "ui/src/process_drawing.h"
 #include "ui/src/renderer.h"
 
 namespace kiv::ui {
 
 class CairoRenderer final : public Renderer {
  public:
-  CairoRenderer() = default;
+  // With `pool` (the process's drawing, which outlives the renderer) the
+  // surface's bytes come from it and go back to it.
+  explicit CairoRenderer(ProcessDrawing* pool = nullptr) : pool_(pool) {}
   ~CairoRenderer() override;
   CairoRenderer(const CairoRenderer&) = delete;
   CairoRenderer& operator=(const CairoRenderer&) = delete;
@@ -50,6 +54,10 @@ class CairoRenderer final : public Renderer {
   void ellipse_path(PointF centre, float rx, float ry);
   void set_color(const Color& color);
 
+  void release_surface();
+
+  ProcessDrawing* pool_;
+  std::vector<std::uint8_t> bytes_;  // the surface's, when it came from the pool
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   std::int32_t width_ = 0, height_ = 0;
