@@ -67,16 +67,14 @@ list(APPEND KIV_WINE_TESTS
 #                           socket (win32/single_instance_win32_test.cc
 #                           tests the named mutex and message window)
 #   kiv_app_commands_test   system_commands_test.cc (the stand-in Windows
-#                           of scripts); dictation_commands_test.cc (the
-#                           fake worker is a Linux program)
+#                           of scripts); dictation_commands_test.cc (it
+#                           plants the fake worker as a symbolic link,
+#                           which wine cannot make, and sets variables
+#                           through POSIX setenv)
 #   kiv_app_clipboard_test  folder_clipboard_test.cc: the folder clipboard
 #                           of Linux (win32/png_wic_test.cc reads the PNG
 #                           back through WIC in place of libpng)
 #   kiv_update_test         /proc's process list
-#   kiv_dictation_test      launcher_test.cc, worker_test.cc,
-#                           worker_runs_test.cc: they run the fake worker,
-#                           a Linux program, and count what it leaves in
-#                           /proc and to waitpid
 #   kiv_online_test         flock_named_locks_test.cc (win32/
 #                           mutex_named_locks_test.cc tests the mutexes)
 #   kiv_ui_cairo_test       cairo and pango, the drawing's Linux stand-ins

@@ -4,6 +4,7 @@
 
 #include "core/src/base/file_io.h"
 #include "core/src/base/json.h"
+#include "core/src/base/os.h"
 #include "core/src/testing/scratch_folder.h"
 #include "dictation/src/config_file.h"
 #include "dictation/src/testing/fake_worker.h"
@@ -29,10 +30,10 @@ TEST_F(WorkerRuns, TheCatalogListsTheInstalledModels) {
   core::testing::write(home / "models" / "ggml-large-v3-turbo-q5_0.bin", "");
   Config config;
   config.model = "turbo";
-  ::setenv("KIV_DICTATION_HOME", home.c_str(), 1);
+  core::os::set_environment_variable("KIV_DICTATION_HOME", core::path_to_utf8(home));
   ASSERT_TRUE(save_config(config, core::process_environment()).ok());
   auto catalog = run_catalog(*launcher_, testing::fake_worker(), 10s);
-  ::unsetenv("KIV_DICTATION_HOME");
+  core::os::set_environment_variable("KIV_DICTATION_HOME", std::nullopt);
   ASSERT_TRUE(catalog.ok()) << catalog.error().detail;
   auto value = core::json::parse(*catalog);
   ASSERT_TRUE(value.ok()) << *catalog;
@@ -62,16 +63,15 @@ TEST_F(WorkerRuns, AHungCatalogIsEnded) {
 TEST_F(WorkerRuns, MissingWorker) {
   auto catalog = run_catalog(*launcher_, dir_ / "kiv-dictation", 10s);
   ASSERT_FALSE(catalog.ok());
-  EXPECT_EQ(catalog.error().detail,
-            "Dictation worker unavailable: No such file or directory (os error 2)");
+  EXPECT_EQ(catalog.error().detail, "Dictation worker unavailable: " + testing::missing_program_text());
   auto job = run_model_job(*launcher_, dir_ / "kiv-dictation", {"download", "small"},
                            [](const Event&) {});
   ASSERT_FALSE(job.ok());
-  EXPECT_EQ(job.error().detail, "No such file or directory (os error 2)");
+  EXPECT_EQ(job.error().detail, testing::missing_program_text());
 }
 
 TEST_F(WorkerRuns, AModelJobPassesEventsOnAndAnswersTheExitCode) {
-  ::setenv("FAKE_DICTATION_LOG", (dir_ / "starts.jsonl").c_str(), 1);
+  core::os::set_environment_variable("FAKE_DICTATION_LOG", core::path_to_utf8(dir_ / "starts.jsonl"));
   ScopedScript script(dir_ / "script.txt",
                       {"emit {\"type\":\"status\",\"message\":\"50%\"}", "emit junk",
                        "emit {\"type\":\"error\",\"message\":\"A\"}",
@@ -79,7 +79,7 @@ TEST_F(WorkerRuns, AModelJobPassesEventsOnAndAnswersTheExitCode) {
   std::vector<Event> events;
   auto job = run_model_job(*launcher_, testing::fake_worker(), {"import", "turbo", "/x y/m.bin"},
                            [&](const Event& e) { events.push_back(e); });
-  ::unsetenv("FAKE_DICTATION_LOG");
+  core::os::set_environment_variable("FAKE_DICTATION_LOG", std::nullopt);
   ASSERT_TRUE(job.ok()) << job.error().detail;
   EXPECT_EQ(*job, 1);
   EXPECT_EQ(events, (std::vector<Event>{StatusEvent{"50%"}, ErrorEvent{"A"}, ErrorEvent{"B"}}));

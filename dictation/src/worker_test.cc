@@ -1,15 +1,17 @@
 #include "dictation/src/worker.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
+#endif
 
 #include <chrono>
 #include <thread>
 
 #include "core/src/base/file_io.h"
 #include "core/src/base/json.h"
+#include "core/src/base/os.h"
 #include "core/src/testing/scratch_folder.h"
 #include "dictation/src/testing/fake_worker.h"
 
@@ -116,19 +118,19 @@ TEST_F(WorkerTest, AFloodOrBrokenTextEndsWithTheError) {
 
 TEST_F(WorkerTest, StartsWithRecordInTheHostsFolderAndEnvironment) {
   const fs::path log = dir_ / "starts.jsonl";
-  ::setenv("FAKE_DICTATION_LOG", log.c_str(), 1);
-  ::setenv("KIV_DICTATION_HOME", "/some/home", 1);
+  core::os::set_environment_variable("FAKE_DICTATION_LOG", core::path_to_utf8(log));
+  core::os::set_environment_variable("KIV_DICTATION_HOME", "/some/home");
   run({kResult});
-  ::unsetenv("FAKE_DICTATION_LOG");
-  ::unsetenv("KIV_DICTATION_HOME");
+  core::os::set_environment_variable("FAKE_DICTATION_LOG", std::nullopt);
+  core::os::set_environment_variable("KIV_DICTATION_HOME", std::nullopt);
   auto start = core::json::parse(core::read_text_file(log).value_or(""));
   ASSERT_TRUE(start.ok()) << start.error().detail;
   const core::json::Value* argv = start->find("argv");
   ASSERT_NE(argv, nullptr);
   ASSERT_EQ(argv->items.size(), 2u);
-  EXPECT_EQ(argv->items[0].string, testing::fake_worker().string());
+  EXPECT_EQ(argv->items[0].string, core::path_to_utf8(testing::fake_worker()));
   EXPECT_EQ(argv->items[1].string, "record");
-  EXPECT_EQ(start->find("cwd")->string, fs::current_path().string());
+  EXPECT_EQ(start->find("cwd")->string, core::path_to_utf8(fs::current_path()));
   EXPECT_EQ(start->find("home")->string, "/some/home");
 }
 
@@ -146,40 +148,40 @@ TEST_F(WorkerTest, StopAfterTheWorkerHasGoneIsSilent) {
   std::unique_ptr<Worker> worker = spawn({"exit 0"});
   ASSERT_TRUE(worker);
   EXPECT_EQ(collect_all(*worker), std::vector<Event>{kStopped});
-  // Once the worker has exited, its input has no reader: a write would raise SIGPIPE.
+  // Once the worker has exited, its input has no reader: on Linux a write
+  // would raise SIGPIPE (Windows has no such signal).
   worker->send_stop();
   worker->send_stop();
+#ifndef _WIN32
   sigset_t pending;
   ::sigpending(&pending);
   EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+#endif
   EXPECT_TRUE(worker->poll_events().empty());
 }
 
 TEST_F(WorkerTest, ReleaseEndsARecordingWorkerAndWhatItStarted) {
-  // Orphans come to this process, so the grandchild's end can be seen.
-  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const testing::ScopedSubreaper subreaper;
   const testing::ProcessCounts before = testing::process_counts();
   const fs::path pid_file = dir_ / "grandchild.pid";
   for (const char* tail : {"wait-stop", "sleep 100000"}) {
     std::unique_ptr<Worker> worker = spawn({"spawn-grandchild " + pid_file.string(), kRecording, tail});
     ASSERT_TRUE(worker);
     wait_for<RecordingEvent>(*worker);
-    const pid_t grandchild = std::stoi(core::read_text_file(pid_file).value_or(""));
+    const long grandchild = std::stol(core::read_text_file(pid_file).value_or("0"));
+    ASSERT_GT(grandchild, 0);
     worker->send_stop();  // the sleeping worker ignores it
     worker->release();
     EXPECT_TRUE(worker->poll_events().empty());
-    const std::optional<int> status = testing::reap_within(grandchild, 5s);
-    ASSERT_TRUE(status) << tail << ": the grandchild still runs";
-    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << tail;
+    EXPECT_TRUE(testing::killed_within(grandchild, 5s)) << tail << ": the grandchild still runs";
     worker.reset();
     EXPECT_TRUE(testing::no_children()) << tail;
     EXPECT_EQ(testing::process_counts(), before) << tail;
   }
-  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST_F(WorkerTest, AWorkerThatExitsTakesWhatItLeftHoldingItsOutputAlong) {
-  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const testing::ScopedSubreaper subreaper;
   const fs::path pid_file = dir_ / "grandchild.pid";
   for (const char* last : {kResult.c_str(), "exit 3"}) {
     SCOPED_TRACE(last);
@@ -189,12 +191,10 @@ TEST_F(WorkerTest, AWorkerThatExitsTakesWhatItLeftHoldingItsOutputAlong) {
     ASSERT_TRUE(worker->reader_finished()) << "the output stayed open";
     const Event final = last == kResult ? Event{ResultEvent{"ami", "আমি", std::nullopt}} : kStopped;
     EXPECT_EQ(events, (std::vector<Event>{RecordingEvent{}, final}));
-    const pid_t grandchild = std::stoi(core::read_text_file(pid_file).value_or(""));
-    const std::optional<int> status = testing::reap_within(grandchild, 5s);
-    ASSERT_TRUE(status) << "the grandchild still runs";
-    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+    const long grandchild = std::stol(core::read_text_file(pid_file).value_or("0"));
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(testing::killed_within(grandchild, 5s)) << "the grandchild still runs";
   }
-  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST_F(WorkerTest, ManyDictationsLeakNothingAndNeverMixEvents) {
@@ -230,12 +230,11 @@ TEST_F(WorkerTest, AMissingProgramGivesTheSystemsText) {
   const testing::ProcessCounts before = testing::process_counts();
   auto missing = spawn_worker(*launcher_, dir_ / "no-such-worker");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().detail,
-            "Dictation worker unavailable: No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error().detail, "Dictation worker unavailable: " + testing::missing_program_text());
   core::testing::write(dir_ / "not-a-program", "text");
   auto refused = spawn_worker(*launcher_, dir_ / "not-a-program");
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().detail, "Dictation worker unavailable: Permission denied (os error 13)");
+  EXPECT_EQ(refused.error().detail, "Dictation worker unavailable: " + testing::not_a_program_text());
   EXPECT_TRUE(testing::no_children());
   EXPECT_EQ(testing::process_counts(), before);
 }

@@ -17,7 +17,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include "core/src/base/utf.h"
+#include "core/src/base/win32/wide.h"
 #endif
 
 namespace {
@@ -64,12 +64,7 @@ int child_main(const std::vector<std::string>& args) {
 int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
-  std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) {
-    const std::wstring arg(argv[i]);
-    args.push_back(kiv::core::utf16_to_utf8(std::u16string(arg.begin(), arg.end())));
-  }
-  return child_main(args);
+  return child_main(kiv::core::utf8_arguments(argc, argv));
 }
 #else
 int main(int argc, char** argv) { return child_main(std::vector<std::string>(argv, argv + argc)); }

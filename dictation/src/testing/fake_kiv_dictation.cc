@@ -1,5 +1,6 @@
 // fake-kiv-dictation: a stand-in for the worker program kiv-dictation, for
-// tests and for trying dictation on Linux.
+// tests (on Linux and, built as a Windows program, under wine) and for
+// trying dictation on Linux.
 //
 //   fake-kiv-dictation record | catalog | download ID | import ID PATH
 //
@@ -7,14 +8,15 @@
 // arguments, one command a line ("#" starts a comment):
 //   emit TEXT             TEXT and a line feed on standard output
 //   emit-noeol TEXT       TEXT alone
-//   emit-clock            a status event whose message is the monotonic
+//   emit-clock            a status event whose message is the steady
 //                         clock in nanoseconds (for latency figures)
 //   bytes HEX             raw bytes, such as "ff fe 0a"
 //   sleep MS              pause
 //   wait-stop [MS]        read standard input until a line "stop" (or its
 //                         end), at most MS milliseconds when given
 //   spawn-grandchild FILE start a process that sleeps for ever, holding
-//                         standard output, and write its id to FILE
+//                         standard output, and write its id to FILE (on
+//                         Windows this program again, "--hold-output")
 //   stderr TEXT           TEXT and a line feed on standard error
 //   flood N               N bytes of "x" with no line feed
 //   exit N                end with exit code N (the script's end: 0)
@@ -24,26 +26,28 @@
 //
 // With FAKE_DICTATION_LOG naming a file, each start appends one JSON line
 // to it: {"argv":[...],"cwd":"...","home":"..." or null,"pid":N}.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/src/base/file_io.h"
 #include "core/src/base/json.h"
+#include "core/src/base/os.h"
 #include "core/src/platform/user_folder.h"
 #include "dictation/src/config_file.h"
 #include "dictation/src/event.h"
+#include "dictation/src/testing/fake_worker_streams.h"
+
+#ifdef _WIN32
+#include "core/src/base/win32/wide.h"
+#endif
 
 namespace {
 
@@ -51,29 +55,18 @@ namespace fs = std::filesystem;
 namespace json = kiv::core::json;
 using namespace kiv::dictation;
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
+using kiv::dictation::testing::InputRead;
+using kiv::dictation::testing::Stream;
+using kiv::dictation::testing::write_stream;
 
-void emit_line(std::string_view text) { write_all(1, std::string(text) + "\n"); }
+void emit_line(std::string_view text) { write_stream(Stream::kOutput, std::string(text) + "\n"); }
 
-void sleep_ms(long ms) {
-  timespec t{ms / 1000, (ms % 1000) * 1000000};
-  while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
-  }
-}
+void sleep_ms(long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 long now_ms() {
-  timespec t{};
-  ::clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000 + t.tv_nsec / 1000000;
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count());
 }
 
 // Reads standard input until a line "stop", its end, or `limit_ms` (-1: none).
@@ -81,19 +74,13 @@ void wait_stop(long limit_ms) {
   std::string line;
   const long deadline = limit_ms < 0 ? 0 : now_ms() + limit_ms;
   for (;;) {
-    int timeout = -1;
+    long left = -1;
     if (limit_ms >= 0) {
-      timeout = static_cast<int>(deadline - now_ms());
-      if (timeout <= 0) return;
+      left = deadline - now_ms();
+      if (left <= 0) return;
     }
-    pollfd in{0, POLLIN, 0};
-    const int ready = ::poll(&in, 1, timeout);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return;
     char c;
-    const ssize_t n = ::read(0, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (kiv::dictation::testing::read_input_byte(c, left) != InputRead::kByte) return;
     if (c != '\n') {
       line += c;
       continue;
@@ -105,11 +92,9 @@ void wait_stop(long limit_ms) {
 }
 
 void spawn_grandchild(const fs::path& pid_file) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    for (;;) ::pause();
+  if (const std::optional<long> pid = kiv::dictation::testing::start_output_holder()) {
+    (void)kiv::core::replace_file(pid_file, std::to_string(*pid));
   }
-  if (pid > 0) (void)kiv::core::replace_file(pid_file, std::to_string(pid));
 }
 
 std::string hex_bytes(std::string_view hex) {
@@ -142,32 +127,31 @@ bool run_command(std::string_view line, int& code) {
   if (word == "emit") {
     emit_line(rest);
   } else if (word == "emit-noeol") {
-    write_all(1, rest);
+    write_stream(Stream::kOutput, rest);
   } else if (word == "emit-clock") {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    const long long ns = static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-    emit_line(write_event(StatusEvent{std::to_string(ns)}));
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    emit_line(write_event(StatusEvent{std::to_string(ns.count())}));
   } else if (word == "bytes") {
-    write_all(1, hex_bytes(rest));
+    write_stream(Stream::kOutput, hex_bytes(rest));
   } else if (word == "sleep") {
     sleep_ms(number);
   } else if (word == "wait-stop") {
     wait_stop(number);
   } else if (word == "spawn-grandchild") {
-    spawn_grandchild(fs::path(std::string(rest)));
+    spawn_grandchild(kiv::core::path_from_utf8(rest));
   } else if (word == "stderr") {
-    write_all(2, std::string(rest) + "\n");
+    write_stream(Stream::kErrors, std::string(rest) + "\n");
   } else if (word == "flood") {
     const std::string chunk(65536, 'x');
     for (long left = number; left > 0; left -= static_cast<long>(chunk.size())) {
-      write_all(1, std::string_view(chunk).substr(0, static_cast<size_t>(std::min<long>(left, 65536))));
+      write_stream(Stream::kOutput, std::string_view(chunk).substr(0, static_cast<size_t>(std::min<long>(left, 65536))));
     }
   } else if (word == "exit") {
     code = static_cast<int>(number < 0 ? 0 : number);
     return false;
   } else {
-    write_all(2, "fake-kiv-dictation: unknown command " + std::string(word) + "\n");
+    write_stream(Stream::kErrors, "fake-kiv-dictation: unknown command " + std::string(word) + "\n");
   }
   return true;
 }
@@ -195,17 +179,15 @@ void record_start(const std::vector<std::string>& argv, const kiv::core::EnvLook
   w.end_array();
   w.key("cwd");
   std::error_code ec;
-  w.string(fs::current_path(ec).string());
+  w.string(kiv::core::path_to_utf8(fs::current_path(ec)));
   w.key("home");
   if (std::optional<std::string> home = env(kHomeVariable)) w.string(*home);
   else w.null();
   w.key("pid");
-  w.integer(::getpid());
+  w.integer(kiv::core::os::process_id());
   w.end_object();
-  const int fd = ::open(log->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  write_all(fd, w.text() + "\n");
-  ::close(fd);
+  std::ofstream out(kiv::core::path_from_utf8(*log), std::ios::binary | std::ios::app);
+  out << w.text() << "\n";
 }
 
 struct ModelInfo {
@@ -263,27 +245,38 @@ int play_dictation() {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int fake_main(const std::vector<std::string>& args) {
+  kiv::dictation::testing::prepare_streams();
+  if (args.size() > 1 && args[1] == kiv::dictation::testing::kHoldOutputArgument) {
+    kiv::dictation::testing::hold_output();
+  }
   const kiv::core::EnvLookup env = kiv::core::process_environment();
-  const std::vector<std::string> args(argv, argv + argc);
   record_start(args, env);
   if (std::optional<std::string> script = env("FAKE_DICTATION_SCRIPT")) {
-    const kiv::core::Result<std::string> text = kiv::core::read_text_file(*script);
+    const kiv::core::Result<std::string> text = kiv::core::read_text_file(kiv::core::path_from_utf8(*script));
     if (!text) {
-      write_all(2, "fake-kiv-dictation: cannot read the script " + *script + "\n");
+      write_stream(Stream::kErrors, "fake-kiv-dictation: cannot read the script " + *script + "\n");
       return 2;
     }
     return run_script(*text);
   }
-  const std::string_view command = argc > 1 ? argv[1] : "";
+  const std::string_view command = args.size() > 1 ? std::string_view(args[1]) : "";
   if (command == "catalog") return print_catalog(env);
   if (command == "record") return play_dictation();
-  if ((command == "download" && argc == 3) || (command == "import" && argc == 4)) {
-    emit_line(write_event(StatusEvent{std::string(command == "download" ? "Downloading " : "Importing ") + argv[2]}));
+  if ((command == "download" && args.size() == 3) || (command == "import" && args.size() == 4)) {
+    emit_line(write_event(StatusEvent{std::string(command == "download" ? "Downloading " : "Importing ") + args[2]}));
     return 0;
   }
-  write_all(2, "usage: fake-kiv-dictation record | catalog | download ID | import ID PATH\n");
+  write_stream(Stream::kErrors, "usage: fake-kiv-dictation record | catalog | download ID | import ID PATH\n");
   return 2;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The wide entry point: the arguments as the command line gave them rather
+// than in the ANSI code page.
+int wmain(int argc, wchar_t** argv) { return fake_main(kiv::core::utf8_arguments(argc, argv)); }
+#else
+int main(int argc, char** argv) { return fake_main(std::vector<std::string>(argv, argv + argc)); }
+#endif

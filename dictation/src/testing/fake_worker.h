@@ -1,25 +1,20 @@
 // For the dictation client's tests: events printed in their written form,
 // and for tests that run the fake worker program a script for it (handed
-// over in FAKE_DICTATION_SCRIPT) and counts of this process's threads,
-// descriptors and children, to show that nothing outlives a worker.
+// over in FAKE_DICTATION_SCRIPT) and probes of this process's threads,
+// descriptors and children, to show that nothing outlives a worker
+// (fake_worker_probes_posix.cc, win32/fake_worker_probes_win32.cc).
 #pragma once
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
-#include <cerrno>
 #include <chrono>
-#include <optional>
-#include <thread>
-#include <cstdlib>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/src/base/file_io.h"
 #include "core/src/base/os.h"
 #include "dictation/src/event.h"
 
@@ -45,60 +40,51 @@ class ScopedScript {
     std::ofstream out(file, std::ios::binary);
     for (const std::string& line : lines) out << line << "\n";
     out.close();
-    core::os::set_environment_variable("FAKE_DICTATION_SCRIPT", file.string());
+    core::os::set_environment_variable("FAKE_DICTATION_SCRIPT", core::path_to_utf8(file));
   }
   ~ScopedScript() { core::os::set_environment_variable("FAKE_DICTATION_SCRIPT", std::nullopt); }
   ScopedScript(const ScopedScript&) = delete;
   ScopedScript& operator=(const ScopedScript&) = delete;
 };
 
-// What a worker leaves behind, read from /proc and waitpid: Linux only.
-#ifndef _WIN32
-inline size_t count_entries(const char* folder) {
-  size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
-  return n;
-}
-
+// What a worker leaves in this process: its threads and its open
+// descriptors (/proc/self on Linux) or handles (Windows).
 struct ProcessCounts {
   size_t threads = 0;
   size_t descriptors = 0;
   bool operator==(const ProcessCounts&) const = default;
 };
+ProcessCounts process_counts();
 
-inline ProcessCounts process_counts() {
-  return {count_entries("/proc/self/task"), count_entries("/proc/self/fd")};
-}
+// While one lives, the orphans of this process's children come to it
+// (Linux's child subreaper), so that a grandchild's end can be seen and
+// reaped. Windows tells any process's end by its id and needs none.
+class ScopedSubreaper {
+ public:
+  ScopedSubreaper();
+  ~ScopedSubreaper();
+  ScopedSubreaper(const ScopedSubreaper&) = delete;
+  ScopedSubreaper& operator=(const ScopedSubreaper&) = delete;
+};
 
-// Reaps the child `pid` once it has ended, waiting at most `limit`: its
-// wait status, or none when it still runs.
-inline std::optional<int> reap_within(pid_t pid, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
+// Whether the process `pid`, a grandchild that would run for ever, was
+// killed within `limit`: on Linux reaped (under a ScopedSubreaper) with
+// SIGKILL its end, on Windows no longer running. One that still runs at
+// the limit is ended here, so that a failing test leaves nothing behind.
+bool killed_within(long pid, std::chrono::milliseconds limit);
 
-// True when this process has no child left: the ended ones are reaped, and
-// those still ending get at most `limit`. A killed group can leave a process
-// a moment behind its leader (the sanitizers' exit-time helper of a worker
-// that was ending when the kill came), and as a subreaper this process
-// inherits it.
-inline bool no_children(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
-    if (pid < 0 && errno == EINTR) continue;
-    if (pid < 0) return errno == ECHILD;
-    if (pid > 0) continue;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
+// True when this process has no child left: none still running, and on
+// Linux the ended ones reaped. Those still ending get at most `limit`. A
+// killed group can leave a process a moment behind its leader (the
+// sanitizers' exit-time helper of a worker that was ending when the kill
+// came), and as a subreaper this process inherits it.
+bool no_children(std::chrono::milliseconds limit = std::chrono::seconds(5));
 
-#endif
+// The system's text for a worker that cannot be started because the
+// program is missing, or is no program: errno's ENOENT and EACCES on
+// Linux, the system's message of ERROR_FILE_NOT_FOUND and
+// ERROR_BAD_EXE_FORMAT on Windows.
+std::string missing_program_text();
+std::string not_a_program_text();
 
 }  // namespace kiv::dictation::testing

@@ -131,11 +131,14 @@ int replace(const fs::path& from, const fs::path& to, bool flush) {
   const DWORD flags = MOVEFILE_REPLACE_EXISTING | (flush ? MOVEFILE_WRITE_THROUGH : 0);
   // A file that is open, even shared for deleting, cannot be replaced in
   // that moment: a reader holds it only for its read, so the move is tried
-  // again a few times, a millisecond apart, before it fails.
-  for (int tries = 1;; ++tries) {
+  // again a millisecond apart for up to a second before it fails. A count
+  // of tries is not enough: readers in a loop (under wine, where each open
+  // is slow) can hold the file through fifty of them.
+  const ULONGLONG give_up = GetTickCount64() + 1000;
+  for (;;) {
     if (MoveFileExW(from.c_str(), to.c_str(), flags)) return 0;
     const DWORD error = GetLastError();
-    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || tries == 50) {
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || GetTickCount64() >= give_up) {
       return last_errno();
     }
     Sleep(1);
