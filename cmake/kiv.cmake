@@ -155,6 +155,10 @@ function(kiv_test name)
       if(name IN_LIST KIV_WINE_FAKE_SITE_TESTS)
         set_target_properties(${name} PROPERTIES
             CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/cmake/wine/with-fake-site.sh")
+        # Their time-outs are the product's scaled down to a fraction of a
+        # second, which a request through wine to a site of its own can
+        # miss while the other programs load the machine: they run alone.
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
       endif()
     else()
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
