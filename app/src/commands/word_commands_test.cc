@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <unistd.h>
 
 #include "app/src/testing/command_calls.h"
@@ -15,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 
 class WordCommandsTest : public testing::CommandsTest {
@@ -62,12 +60,16 @@ TEST_F(WordCommandsTest, SaveReplacesByIdInPlaceAndAppendsOtherwise) {
             R"({"id":"c","roman":"se","text":"সে"}])");
   EXPECT_THAT(value("save_word", R"({"word":{"id":"zz","roman":"se","text":"সে"}})"),
               HasSubstr(R"({"id":"c","roman":"se","text":"সে"},{"id":"zz","roman":"se","text":"সে"}])"));
-  // std::regex, since the test framework's own on Windows has no classes
-  // or counts.
+  // A new word's id is 32 hexadecimal capitals (read by hand: the test
+  // framework's own patterns on Windows have no classes or counts).
   const std::string appended = value("save_word", R"({"word":{"roman":"se","text":"সে"}})");
-  EXPECT_TRUE(std::regex_match(
-      appended, std::regex(R"(.*"zz","roman":"se","text":"সে"\},\{"id":"[0-9A-F]{32}","roman":"se".*)")))
-      << appended;
+  const std::string before = R"("zz","roman":"se","text":"সে"},{"id":")";
+  const size_t at = appended.find(before);
+  ASSERT_NE(at, std::string::npos) << appended;
+  const std::string id = appended.substr(at + before.size(), 32);
+  EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << appended;
+  const std::string after = R"(","roman":"se")";
+  EXPECT_EQ(appended.substr(at + before.size() + 32, after.size()), after) << appended;
 }
 
 TEST_F(WordCommandsTest, BadWordsChangeNothing) {
