@@ -57,6 +57,19 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
   return size * count;
 }
 
+// A plain request to the site, straight and without a proxy, its body
+// collected into `body`; the caller sets the rest and cleans it up.
+CURL* site_request(const std::string& address, std::string& body) {
+  CURL* curl = curl_easy_init();
+  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  return curl;
+}
+
 }  // namespace
 
 std::unique_ptr<FakeSite> FakeSite::start(const fs::path& folder) {
@@ -122,15 +135,9 @@ FakeSite::~FakeSite() {
 
 nlohmann::json FakeSite::control(const std::string& method, const std::string& target,
                                  const std::string& body) const {
-  CURL* curl = curl_easy_init();
   std::string answer;
   const std::string address = http_base() + target;
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROXY, "");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+  CURL* curl = site_request(address, answer);
   if (method == "POST") {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -165,15 +172,9 @@ size_t keep_location(char* data, size_t size, size_t n, void* out) {
 }  // namespace
 
 std::string FakeSite::location_of(const std::string& address) const {
-  CURL* curl = curl_easy_init();
   std::string body;
   std::string location;
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROXY, "");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  CURL* curl = site_request(address, body);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, keep_location);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &location);
   EXPECT_EQ(curl_easy_perform(curl), CURLE_OK) << "fake site " << address;
