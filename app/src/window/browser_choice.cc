@@ -4,16 +4,11 @@
 #include <array>
 #include <utility>
 
+#include "core/src/base/utf.h"
+
 namespace kiv::app {
 
 namespace {
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return out;
-}
 
 std::string unquoted(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -64,7 +59,7 @@ std::string expand_variables(std::string_view text, const core::EnvLookup& env) 
 
 bool chromium_family(std::string_view program) {
   const size_t slash = program.find_last_of("\\/");
-  const std::string name = lower_ascii(slash == std::string_view::npos ? program : program.substr(slash + 1));
+  const std::string name = core::ascii_lowercase(slash == std::string_view::npos ? program : program.substr(slash + 1));
   static constexpr std::array<std::string_view, 5> kNames = {"msedge.exe", "chrome.exe", "chromium.exe",
                                                              "brave.exe", "vivaldi.exe"};
   return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
