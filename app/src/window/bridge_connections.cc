@@ -4,16 +4,20 @@
 
 namespace kiv::app {
 
-std::vector<ConnectionBook::Id> ConnectionBook::opened(Id id, core::MonotonicTime now) {
-  entries_[id] = Entry{false, false, now + limits_.outsider_head};
+std::vector<ConnectionBook::Id> ConnectionBook::opened(Id id, core::MonotonicTime now, const Waiting& waiting) {
+  entries_[id] = Entry{false, false, false, now + limits_.outsider_head};
   std::vector<Id> ended;
   size_t open = outsiders();
-  for (auto& [other, entry] : entries_) {
-    if (open <= limits_.max_outsiders) break;
-    if (entry.in_session || entry.ended || other == id) continue;
-    entry.ended = true;
-    ended.push_back(other);
-    --open;
+  // The quiet ones first, then any.
+  for (const bool quiet_only : {true, false}) {
+    for (auto& [other, entry] : entries_) {
+      if (open <= limits_.max_outsiders) return ended;
+      if (entry.in_session || entry.ended || other == id) continue;
+      if (quiet_only && (entry.running || (waiting && waiting(other)))) continue;
+      entry.ended = true;
+      ended.push_back(other);
+      --open;
+    }
   }
   return ended;
 }
@@ -22,6 +26,7 @@ void ConnectionBook::head_arrived(Id id, bool in_session) {
   const auto found = entries_.find(id);
   if (found == entries_.end()) return;
   found->second.deadline.reset();
+  found->second.running = true;
   found->second.in_session = found->second.in_session || in_session;
 }
 
@@ -29,6 +34,7 @@ void ConnectionBook::answered(Id id, core::MonotonicTime now) {
   const auto found = entries_.find(id);
   if (found == entries_.end()) return;
   Entry& entry = found->second;
+  entry.running = false;
   entry.deadline = now + (entry.in_session ? limits_.session_head : limits_.outsider_head);
 }
 

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -44,9 +45,13 @@ class ConnectionBook {
 
   explicit ConnectionBook(ConnectionLimits limits) : limits_(limits) {}
 
-  // A new connection; gives the outsiders to end now, oldest first, so that
-  // no more than the cap stay open with it.
-  std::vector<Id> opened(Id id, core::MonotonicTime now);
+  // Whether bytes are waiting to be read on a connection.
+  using Waiting = std::function<bool(Id)>;
+
+  // A new connection; gives the outsiders to end now, the quiet ones first
+  // and the oldest first among those, so that no more than the cap stay
+  // open with it.
+  std::vector<Id> opened(Id id, core::MonotonicTime now, const Waiting& waiting = {});
   // A request's head is whole: no deadline until it has been answered.
   // `in_session` when it carried the session; a connection stays in the
   // session once it has been.
@@ -69,6 +74,7 @@ class ConnectionBook {
   struct Entry {
     bool in_session = false;
     bool ended = false;
+    bool running = false;  // a head has arrived and is not yet answered
     std::optional<core::MonotonicTime> deadline;  // none while a request runs
   };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kiv::app {
 namespace {
 
@@ -29,6 +31,30 @@ TEST(ConnectionBookTest, ANewConnectionBeyondTheCapEndsTheOldestOutsider) {
   book.closed(1);
   EXPECT_EQ(book.overdue(kStart + seconds(60)), (Ids{5, 6}));
   EXPECT_EQ(book.outsiders(), 0u);
+}
+
+// A crowd that comes and goes faster than the page's connection is read
+// must not push it out: its head is waiting on the socket, or being served.
+TEST(ConnectionBookTest, BeyondTheCapTheQuietGoFirst) {
+  ConnectionBook book(kLimits);
+  Ids waiting;
+  const auto is_waiting = [&](ConnectionBook::Id id) { return std::find(waiting.begin(), waiting.end(), id) != waiting.end(); };
+  (void)book.opened(1, kStart, is_waiting);  // the page's, its head not yet read
+  waiting = {1};
+  (void)book.opened(2, kStart, is_waiting);
+  for (ConnectionBook::Id id = 3; id < 40; ++id) EXPECT_EQ(book.opened(id, kStart, is_waiting), Ids{id - 1});
+  // Its head read, the request runs: still not quiet.
+  waiting.clear();
+  book.head_arrived(1, false);
+  EXPECT_EQ(book.opened(40, kStart, is_waiting), Ids{39});
+  // When every other outsider is busy too, the oldest goes after all.
+  waiting = {40};
+  EXPECT_EQ(book.opened(41, kStart, is_waiting), Ids{1});
+  // Answered and silent, an outsider is quiet again.
+  book.head_arrived(40, false);
+  book.answered(40, kStart);
+  waiting = {41};
+  EXPECT_EQ(book.opened(42, kStart, is_waiting), Ids{40});
 }
 
 TEST(ConnectionBookTest, EveryHeadHasADeadlineAndARunningRequestNone) {

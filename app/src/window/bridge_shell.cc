@@ -198,7 +198,10 @@ void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
     if (const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
       watch->sockets[id] = info->connect_fd;
     }
-    watch->cut(watch->book.opened(id, watch->clock->now()));
+    watch->cut(watch->book.opened(id, watch->clock->now(), [watch](ConnectionBook::Id other) {
+      const auto found = watch->sockets.find(other);
+      return found != watch->sockets.end() && bytes_waiting(found->second);
+    }));
     watch->wake.notify_one();
   } else if (auto* id = static_cast<ConnectionBook::Id*>(*socket_context)) {
     watch->book.closed(*id);

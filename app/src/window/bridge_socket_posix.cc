@@ -8,4 +8,9 @@ namespace kiv::app {
 // connection is on its way out either way.
 void cut_connection(MHD_socket socket) { (void)::shutdown(socket, SHUT_RDWR); }
 
+bool bytes_waiting(MHD_socket socket) {
+  char byte = 0;
+  return ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 }  // namespace kiv::app

@@ -9,4 +9,9 @@ namespace kiv::app {
 // error, and the connection is on its way out either way.
 void cut_connection(MHD_socket socket) { (void)::shutdown(socket, SD_BOTH); }
 
+bool bytes_waiting(MHD_socket socket) {
+  u_long count = 0;
+  return ::ioctlsocket(socket, FIONREAD, &count) == 0 && count > 0;
+}
+
 }  // namespace kiv::app
