@@ -5,20 +5,27 @@
 namespace kiv::app {
 
 std::vector<ConnectionBook::Id> ConnectionBook::opened(Id id, core::MonotonicTime now, const Waiting& waiting) {
-  entries_[id] = Entry{false, false, false, now + limits_.outsider_head};
+  entries_[id] = Entry{false, false, false, now + limits_.outsider_head, now};
   std::vector<Id> ended;
-  size_t open = outsiders();
-  // The quiet ones first, then any.
-  for (const bool quiet_only : {true, false}) {
+  size_t outside = outsiders();
+  size_t all = open();
+  const auto quiet = [&](Id other, const Entry& entry) { return !entry.running && !(waiting && waiting(other)); };
+  // Ends, oldest first, the outsiders `pick` names while `more` holds.
+  const auto end_while = [&](const auto& more, const auto& pick) {
     for (auto& [other, entry] : entries_) {
-      if (open <= limits_.max_outsiders) return ended;
-      if (entry.in_session || entry.ended || other == id) continue;
-      if (quiet_only && (entry.running || (waiting && waiting(other)))) continue;
+      if (!more()) return;
+      if (entry.in_session || entry.ended || other == id || !pick(other, entry)) continue;
       entry.ended = true;
       ended.push_back(other);
-      --open;
+      --outside;
+      --all;
     }
-  }
+  };
+  end_while([&] { return outside > limits_.max_outsiders; },
+            [&](Id other, const Entry& entry) { return now - entry.opened_at >= limits_.grace && quiet(other, entry); });
+  const auto crowded = [&] { return all > limits_.crowded; };
+  end_while(crowded, quiet);
+  end_while(crowded, [](Id, const Entry&) { return true; });
   return ended;
 }
 
@@ -57,6 +64,11 @@ std::optional<core::MonotonicTime> ConnectionBook::next_deadline() const {
     if (!next || *entry.deadline < *next) next = entry.deadline;
   }
   return next;
+}
+
+size_t ConnectionBook::open() const {
+  return static_cast<size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const auto& item) { return !item.second.ended; }));
 }
 
 size_t ConnectionBook::outsiders() const {

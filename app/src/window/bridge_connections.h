@@ -3,10 +3,16 @@
 // such a process must not be able to hold the server's connections (each
 // one a thread) and so keep the window's own page out:
 //   - a connection is an outsider until a request on it carries the
-//     session cookie or spends the launch key; at most `max_outsiders` are
-//     open at once, and a new connection beyond that ends the oldest of
-//     them. The page's own connection sends its head at once and is in the
-//     session before a crowd of idle ones can push it out;
+//     session cookie or spends the launch key. Beyond `max_outsiders` open
+//     at once, a new connection ends the oldest outsiders that have been
+//     quiet (no bytes waiting to be read, no request being served) for
+//     `grace` since they opened. A younger one is left its moment to speak:
+//     the page's own connection, whose head the browser sends as soon as it
+//     is connected, can be slow to send it on a busy machine, and no bridge
+//     can tell it from an idle crowd's then. Beyond `crowded` connections
+//     open at all, the server's own limit is near: each new one ends the
+//     oldest quiet outsider however young, or the oldest outsider when none
+//     is quiet;
 //   - every request's head must be whole by a deadline: an outsider's
 //     within `outsider_head` of opening, a session connection's within
 //     `session_head` of its previous answer. A head that trickles in a byte
@@ -36,6 +42,8 @@ struct ConnectionLimits {
   std::chrono::milliseconds session_head;
   std::chrono::milliseconds outsider_head;
   size_t max_outsiders;
+  std::chrono::milliseconds grace;
+  size_t crowded;
 };
 
 class ConnectionBook {
@@ -48,9 +56,8 @@ class ConnectionBook {
   // Whether bytes are waiting to be read on a connection.
   using Waiting = std::function<bool(Id)>;
 
-  // A new connection; gives the outsiders to end now, the quiet ones first
-  // and the oldest first among those, so that no more than the cap stay
-  // open with it.
+  // A new connection; gives the outsiders to end now, as above, oldest
+  // first.
   std::vector<Id> opened(Id id, core::MonotonicTime now, const Waiting& waiting = {});
   // A request's head is whole: no deadline until it has been answered.
   // `in_session` when it carried the session; a connection stays in the
@@ -69,6 +76,8 @@ class ConnectionBook {
   std::optional<core::MonotonicTime> next_deadline() const;
   // Outsiders open and not yet ended.
   size_t outsiders() const;
+  // Connections open and not yet ended, in the session or not.
+  size_t open() const;
 
  private:
   struct Entry {
@@ -76,6 +85,7 @@ class ConnectionBook {
     bool ended = false;
     bool running = false;  // a head has arrived and is not yet answered
     std::optional<core::MonotonicTime> deadline;  // none while a request runs
+    core::MonotonicTime opened_at;
   };
 
   ConnectionLimits limits_;

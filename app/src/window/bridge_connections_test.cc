@@ -10,51 +10,63 @@ namespace {
 using std::chrono::seconds;
 using Ids = std::vector<ConnectionBook::Id>;
 
-const core::MonotonicTime kStart{seconds(100)};
-constexpr ConnectionLimits kLimits{seconds(30), seconds(3), 2};
+using std::chrono::milliseconds;
 
-TEST(ConnectionBookTest, ANewConnectionBeyondTheCapEndsTheOldestOutsider) {
+const core::MonotonicTime kStart{seconds(100)};
+// At most two outsiders, given a second to speak while at most five are open.
+constexpr ConnectionLimits kLimits{seconds(30), seconds(3), 2, seconds(1), 5};
+
+TEST(ConnectionBookTest, BeyondTheCapTheOldestQuietOutsiderGoesOnceItHadItsMoment) {
   ConnectionBook book(kLimits);
   EXPECT_EQ(book.opened(1, kStart), Ids{});
   EXPECT_EQ(book.opened(2, kStart), Ids{});
-  EXPECT_EQ(book.opened(3, kStart), Ids{1});
+  // Young, they are left their moment while there is room.
+  EXPECT_EQ(book.opened(3, kStart + milliseconds(999)), Ids{});
+  EXPECT_EQ(book.opened(4, kStart + seconds(1)), (Ids{1, 2}));
   // In the session, a connection is never pushed out.
-  book.head_arrived(2, true);
-  EXPECT_EQ(book.opened(4, kStart), Ids{});
-  EXPECT_EQ(book.opened(5, kStart), Ids{3});
+  book.head_arrived(3, true);
+  EXPECT_EQ(book.opened(5, kStart + seconds(2)), Ids{});
+  EXPECT_EQ(book.opened(6, kStart + seconds(3)), Ids{4});
   EXPECT_EQ(book.outsiders(), 2u);
-  // An outsider whose request was refused is still one.
-  book.head_arrived(4, false);
-  book.answered(4, kStart);
-  EXPECT_EQ(book.opened(6, kStart), Ids{4});
+  // An outsider whose request was refused is still one, and quiet again.
+  book.head_arrived(5, false);
+  book.answered(5, kStart + seconds(3));
+  EXPECT_EQ(book.opened(7, kStart + seconds(4)), Ids{5});
   // Ended connections count no more, and are not given again.
   book.closed(1);
-  EXPECT_EQ(book.overdue(kStart + seconds(60)), (Ids{5, 6}));
+  EXPECT_EQ(book.overdue(kStart + seconds(60)), (Ids{6, 7}));
   EXPECT_EQ(book.outsiders(), 0u);
 }
 
 // A crowd that comes and goes faster than the page's connection is read
-// must not push it out: its head is waiting on the socket, or being served.
-TEST(ConnectionBookTest, BeyondTheCapTheQuietGoFirst) {
+// must not push it out: its head is waiting on the socket, or being served,
+// or it is young while the server has room.
+TEST(ConnectionBookTest, TheBusyStayAndTheYoungStayWhileTheServerHasRoom) {
   ConnectionBook book(kLimits);
   Ids waiting;
-  const auto is_waiting = [&](ConnectionBook::Id id) { return std::find(waiting.begin(), waiting.end(), id) != waiting.end(); };
+  const auto is_waiting = [&](ConnectionBook::Id id) {
+    return std::find(waiting.begin(), waiting.end(), id) != waiting.end();
+  };
+  const core::MonotonicTime later = kStart + seconds(5);
   (void)book.opened(1, kStart, is_waiting);  // the page's, its head not yet read
   waiting = {1};
-  (void)book.opened(2, kStart, is_waiting);
-  for (ConnectionBook::Id id = 3; id < 40; ++id) EXPECT_EQ(book.opened(id, kStart, is_waiting), Ids{id - 1});
-  // Its head read, the request runs: still not quiet.
+  (void)book.opened(2, kStart, is_waiting);  // a quiet one
+  (void)book.opened(3, kStart, is_waiting);  // the head of a request being served
+  book.head_arrived(3, false);
+  EXPECT_EQ(book.opened(4, later, is_waiting), Ids{2});
+  EXPECT_EQ(book.opened(5, later, is_waiting), Ids{});
+  EXPECT_EQ(book.opened(6, later, is_waiting), Ids{});
+  EXPECT_EQ(book.open(), 5u);
+  // Crowded: each new one ends the oldest quiet outsider however young,
+  // or the oldest of all when none is quiet.
+  EXPECT_EQ(book.opened(7, later, is_waiting), Ids{4});
+  EXPECT_EQ(book.opened(8, later, is_waiting), Ids{5});
+  waiting = {1, 6, 7, 8, 9};
+  EXPECT_EQ(book.opened(9, later, is_waiting), Ids{1});
+  // Their moment over, the quiet ones go down to the cap.
   waiting.clear();
-  book.head_arrived(1, false);
-  EXPECT_EQ(book.opened(40, kStart, is_waiting), Ids{39});
-  // When every other outsider is busy too, the oldest goes after all.
-  waiting = {40};
-  EXPECT_EQ(book.opened(41, kStart, is_waiting), Ids{1});
-  // Answered and silent, an outsider is quiet again.
-  book.head_arrived(40, false);
-  book.answered(40, kStart);
-  waiting = {41};
-  EXPECT_EQ(book.opened(42, kStart, is_waiting), Ids{40});
+  EXPECT_EQ(book.opened(10, later + seconds(1), is_waiting), (Ids{6, 7, 8, 9}));
+  EXPECT_EQ(book.outsiders(), 2u);
 }
 
 TEST(ConnectionBookTest, EveryHeadHasADeadlineAndARunningRequestNone) {

@@ -26,10 +26,12 @@ namespace {
 // - at most this many connections at all (the page's browser keeps six at
 //   most; the rest is room for outsiders on their way out);
 constexpr unsigned kMaxConnections = 128;
-// - at most 16 outsiders at once, the oldest ended for a new one; a head
-//   whole within 3 s of opening for an outsider and within 30 s of the
-//   previous answer in the session (bridge_connections.h);
-constexpr ConnectionLimits kLimits{std::chrono::seconds(30), std::chrono::seconds(3), 16};
+// - beyond 16 outsiders at once, a new connection ends those that have
+//   said nothing in their first second; beyond 96 connections at all, the
+//   oldest outsider, a quiet one first; a head whole within 3 s of opening
+//   for an outsider and within 30 s of the previous answer in the session
+//   (bridge_connections.h);
+constexpr ConnectionLimits kLimits{std::chrono::seconds(30), std::chrono::seconds(3), 16, std::chrono::seconds(1), 96};
 // - the server's own idle limit while a body is read or an answer sent: no
 //   bytes moving for this long ends the connection. A call waiting for its
 //   command is not idle to the server (its thread is in the command, not

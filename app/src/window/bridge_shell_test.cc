@@ -183,8 +183,9 @@ TEST_F(BridgeShellTest, ServesThePageAndItsCallsOverLoopback) {
 }
 
 TEST_F(BridgeShellTest, ACrowdOfConnectionsWithoutTheSessionCannotKeepThePageOut) {
-  // More idle connections than the server takes at all: each new one ends
-  // the oldest outsider, so the page's own call still gets through.
+  // More idle connections than the server takes at all: near its limit each
+  // new one ends the oldest outsider, so the page's own call still gets
+  // through.
   std::vector<std::unique_ptr<RawClient>> crowd;
   for (int i = 0; i < 160; ++i) {
     crowd.push_back(std::make_unique<RawClient>(shell_->origin()));
@@ -193,7 +194,13 @@ TEST_F(BridgeShellTest, ACrowdOfConnectionsWithoutTheSessionCannotKeepThePageOut
   const std::string no_args;
   EXPECT_EQ(fetch(shell_->origin() + "/ipc/about", page_, &no_args).status, 200);
   EXPECT_TRUE(crowd.front()->ended());
+  EXPECT_TRUE(crowd[60]->ended());
+  // A second on, a new connection ends those that said nothing in theirs.
+  clock_->advance(std::chrono::seconds(1));
+  RawClient late(shell_->origin());
+  ASSERT_TRUE(late.connected());
   EXPECT_TRUE(crowd[100]->ended());
+  EXPECT_EQ(fetch(shell_->origin() + "/ipc/about", page_, &no_args).status, 200);
 }
 
 TEST_F(BridgeShellTest, AHeadThatTricklesInIsEndedAtItsDeadlineAndAWaitingCallIsNot) {

@@ -2,7 +2,8 @@
 // connections that never send a head, that trickle one in, and that send
 // 64 MiB bodies to the launch address and to a command, each opened again
 // as soon as the bridge ends it. The window must still open and answer,
-// and the page host must stay small.
+// and the page host must stay small. The crowds are opened before the
+// window, so that every connection of the page comes among them.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { connect } from 'node:net';
@@ -103,8 +104,12 @@ for (const [name, crowdOf] of Object.entries(crowds)) {
     assert.ok(answers.versions.every((v) => /^\d+\.\d+\.\d+$/.test(v)), answers.versions.join());
     assert.equal(answers.typingMode, 'dictionary');
 
-    // The bridge ended the crowd's connections rather than keep them.
-    const ended = crowd.reduce((n, c) => n + c.counts.ended, 0);
+    // The bridge ends the crowd's connections rather than keep them: by
+    // their heads' deadline, three seconds after they opened, at the latest.
+    const endedCount = () => crowd.reduce((n, c) => n + c.counts.ended, 0);
+    const deadline = Date.now() + 10000;
+    while (endedCount() < 64 && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50));
+    const ended = endedCount();
     assert.ok(ended >= 64, `the bridge ended ${ended} of the crowd's connections`);
     const peak = peakResidentMiB(host.pid);
     assert.ok(peak < 100, `kiv-page-host peaked at ${peak.toFixed(1)} MiB resident`);
