@@ -152,6 +152,15 @@ struct Watch {
     }
   }
 
+  // Wakes the watchdog when the earliest deadline has come sooner than the
+  // one it waits for (`before`, taken under the same lock). Most requests
+  // set a deadline later than one already running, and the watchdog
+  // sleeps on rather than waking for every answer.
+  void wake_if_sooner(std::optional<core::MonotonicTime> before) {
+    const std::optional<core::MonotonicTime> next = book.next_deadline();
+    if (next && (!before || *next < *before)) wake.notify_one();
+  }
+
   const std::shared_ptr<const core::MonotonicClock> clock;
   std::mutex mutex;
   std::condition_variable wake;
@@ -271,11 +280,12 @@ void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
     if (const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
       watch->sockets[id] = info->connect_fd;
     }
+    const std::optional<core::MonotonicTime> before = watch->book.next_deadline();
     watch->cut(watch->book.opened(id, watch->clock->now(), [watch](ConnectionBook::Id other) {
       const auto found = watch->sockets.find(other);
       return found != watch->sockets.end() && bytes_waiting(found->second);
     }));
-    watch->wake.notify_one();
+    watch->wake_if_sooner(before);
   } else if (auto* id = static_cast<ConnectionBook::Id*>(*socket_context)) {
     watch->book.closed(*id);
     watch->sockets.erase(*id);
@@ -332,8 +342,9 @@ void on_completed(void* cls, MHD_Connection* connection, void** request_cls, MHD
   auto* watch = static_cast<Watch*>(cls);
   if (const ConnectionBook::Id* id = connection_id(connection)) {
     std::lock_guard lock(watch->mutex);
+    const std::optional<core::MonotonicTime> before = watch->book.next_deadline();
     watch->book.answered(*id, watch->clock->now());
-    watch->wake.notify_one();
+    watch->wake_if_sooner(before);
   }
 }
 
