@@ -63,12 +63,29 @@ struct Slot {
 // One open call socket. Its connection's thread reads it and flushes what
 // is queued; the responders of its calls write their answers from
 // whichever thread answers, at once when the socket takes them, never
-// waiting on it: what it cannot take yet waits in `outbox`, in order.
+// waiting on it: what it cannot take yet waits in `outbox`, in order, for
+// the connection's thread, which looks often while calls are under way.
 struct CallSocket {
   explicit CallSocket(MHD_socket s) : socket(s) {}
 
+  void started() {
+    std::lock_guard lock(mutex);
+    ++under_way;
+  }
+
+  // A call's answer.
+  void answer(std::string_view frame) {
+    std::lock_guard lock(mutex);
+    --under_way;
+    write_locked(frame);
+  }
+
   void write(std::string_view frame) {
     std::lock_guard lock(mutex);
+    write_locked(frame);
+  }
+
+  void write_locked(std::string_view frame) {
     if (!open) return;
     if (outbox.empty()) {
       const long sent = send_some(socket, frame);
@@ -91,9 +108,13 @@ struct CallSocket {
     return open;
   }
 
-  bool waiting_to_send() {
+  // How the connection's thread waits next: for room to write while
+  // something is queued; briefly while a call is under way, whose answer
+  // may queue the rest of a long text; else up to `quiet`.
+  std::pair<bool, std::chrono::milliseconds> next_wait(std::chrono::milliseconds quiet) {
     std::lock_guard lock(mutex);
-    return open && !outbox.empty();
+    if (open && !outbox.empty()) return {true, quiet};
+    return {false, under_way > 0 ? std::chrono::milliseconds(2) : quiet};
   }
 
   // Nothing is written once the connection's thread has let it go: the
@@ -107,6 +128,7 @@ struct CallSocket {
   std::mutex mutex;
   bool open = true;    // under mutex
   std::string outbox;  // under mutex
+  int under_way = 0;   // calls not answered yet, under mutex
 };
 
 // The call sockets open, so that the shell's end can cut them.
@@ -401,7 +423,7 @@ void BridgeShell::State::serve_socket(MHD_socket s, std::string_view extra_in) {
   auto socket = std::make_shared<CallSocket>(s);
   {
     std::lock_guard lock(sockets.mutex);
-    if (sockets.closing || !make_nonblocking(s)) return;
+    if (sockets.closing || !make_call_socket(s)) return;
     sockets.open.insert(socket);
   }
   FrameReader reader(kMaxCallBody);
@@ -426,8 +448,9 @@ void BridgeShell::State::serve_socket(MHD_socket s, std::string_view extra_in) {
                                        socket_answer(id, command, Answer::failure("This command's bytes go by POST /ipc."))));
             break;
           }
+          socket->started();
           start_call(command, std::move(call->args), [socket, id, command](std::optional<Answer> answer) {
-            socket->write(socket_frame(SocketOpcode::kText, socket_answer(id, command, answer)));
+            socket->answer(socket_frame(SocketOpcode::kText, socket_answer(id, command, answer)));
           });
           break;
         }
@@ -445,7 +468,8 @@ void BridgeShell::State::serve_socket(MHD_socket s, std::string_view extra_in) {
     }
     arrived.clear();
     if (ending) break;
-    wait_socket(s, socket->waiting_to_send(), kSocketLook);
+    const auto [writing, limit] = socket->next_wait(kSocketLook);
+    wait_socket(s, writing, limit);
     if (!socket->flush()) break;
     const long n = receive_some(s, buffer.data(), buffer.size());
     if (n < 0) break;

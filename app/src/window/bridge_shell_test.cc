@@ -160,6 +160,7 @@ class BridgeShellTest : public ::testing::Test {
     deliver_ = [this](CommandCall& call) {
       if (call.name == "about") call.responder.answer(Answer::success(R"({"version":"0.1.9"})"));
       else if (call.name == "slow") slow_.set_value(std::move(call.responder));
+      else if (call.name == "long") call.responder.answer(Answer::success('"' + std::string(8u << 20, 'x') + '"'));
       else return false;
       return true;
     };
@@ -323,6 +324,16 @@ TEST_F(BridgeShellTest, TheCallSocketCarriesCallsAnsweredInAnyOrder) {
                                           R"({"id":4,"error":"This command's bytes go by POST /ipc."})"}));
   held.answer(Answer::success("[1,2]"));
   EXPECT_EQ(page.receive_frame()->second, R"({"id":1,"value":[1,2]})");
+
+  // An answer longer than the socket takes at once comes whole, and the
+  // one after it waits its turn.
+  page.send(testing::masked_frame(0x81, R"({"id":5,"command":"long"})") +
+            testing::masked_frame(0x81, R"({"id":6,"command":"about"})"));
+  const auto long_answer = page.receive_frame();
+  ASSERT_TRUE(long_answer);
+  EXPECT_EQ(long_answer->second.size(), (8u << 20) + 19);
+  EXPECT_TRUE(long_answer->second.starts_with(R"({"id":5,"value":"xxx)"));
+  EXPECT_EQ(page.receive_frame()->second, R"({"id":6,"value":{"version":"0.1.9"}})");
 
   // A ping is answered; a call that is no call closes the socket.
   page.send(testing::masked_frame(0x89, "hi"));

@@ -23,9 +23,10 @@ bool bytes_waiting(MHD_socket socket);
 
 // The call socket's own reads and writes, once the server has handed its
 // connection over: any thread may send (under the socket's lock), its
-// connection's thread reads and waits. Never blocking once the socket is
-// made non-blocking (false when it cannot be).
-bool make_nonblocking(MHD_socket socket);
+// connection's thread reads and waits. make_call_socket makes the socket
+// non-blocking and its answers go out as they are written, never held to
+// be joined with a later one (false when it cannot be).
+bool make_call_socket(MHD_socket socket);
 // The bytes taken at once (0 when none fit now), or -1 when the connection
 // has gone.
 long send_some(MHD_socket socket, std::string_view bytes);

@@ -16,9 +16,11 @@ bool bytes_waiting(MHD_socket socket) {
   return ::ioctlsocket(socket, FIONREAD, &count) == 0 && count > 0;
 }
 
-bool make_nonblocking(MHD_socket socket) {
+bool make_call_socket(MHD_socket socket) {
   u_long on = 1;
-  return ::ioctlsocket(socket, FIONBIO, &on) == 0;
+  const BOOL no_delay = TRUE;
+  return ::ioctlsocket(socket, FIONBIO, &on) == 0 &&
+         ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&no_delay), sizeof no_delay) == 0;
 }
 
 namespace {
