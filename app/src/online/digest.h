@@ -39,6 +39,10 @@ std::string hex_lower(std::span<const uint8_t> bytes);
 // The 64-digit hex digest of `bytes`.
 std::string sha256_hex(std::string_view bytes);
 
+// The SHA-1 digest of `bytes`, for the one protocol that fixes it (the
+// window's call socket handshake); never for anything secret.
+std::array<uint8_t, 20> sha1(std::string_view bytes);
+
 // Unpadded base64url, from the house's one base64 module.
 using core::base64url;
 

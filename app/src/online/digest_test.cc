@@ -10,6 +10,11 @@ TEST(DigestTest, Sha256HexOfKnownTexts) {
   EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
+TEST(DigestTest, Sha1OfKnownTexts) {
+  EXPECT_EQ(hex_lower(sha1("")), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+  EXPECT_EQ(hex_lower(sha1("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
 TEST(DigestTest, PiecesGiveTheWholeDigest) {
   Sha256 digest;
   digest.update(std::string_view("a"));

@@ -1,4 +1,4 @@
-// Sha256 over libcrypto (Linux; the Windows build uses win32/sha256_bcrypt.cc).
+// Sha256 (and sha1) over libcrypto (Linux; the Windows build uses win32/sha256_bcrypt.cc).
 #include <openssl/evp.h>
 
 #include <cstdlib>
@@ -31,6 +31,13 @@ std::array<uint8_t, 32> Sha256::finish() {
   std::array<uint8_t, 32> out{};
   unsigned int size = 0;
   EVP_DigestFinal_ex(state_->ctx, out.data(), &size);
+  return out;
+}
+
+std::array<uint8_t, 20> sha1(std::string_view bytes) {
+  std::array<uint8_t, 20> out{};
+  unsigned int size = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &size, EVP_sha1(), nullptr) != 1) std::abort();
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/src/online/digest.h"
+#include "app/src/window/call_socket.h"
 
 namespace kiv::app {
 
@@ -85,8 +86,12 @@ GateVerdict BridgeGate::check(const GateRequest& request) {
   if (path.starts_with("/ipc/")) route = Route::kCommand;
   else if (path.starts_with("/shell/")) route = Route::kShell;
   else if (path == "/events") route = Route::kEvents;
+  else if (path == kCallSocketPath) route = Route::kSocket;
 
-  if (route == Route::kCommand || route == Route::kShell) {
+  if (route == Route::kSocket) {
+    if (request.method != "GET") return verdict(405, route, "The call socket is opened with GET.");
+    if (!request.origin) return verdict(403, route, "Only Kiv's own page may call Kiv.");
+  } else if (route == Route::kCommand || route == Route::kShell) {
     if (request.method != "POST") return verdict(405, route, "Calls are sent with POST.");
     // A call must say where it comes from; the bridge's own page always does.
     if (!request.origin) return verdict(403, route, "Only Kiv's own page may call Kiv.");

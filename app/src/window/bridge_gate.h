@@ -7,7 +7,8 @@
 //     "/__launch?key=…", for a session cookie (HttpOnly, SameSite=Strict);
 //     the key is spent by the first exchange;
 //   - every other request needs that cookie, and calls (POST /ipc, POST
-//     /shell) also need the bridge's own Origin, so neither another site,
+//     /shell, the call socket's GET /calls) also need the bridge's own
+//     Origin, so neither another site,
 //     nor a frame of one (the avatar frame), nor another user gets one;
 //   - anything else is refused with 403 and runs nothing.
 //
@@ -38,7 +39,8 @@ struct GateRequest {
   std::optional<std::string_view> key;    // the "key" query argument
 };
 
-enum class Route { kLaunch, kAsset, kCommand, kShell, kEvents };
+// kSocket: the page's call socket (call_socket.h).
+enum class Route { kLaunch, kAsset, kCommand, kShell, kEvents, kSocket };
 
 struct GateVerdict {
   int status = 200;  // 200 to go on; 403, 404 or 405 to answer at once

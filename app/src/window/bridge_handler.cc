@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "app/src/window/asset_lookup.h"
+#include "app/src/window/call_socket.h"
 #include "app/src/window/internals_script.h"
+#include "core/src/base/utf.h"
 
 namespace kiv::app {
 
@@ -133,6 +135,7 @@ HttpResponse BridgeHandler::serve(Route route, const HttpRequest& request) {
     case Route::kAsset: response = serve_asset(request); break;
     case Route::kCommand: response = call_command(request); break;
     case Route::kEvents: response = open_events(); break;
+    case Route::kSocket: response = open_socket(request); break;
     case Route::kShell: {
       const ShellAnswer answer = operations_.run(std::string_view(request.path).substr(7), request.body,
                                                  ShellCaller{std::string(kMainWindow), true});
@@ -200,7 +203,7 @@ HttpResponse BridgeHandler::call_command(const HttpRequest& request) {
     args = parsed ? std::move(*parsed) : core::json::Value();
   }
   std::optional<Answer> answer = call_(name, std::move(args));
-  if (!answer) return text_response(404, "command `" + name + "` not found");
+  if (!answer) return text_response(404, unknown_command(name));
   HttpResponse r = text_response(answer->ok ? 200 : 400, std::move(answer->value));
   if (answer->ok) r.headers.front().second = "application/json";
   return r;
@@ -215,6 +218,23 @@ HttpResponse BridgeHandler::open_events() {
   r.headers.emplace_back("Cache-Control", "no-store");
   r.body = "retry: 1000\n: open\n\n";
   r.events = events_.open();
+  return r;
+}
+
+HttpResponse BridgeHandler::open_socket(const HttpRequest& request) {
+  const auto lower = [](std::optional<std::string_view> text) { return core::ascii_lowercase(text.value_or("")); };
+  const std::optional<std::string_view> key = request.header("sec-websocket-key");
+  if (lower(request.header("upgrade")) != "websocket" ||
+      lower(request.header("connection")).find("upgrade") == std::string::npos ||
+      request.header("sec-websocket-version") != "13" || !key || !valid_socket_key(*key)) {
+    return text_response(400, "This address takes a WebSocket handshake.");
+  }
+  HttpResponse r;
+  r.status = 101;
+  r.headers.emplace_back("Upgrade", "websocket");
+  r.headers.emplace_back("Connection", "Upgrade");
+  r.headers.emplace_back("Sec-WebSocket-Accept", socket_accept(*key));
+  r.socket = true;
   return r;
 }
 

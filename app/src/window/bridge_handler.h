@@ -8,6 +8,8 @@
 //   POST /shell/<op>      a shell operation after the permission check;
 //                         403 when refused, nothing run
 //   GET  /events          the event stream
+//   GET  /calls           the call socket's handshake (call_socket.h): 101
+//                         and the socket, or 400 for no WebSocket handshake
 //   GET  anything else    the page's files (asset_lookup); HTML pages get
 //                         the internals script and the policy
 // Every request is judged at its head, before any of its body is read:
@@ -52,6 +54,8 @@ struct HttpResponse {
   std::string body;
   // An event stream: `body` is its first text, the rest comes from here.
   std::shared_ptr<EventHub::Stream> events;
+  // The call socket's handshake answer: the connection becomes the socket.
+  bool socket = false;
 
   std::optional<std::string_view> header(std::string_view name) const;
 };
@@ -99,6 +103,7 @@ class BridgeHandler {
   HttpResponse serve_asset(const HttpRequest& request);
   HttpResponse call_command(const HttpRequest& request);
   HttpResponse open_events();
+  static HttpResponse open_socket(const HttpRequest& request);
   HttpResponse launch();
 
   BridgeGate& gate_;

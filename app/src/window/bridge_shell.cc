@@ -9,12 +9,14 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "app/src/shell/main_loop.h"
 #include "app/src/window/bridge_connections.h"
 #include "app/src/window/bridge_handler.h"
 #include "app/src/window/bridge_socket.h"
+#include "app/src/window/call_socket.h"
 #include "app/src/window/loopback_listener.h"
 
 namespace kiv::app {
@@ -57,7 +59,85 @@ struct Waiters {
 
 struct Slot {
   std::optional<Answer> answer;  // under Waiters::mutex
-  bool found = true;
+  bool found = true;             // under Waiters::mutex
+};
+
+// One open call socket. Its connection's thread reads it and flushes what
+// is queued; the responders of its calls write their answers from
+// whichever thread answers, at once when the socket takes them, never
+// waiting on it: what it cannot take yet waits in `outbox`, in order, for
+// the connection's thread, which looks often while calls are under way.
+struct CallSocket {
+  explicit CallSocket(MHD_socket s) : socket(s) {}
+
+  void started() {
+    std::lock_guard lock(mutex);
+    ++under_way;
+  }
+
+  // A call's answer.
+  void answer(std::string_view frame) {
+    std::lock_guard lock(mutex);
+    --under_way;
+    write_locked(frame);
+  }
+
+  void write(std::string_view frame) {
+    std::lock_guard lock(mutex);
+    write_locked(frame);
+  }
+
+  void write_locked(std::string_view frame) {
+    if (!open) return;
+    if (outbox.empty()) {
+      const long sent = send_some(socket, frame);
+      if (sent < 0) {
+        open = false;
+        return;
+      }
+      frame.remove_prefix(static_cast<size_t>(sent));
+    }
+    outbox.append(frame);
+  }
+
+  // Sends what waits; false once the connection has gone.
+  bool flush() {
+    std::lock_guard lock(mutex);
+    if (!open || outbox.empty()) return open;
+    const long sent = send_some(socket, outbox);
+    if (sent < 0) open = false;
+    else outbox.erase(0, static_cast<size_t>(sent));
+    return open;
+  }
+
+  // How the connection's thread waits next: for room to write while
+  // something is queued; briefly while a call is under way, whose answer
+  // may queue the rest of a long text; else up to `quiet`.
+  std::pair<bool, std::chrono::milliseconds> next_wait(std::chrono::milliseconds quiet) {
+    std::lock_guard lock(mutex);
+    if (open && !outbox.empty()) return {true, quiet};
+    return {false, under_way > 0 ? std::chrono::milliseconds(2) : quiet};
+  }
+
+  // Nothing is written once the connection's thread has let it go: the
+  // server closes the socket next.
+  void end() {
+    std::lock_guard lock(mutex);
+    open = false;
+  }
+
+  const MHD_socket socket;
+  std::mutex mutex;
+  bool open = true;    // under mutex
+  std::string outbox;  // under mutex
+  int under_way = 0;   // calls not answered yet, under mutex
+};
+
+// The call sockets open, so that the shell's end can cut them.
+struct CallSockets {
+  std::mutex mutex;
+  std::set<std::shared_ptr<CallSocket>> open;  // under mutex
+  bool closing = false;                        // under mutex
 };
 
 // One request as it arrives: its head first, then its body in pieces.
@@ -96,6 +176,15 @@ struct Watch {
     }
   }
 
+  // Wakes the watchdog when the earliest deadline has come sooner than the
+  // one it waits for (`before`, taken under the same lock). Most requests
+  // set a deadline later than one already running, and the watchdog
+  // sleeps on rather than waking for every answer.
+  void wake_if_sooner(std::optional<core::MonotonicTime> before) {
+    const std::optional<core::MonotonicTime> next = book.next_deadline();
+    if (next && (!before || *next < *before)) wake.notify_one();
+  }
+
   const std::shared_ptr<const core::MonotonicClock> clock;
   std::mutex mutex;
   std::condition_variable wake;
@@ -123,10 +212,17 @@ struct BridgeShell::State {
   std::unique_ptr<ShellOperations> operations;
   std::unique_ptr<BridgeGate> gate;
   std::unique_ptr<BridgeHandler> handler;
+  CallSockets sockets;
   MHD_Daemon* daemon = nullptr;
   const Deliver* deliver = nullptr;  // during run()
 
+  // Hands a call to the main loop; `answered` gets its answer (none when no
+  // command has the name) on the thread that answers.
+  void start_call(std::string name, Arguments args, std::function<void(std::optional<Answer>)> answered);
+  // A call that waits for its answer.
   std::optional<Answer> call(std::string name, Arguments args);
+  // Serves a call socket until it ends, in its connection's thread.
+  void serve_socket(MHD_socket socket, std::string_view extra_in);
 };
 
 namespace {
@@ -166,10 +262,18 @@ void free_stream(void* cls) {
 
 void free_body(void* cls) { delete static_cast<std::string*>(cls); }
 
-MHD_Result send(MHD_Connection* connection, HttpResponse response, EventHub& hub) {
+void on_upgraded(void* cls, MHD_Connection*, void*, const char* extra_in, size_t extra_in_size, MHD_socket socket,
+                 MHD_UpgradeResponseHandle* handle) {
+  static_cast<BridgeShell::State*>(cls)->serve_socket(socket, std::string_view(extra_in, extra_in_size));
+  MHD_upgrade_action(handle, MHD_UPGRADE_ACTION_CLOSE);
+}
+
+MHD_Result send(MHD_Connection* connection, HttpResponse response, BridgeShell::State* state) {
   MHD_Response* r = nullptr;
-  if (response.events) {
-    auto* reader = new StreamReader{std::move(response.events), &hub, std::move(response.body)};
+  if (response.socket) {
+    r = MHD_create_response_for_upgrade(&on_upgraded, state);
+  } else if (response.events) {
+    auto* reader = new StreamReader{std::move(response.events), &state->events, std::move(response.body)};
     r = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, &read_stream, reader, &free_stream);
     if (r == nullptr) free_stream(reader);
   } else {
@@ -200,11 +304,12 @@ void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
     if (const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
       watch->sockets[id] = info->connect_fd;
     }
+    const std::optional<core::MonotonicTime> before = watch->book.next_deadline();
     watch->cut(watch->book.opened(id, watch->clock->now(), [watch](ConnectionBook::Id other) {
       const auto found = watch->sockets.find(other);
       return found != watch->sockets.end() && bytes_waiting(found->second);
     }));
-    watch->wake.notify_one();
+    watch->wake_if_sooner(before);
   } else if (auto* id = static_cast<ConnectionBook::Id*>(*socket_context)) {
     watch->book.closed(*id);
     watch->sockets.erase(*id);
@@ -234,7 +339,7 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
       state->watch->book.head_arrived(*id, verdict.in_session);
     }
     // Answered now, the server reads no body and closes the connection.
-    if (verdict.answer) return send(connection, std::move(*verdict.answer), state->events);
+    if (verdict.answer) return send(connection, std::move(*verdict.answer), state);
     incoming->route = verdict.route;
     return MHD_YES;
   }
@@ -252,7 +357,7 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
   } else {
     response = state->handler->serve(incoming->route, incoming->request);
   }
-  return send(connection, std::move(response), state->events);
+  return send(connection, std::move(response), state);
 }
 
 void on_completed(void* cls, MHD_Connection* connection, void** request_cls, MHD_RequestTerminationCode) {
@@ -261,37 +366,125 @@ void on_completed(void* cls, MHD_Connection* connection, void** request_cls, MHD
   auto* watch = static_cast<Watch*>(cls);
   if (const ConnectionBook::Id* id = connection_id(connection)) {
     std::lock_guard lock(watch->mutex);
+    const std::optional<core::MonotonicTime> before = watch->book.next_deadline();
     watch->book.answered(*id, watch->clock->now());
-    watch->wake.notify_one();
+    watch->wake_if_sooner(before);
   }
 }
 
 }  // namespace
 
-std::optional<Answer> BridgeShell::State::call(std::string name, Arguments args) {
-  auto slot = std::make_shared<Slot>();
-  std::shared_ptr<Waiters> w = waiters;
+void BridgeShell::State::start_call(std::string name, Arguments args,
+                                    std::function<void(std::optional<Answer>)> answered) {
+  // Set on the main thread before the responder answers there.
+  auto found = std::make_shared<bool>(true);
   loop->call_started();
-  Responder responder([slot, w, loop = loop](Answer answer) {
-    {
-      std::lock_guard lock(w->mutex);
-      slot->answer = std::move(answer);
-    }
-    w->answered.notify_all();
+  Responder responder([found, answered = std::move(answered), loop = loop](Answer answer) {
+    answered(*found ? std::optional<Answer>(std::move(answer)) : std::nullopt);
     loop->call_answered();
   });
   auto call = std::make_shared<CommandCall>(CommandCall{std::move(name), std::move(args), std::move(responder)});
-  loop->post([this, call, slot] {
+  loop->post([this, call, found] {
     if (!(*deliver)(*call)) {
-      slot->found = false;
+      *found = false;
       call->responder.answer(Answer::failure(""));
     }
+  });
+}
+
+std::optional<Answer> BridgeShell::State::call(std::string name, Arguments args) {
+  auto slot = std::make_shared<Slot>();
+  std::shared_ptr<Waiters> w = waiters;
+  start_call(std::move(name), std::move(args), [slot, w](std::optional<Answer> answer) {
+    {
+      std::lock_guard lock(w->mutex);
+      slot->found = answer.has_value();
+      slot->answer = answer ? std::move(*answer) : Answer::failure("");
+    }
+    w->answered.notify_all();
   });
   std::unique_lock lock(w->mutex);
   w->answered.wait(lock, [&] { return slot->answer || w->closing; });
   if (!slot->answer) return Answer::failure("Kiv is closing its window.");
   if (!slot->found) return std::nullopt;
   return std::move(slot->answer);
+}
+
+namespace {
+
+// How often a quiet call socket looks again at whether the shell is
+// closing or its queued answers can go; the shell's end also cuts it.
+constexpr std::chrono::milliseconds kSocketLook{1000};
+// The socket's close codes.
+constexpr uint16_t kNormalClose = 1000;
+constexpr uint16_t kBadCall = 1007;
+
+}  // namespace
+
+void BridgeShell::State::serve_socket(MHD_socket s, std::string_view extra_in) {
+  auto socket = std::make_shared<CallSocket>(s);
+  {
+    std::lock_guard lock(sockets.mutex);
+    if (sockets.closing || !make_call_socket(s)) return;
+    sockets.open.insert(socket);
+  }
+  FrameReader reader(kMaxCallBody);
+  std::vector<FrameReader::Event> arrived;
+  reader.feed(extra_in, arrived);
+  std::string buffer(64 * 1024, '\0');
+  bool ending = false;
+  while (!ending) {
+    for (FrameReader::Event& event : arrived) {
+      switch (event.kind) {
+        case FrameReader::Event::Kind::kText: {
+          core::Result<SocketCall> call = parse_socket_call(event.payload);
+          if (!call) {
+            socket->write(close_frame(kBadCall));
+            ending = true;
+            break;
+          }
+          const uint64_t id = call->id;
+          std::string command = call->command;
+          if (std::find(std::begin(kRawCommands), std::end(kRawCommands), command) != std::end(kRawCommands)) {
+            socket->write(socket_frame(SocketOpcode::kText,
+                                       socket_answer(id, command, Answer::failure("This command's bytes go by POST /ipc."))));
+            break;
+          }
+          socket->started();
+          start_call(command, std::move(call->args), [socket, id, command](std::optional<Answer> answer) {
+            socket->answer(socket_frame(SocketOpcode::kText, socket_answer(id, command, answer)));
+          });
+          break;
+        }
+        case FrameReader::Event::Kind::kPing: socket->write(socket_frame(SocketOpcode::kPong, event.payload)); break;
+        case FrameReader::Event::Kind::kClose:
+          socket->write(close_frame(kNormalClose));
+          ending = true;
+          break;
+        case FrameReader::Event::Kind::kFault:
+          socket->write(close_frame(event.code));
+          ending = true;
+          break;
+      }
+      if (ending) break;
+    }
+    arrived.clear();
+    if (ending) break;
+    const auto [writing, limit] = socket->next_wait(kSocketLook);
+    wait_socket(s, writing, limit);
+    if (!socket->flush()) break;
+    const long n = receive_some(s, buffer.data(), buffer.size());
+    if (n < 0) break;
+    reader.feed(std::string_view(buffer.data(), static_cast<size_t>(n)), arrived);
+    std::lock_guard lock(sockets.mutex);
+    if (sockets.closing) break;
+  }
+  // A close frame just written goes out if the socket takes it now; calls
+  // still running answer into nothing.
+  (void)socket->flush();
+  socket->end();
+  std::lock_guard lock(sockets.mutex);
+  sockets.open.erase(socket);
 }
 
 BridgeShell::BridgeShell(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -320,7 +513,7 @@ core::Result<std::unique_ptr<BridgeShell>> BridgeShell::start(BridgeConfig confi
       [s](std::string name, Arguments args) { return s->call(std::move(name), std::move(args)); });
   state->handler->on_launch(c.launched);
   state->daemon = MHD_start_daemon(
-      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr, &on_request, s,
+      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_ALLOW_UPGRADE, 0, nullptr, nullptr, &on_request, s,
       MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(listener->socket), MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
       MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_UNESCAPE_CALLBACK, &keep_raw_url, nullptr,
       MHD_OPTION_NOTIFY_CONNECTION, &on_connection, state->watch.get(),
@@ -346,6 +539,11 @@ BridgeShell::~BridgeShell() {
   }
   state_->watch->wake.notify_one();
   state_->watchdog.join();
+  {
+    std::lock_guard lock(state_->sockets.mutex);
+    state_->sockets.closing = true;
+    for (const std::shared_ptr<CallSocket>& socket : state_->sockets.open) cut_connection(socket->socket);
+  }
   MHD_stop_daemon(state_->daemon);
 }
 

@@ -9,10 +9,12 @@
 // watchdog thread ends the connections it names.
 //
 // Threads: run() is the main thread's event loop (MainLoop). Connection
-// threads hand each command call to it and wait for the answer, so calls
-// from the page run at once and answer in any order; a call may wait as
-// long as its command does (restart_to_update waits up to two minutes).
-// emit, post and exit are for any thread.
+// threads hand each command call to it: a POST waits for its answer; the
+// page's call socket (call_socket.h) reads on in its connection's thread
+// while its calls run, and each answer is written from the thread that
+// answers. So calls from the page run at once and answer in any order; a
+// call may wait as long as its command does (restart_to_update waits up to
+// two minutes). emit, post and exit are for any thread.
 //
 // Owned by the program's composition root, which starts the browser at
 // launch_address() and calls end() when the browser has gone.

@@ -9,9 +9,11 @@
 
 #include <cerrno>
 #include <future>
+#include <set>
 #include <thread>
 
 #include "app/src/testing/page_pack.h"
+#include "app/src/window/masked_frame_testing.h"
 #include "app/src/window/scripted_desktop.h"
 #include "core/src/testing/fake_clock.h"
 
@@ -89,6 +91,41 @@ class RawClient {
 
   bool connected() const { return connected_; }
   void send(std::string_view text) { (void)::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+  // Exactly `n` bytes, or fewer once the connection has ended or the time
+  // limit has run out.
+  std::string receive(size_t n) {
+    std::string out(n, '\0');
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::recv(fd_, out.data() + got, n - got, 0);
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    out.resize(got);
+    return out;
+  }
+  // An answer's head, up to its blank line.
+  std::string receive_head() {
+    std::string head;
+    while (!head.ends_with("\r\n\r\n")) {
+      const std::string byte = receive(1);
+      if (byte.empty()) break;
+      head += byte;
+    }
+    return head;
+  }
+  // One frame from the bridge: its opcode and payload (none at the end).
+  std::optional<std::pair<int, std::string>> receive_frame() {
+    const std::string head = receive(2);
+    if (head.size() < 2) return std::nullopt;
+    uint64_t length = static_cast<uint8_t>(head[1]) & 0x7F;
+    if (length >= 126) {
+      const std::string extra = receive(length == 126 ? 2 : 8);
+      length = 0;
+      for (char c : extra) length = (length << 8) | static_cast<uint8_t>(c);
+    }
+    return std::pair{static_cast<uint8_t>(head[0]) & 0x0F, receive(length)};
+  }
   // True once the bridge has ended the connection: the read finds its end
   // (or its reset) rather than running into the time limit.
   bool ended() {
@@ -123,6 +160,7 @@ class BridgeShellTest : public ::testing::Test {
     deliver_ = [this](CommandCall& call) {
       if (call.name == "about") call.responder.answer(Answer::success(R"({"version":"0.1.9"})"));
       else if (call.name == "slow") slow_.set_value(std::move(call.responder));
+      else if (call.name == "long") call.responder.answer(Answer::success('"' + std::string(8u << 20, 'x') + '"'));
       else return false;
       return true;
     };
@@ -250,6 +288,78 @@ TEST_F(BridgeShellTest, EventsReachAnOpenStream) {
   EXPECT_EQ(events.status, 200);
   EXPECT_NE(events.headers.find("text/event-stream"), std::string::npos);
   EXPECT_NE(events.body.find("event: navigate\ndata: {\"page\":\"fonts\"}\n\n"), std::string::npos);
+}
+
+// The call socket's handshake with these headers; the answer's head.
+std::string open_socket(RawClient& client, const std::vector<std::string>& headers) {
+  std::string request = "GET /calls HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                        "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+  for (const std::string& h : headers) request += h + "\r\n";
+  client.send(request + "\r\n");
+  return client.receive_head();
+}
+
+TEST_F(BridgeShellTest, TheCallSocketCarriesCallsAnsweredInAnyOrder) {
+  const std::string host = "Host: " + shell_->origin().substr(7);
+  {
+    // The same gate as a call's: no cookie, or another origin, no socket.
+    RawClient stranger(shell_->origin());
+    EXPECT_TRUE(open_socket(stranger, {host, page_[1]}).starts_with("HTTP/1.1 403"));
+    RawClient elsewhere(shell_->origin());
+    EXPECT_TRUE(open_socket(elsewhere, {host, page_[0], "Origin: https://evil.example"}).starts_with("HTTP/1.1 403"));
+  }
+  RawClient page(shell_->origin());
+  const std::string head = open_socket(page, {host, page_[0], page_[1]});
+  ASSERT_TRUE(head.starts_with("HTTP/1.1 101")) << head;
+  EXPECT_NE(head.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo="), std::string::npos) << head;
+
+  // The held call answers last; the raw one is refused without running.
+  page.send(testing::masked_frame(0x81, R"({"id":1,"command":"slow"})") +
+            testing::masked_frame(0x81, R"({"id":2,"command":"about"})") +
+            testing::masked_frame(0x81, R"({"id":3,"command":"nope","args":{}})") +
+            testing::masked_frame(0x81, R"({"id":4,"command":"save_png"})"));
+  Responder held = slow_.get_future().get();
+  std::set<std::string> first;
+  for (int i = 0; i < 3; ++i) {
+    const auto frame = page.receive_frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->first, 1);
+    first.insert(frame->second);
+  }
+  EXPECT_EQ(first, (std::set<std::string>{R"({"id":2,"value":{"version":"0.1.9"}})",
+                                          R"({"id":3,"error":"command `nope` not found"})",
+                                          R"({"id":4,"error":"This command's bytes go by POST /ipc."})"}));
+  held.answer(Answer::success("[1,2]"));
+  EXPECT_EQ(page.receive_frame()->second, R"({"id":1,"value":[1,2]})");
+
+  // An answer longer than the socket takes at once comes whole, and the
+  // one after it waits its turn.
+  page.send(testing::masked_frame(0x81, R"({"id":5,"command":"long"})") +
+            testing::masked_frame(0x81, R"({"id":6,"command":"about"})"));
+  const auto long_answer = page.receive_frame();
+  ASSERT_TRUE(long_answer);
+  EXPECT_EQ(long_answer->second.size(), (8u << 20) + 19);
+  EXPECT_TRUE(long_answer->second.starts_with(R"({"id":5,"value":"xxx)"));
+  EXPECT_EQ(page.receive_frame()->second, R"({"id":6,"value":{"version":"0.1.9"}})");
+
+  // A ping is answered; a call that is no call closes the socket.
+  page.send(testing::masked_frame(0x89, "hi"));
+  EXPECT_EQ(page.receive_frame(), (std::pair<int, std::string>{10, "hi"}));
+  page.send(testing::masked_frame(0x81, "[]"));
+  EXPECT_EQ(page.receive_frame(), (std::pair<int, std::string>{8, std::string("\x03\xEF", 2)}));
+  EXPECT_TRUE(page.ended());
+}
+
+TEST_F(BridgeShellTest, AnOpenCallSocketEndsWithTheShell) {
+  RawClient page(shell_->origin());
+  ASSERT_TRUE(open_socket(page, {"Host: " + shell_->origin().substr(7), page_[0], page_[1]}).starts_with("HTTP/1.1 101"));
+  page.send(testing::masked_frame(0x81, R"({"id":1,"command":"slow"})"));
+  Responder held = slow_.get_future().get();
+  shell_->exit(0);
+  EXPECT_EQ(loop_.get(), 0);
+  shell_.reset();
+  EXPECT_TRUE(page.ended());
+  held.answer(Answer::success("null"));  // too late: the socket has gone
 }
 
 TEST_F(BridgeShellTest, TheLoopEndsWhenTheBrowserHasGoneAndNothingIsUnderWay) {

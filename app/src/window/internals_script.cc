@@ -24,6 +24,45 @@ constexpr std::string_view kScript = R"js((() => {
     throw text;
   };
   const json = { 'Content-Type': 'application/json' };
+  // The JSON calls go over one socket, opened at the first call: a message
+  // each way rather than a request each. Where the browser opens no
+  // socket, they go by POST. A socket that closes fails the calls still
+  // waiting on it, as a request to a window gone does.
+  let socket = null;
+  let serial = 0;
+  const waiting = new Map();
+  const connect = () => {
+    if (!socket) {
+      socket = new Promise((resolve, reject) => {
+        const ws = new WebSocket('ws://' + location.host + '/calls');
+        ws.onopen = () => resolve(ws);
+        ws.onmessage = (message) => {
+          const answer = JSON.parse(message.data);
+          const call = waiting.get(answer.id);
+          if (!call) return;
+          waiting.delete(answer.id);
+          if ('error' in answer) call.reject(answer.error);
+          else call.resolve(answer.value);
+        };
+        ws.onclose = () => {
+          socket = null;
+          reject(unanswered);
+          for (const call of waiting.values()) call.reject(unanswered);
+          waiting.clear();
+        };
+      });
+    }
+    return socket;
+  };
+  const call = async (command, args) => {
+    if (typeof WebSocket !== 'function') return ask('/ipc/' + encodeURIComponent(command), JSON.stringify(args), json);
+    const ws = await connect();
+    return new Promise((resolve, reject) => {
+      const id = ++serial;
+      waiting.set(id, { resolve, reject });
+      ws.send(JSON.stringify({ id, command, args }));
+    });
+  };
   // The browser paints the window's frame in the theme colour: the page's
   // window colour of the theme set, or the browser's own for none.
   const frame = (theme) => {
@@ -54,11 +93,10 @@ constexpr std::string_view kScript = R"js((() => {
   };
   const internals = {
     invoke(command, args, options) {
-      const path = '/ipc/' + encodeURIComponent(command);
       if (options && options.headers) {
-        return ask(path, args, { ...options.headers, 'Content-Type': 'application/octet-stream' });
+        return ask('/ipc/' + encodeURIComponent(command), args, { ...options.headers, 'Content-Type': 'application/octet-stream' });
       }
-      return ask(path, JSON.stringify(args ?? {}), json);
+      return call(command, args ?? {});
     },
     shell(operation, args) {
       const asked = ask('/shell/' + encodeURIComponent(operation), JSON.stringify(args ?? {}), json);

@@ -162,8 +162,9 @@ try {
   });
   report('about round trip', trips, 3);
 
-  // The same calls from a plain keep-alive client: the bridge and the
-  // dispatcher without the browser's own request path.
+  // The same calls by POST (the path of the page's raw-body calls) from a
+  // plain keep-alive client: the bridge and the dispatcher without the
+  // browser. The page's own calls above go over its call socket.
   const cookie = (await context.cookies(host.origin)).map((c) => `${c.name}=${c.value}`).join('; ');
   const direct = [];
   for (let i = 0; i < 2000; i++) {

@@ -155,6 +155,10 @@ export async function startBrowser(t, extraArgs = []) {
 // the fake site, everything else is aborted and remembered in `strays`,
 // which the test's end checks.
 async function route(t, context, host, site) {
+  // The page carries its JSON calls over a socket that the driver's routes
+  // never see; a routed window has none, so its calls go by POST, where a
+  // test can answer, hold or count them.
+  await context.addInitScript(() => { delete window.WebSocket; });
   const strays = [];
   await context.route('**/*', async (r) => {
     const url = new URL(r.request().url());

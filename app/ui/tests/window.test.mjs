@@ -174,20 +174,37 @@ test('dialogs and notifications go through the desktop', async (t) => {
   assert.ok(host.records.some((r) => r.notified === 'Kiv 0.2.0 is here'));
 });
 
-test('commands answer through the bridge, at once and in any order', async (t) => {
-  const host = await startPageHost(t, { args: ['--page', 'fonts'] });
-  const { page } = await openWindow(t, host);
-  const answers = await page.evaluate(async () => {
-    const { api } = await import(document.querySelector('script[type=module]').src);
-    // The five reads of start-up, all under way together.
-    return Promise.all([api.launchOptions(), api.settings(), api.about().catch(String), api.summary().catch(String),
-      api.account().catch(String)]);
+// Unrouted, the page's calls go over its socket; routed (as most tests
+// are), by POST.
+for (const routed of [false, true]) {
+  test(`commands answer through the bridge, at once and in any order (${routed ? 'by POST' : 'over the socket'})`, async (t) => {
+    const host = await startPageHost(t, { args: ['--page', 'fonts'] });
+    const { page } = await openWindow(t, host, { routed });
+    const posted = [];
+    page.on('request', (r) => r.url().includes('/ipc/') && posted.push(r.url()));
+    const answers = await page.evaluate(async () => {
+      const { api } = await import(document.querySelector('script[type=module]').src);
+      // The five reads of start-up, all under way together.
+      return Promise.all([api.launchOptions(), api.settings(), api.about().catch(String), api.summary().catch(String),
+        api.account().catch(String)]);
+    });
+    assert.deepEqual(answers[0], { page: 'fonts', tab: null, share: null, text: null });
+    assert.equal(answers[1].typingMode, 'dictionary');
+    assert.equal(typeof answers[2].version, 'string');
+    assert.deepEqual(await call(page, 'no_such_command', {}), { error: 'command `no_such_command` not found' });
+    assert.match((await call(page, 'save_settings', { settings: 'not a record' })).error, /invalid args `settings`/);
+    // Arguments and answers in Bangla come through whole.
+    const bangla = await call(page, 'phonetic_many', { texts: ['ami', 'tumi'] });
+    assert.equal(bangla.ok.length, 2);
+    assert.match(bangla.ok.join(' '), /^[\u0980-\u09FF]+ [\u0980-\u09FF]+$/);
+    assert.equal(posted.length > 0, routed, posted.join());
+    if (routed) return;
+    // Once the program has gone, a call fails as it does by POST.
+    process.kill(host.pid);
+    await host.ended;
+    assert.deepEqual(await call(page, 'about', {}), { error: "Kiv's window isn't answering. Close it and open Kiv again." });
   });
-  assert.deepEqual(answers[0], { page: 'fonts', tab: null, share: null, text: null });
-  assert.equal(answers[1].typingMode, 'dictionary');
-  assert.deepEqual(await call(page, 'no_such_command', {}), { error: 'command `no_such_command` not found' });
-  assert.match((await call(page, 'save_settings', { settings: 'not a record' })).error, /invalid args `settings`/);
-});
+}
 
 test('the program\'s events reach the page\'s listeners', async (t) => {
   const host = await startPageHost(t);

@@ -14,7 +14,7 @@ import { request } from 'node:http';
 import { userInfo } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { exposeModule, openWindow, quietSite, screenshotPath, startFakeSite } from './harness.mjs';
+import { exposeModule, openWindow, quietSite, screenshotPath, startBrowser, startFakeSite } from './harness.mjs';
 import { stats } from './seed.mjs';
 
 const windowsPath = (unix) => 'Z:' + unix.replaceAll('/', '\\');
@@ -177,6 +177,20 @@ test('kiv.exe shows its page through Edge\'s command line, and the page works', 
   assert.equal((await call({ Cookie: 'other=1' })).status, 403);
   assert.equal((await call({ Host: `localhost:${new URL(host.origin).port}` })).status, 403);
   assert.equal((await call({ Origin: 'https://elsewhere.example' })).status, 403);
+
+  // An unrouted window's calls go over the call socket of wine's Winsock;
+  // its browser resolves no host, so the avatar frame reaches nothing.
+  const unrouted = await startBrowser(t, ['--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1']);
+  const socketWindow = await openWindow(t, host, { browser: unrouted, routed: false });
+  const posted = [];
+  socketWindow.page.on('request', (r) => r.url().includes('/ipc/') && posted.push(r.url()));
+  const overSocket = await socketWindow.page.evaluate(async () => {
+    const { api, callCommand } = await import(document.querySelector('script[type=module]').src);
+    const [about, settings] = await Promise.all([api.about(), api.settings()]);
+    return { platform: about.platform, days: settings.historyRetentionDays, unknown: await callCommand('nope').catch(String) };
+  });
+  assert.deepEqual(overSocket, { platform: 'windows', days: 30, unknown: 'command `nope` not found' });
+  assert.deepEqual(posted, []);
 
   // A second start hands its command line to the first, which raises its
   // window and navigates the page.

@@ -1,4 +1,4 @@
-// Sha256 over the Windows CNG hash provider (the Linux build uses libcrypto).
+// Sha256 (and sha1) over the Windows CNG hash provider (the Linux build uses libcrypto).
 #include <windows.h>
 #include <bcrypt.h>
 
@@ -47,6 +47,19 @@ void Sha256::update(std::span<const uint8_t> bytes) {
 std::array<uint8_t, 32> Sha256::finish() {
   std::array<uint8_t, 32> out{};
   check(BCryptFinishHash(state_->hash, out.data(), static_cast<ULONG>(out.size()), 0));
+  return out;
+}
+
+std::array<uint8_t, 20> sha1(std::string_view bytes) {
+  BCRYPT_ALG_HANDLE algorithm = nullptr;
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  check(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA1_ALGORITHM, nullptr, 0));
+  check(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0));
+  std::array<uint8_t, 20> out{};
+  check(BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())), static_cast<ULONG>(bytes.size()), 0));
+  check(BCryptFinishHash(hash, out.data(), static_cast<ULONG>(out.size()), 0));
+  BCryptDestroyHash(hash);
+  BCryptCloseAlgorithmProvider(algorithm, 0);
   return out;
 }
 
