@@ -260,11 +260,14 @@ test('nobody but the window\'s page reaches a command', async (t) => {
     && r.frame() !== page.mainFrame() && resolve(r.status())));
   const messages = await page.evaluate((src) => new Promise((resolve) => {
     const seen = [];
+    const frame = document.createElement('iframe');
+    // This frame's messages only: the account corner's own avatar frame
+    // loads the same page and may post its own meanwhile.
     window.addEventListener('message', (e) => {
+      if (e.source !== frame.contentWindow) return;
       seen.push(e.data);
       if (seen.length === 2) resolve(seen);
     });
-    const frame = document.createElement('iframe');
     frame.src = src;
     document.body.append(frame);
   }), siteBase + '/kiv-avatar');
