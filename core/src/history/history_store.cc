@@ -46,15 +46,16 @@ constexpr const char* kListFiltered =
 constexpr const char* kListAll =
     "SELECT id, started, ended, app_id, app_name, text FROM entries ORDER BY ended DESC LIMIT ?1 "
     "OFFSET ?2";
-// The rows newer than the (?1 + 1)-th newest, or all of them when there
-// are no more than ?1: the cut comes from the index alone, the rows from a
-// scan of the table (NOT INDEXED: a range on the index would look every row
-// up in the table again).
-constexpr const char* kNewest =
-    "WITH cut AS MATERIALIZED (SELECT ended, id FROM entries ORDER BY ended DESC, id DESC LIMIT 1 "
-    "OFFSET ?1)\n"
-    "SELECT id, started, ended, app_id, app_name, text FROM entries NOT INDEXED\n"
-    "WHERE NOT EXISTS (SELECT 1 FROM cut) OR (ended, id) > (SELECT ended, id FROM cut)";
+// The (?1 + 1)-th newest row's place in the listing's order, from the index
+// alone: none when there are no more than ?1 rows.
+constexpr const char* kCut = "SELECT ended, id FROM entries ORDER BY ended DESC, id DESC LIMIT 1 OFFSET ?1";
+// Every row, or the rows after the cut (?1, ?2), by a scan of the table (NOT
+// INDEXED: a range on the index would look every row up in the table
+// again). The columns are the listing's, app_name too: a row whose name
+// does not read is left out of the listing, so of the visit too.
+constexpr const char* kScanAll = "SELECT id, started, ended, app_id, app_name, text FROM entries NOT INDEXED";
+constexpr const char* kScanAfter =
+    "SELECT id, started, ended, app_id, app_name, text FROM entries NOT INDEXED WHERE (ended, id) > (?1, ?2)";
 
 // One prepared statement, finalised when it goes out of scope.
 class Statement {
@@ -288,12 +289,28 @@ std::vector<HistoryEntry> HistoryStore::entries(std::string_view query, int64_t 
 
 void HistoryStore::visit_newest(int64_t limit, const std::function<void(const HistoryRow&)>& visit) {
   std::lock_guard lock(mutex_);
-  Statement st(db_.get(), kNewest);
-  // A negative limit takes every row, as LIMIT does.
-  st.integer(1, limit < 0 ? std::numeric_limits<int64_t>::max() : limit);
-  while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
-    if (const std::optional<HistoryRow> row = row_view(st.get())) visit(*row);
+  // One read transaction, so the cut and the scan see the same rows while
+  // the text service adds more.
+  run_ignoring_failure(db_.get(), "BEGIN");
+  {
+    Statement cut(db_.get(), kCut);
+    // A negative limit takes every row, as LIMIT does.
+    cut.integer(1, limit < 0 ? std::numeric_limits<int64_t>::max() : limit);
+    const int found = cut.ok() ? sqlite3_step(cut.get()) : SQLITE_ERROR;
+    const bool has_cut = found == SQLITE_ROW;
+    // Without a cut (the history holds no more rows than the limit) the
+    // scan compares nothing; with one, the cut's values are bound as they
+    // are stored, whatever their type. A cut that fails visits nothing.
+    Statement st(db_.get(), has_cut ? kScanAfter : kScanAll);
+    const auto bind_cut = [&](int n) {
+      return st.ok() && sqlite3_bind_value(st.get(), n, sqlite3_column_value(cut.get(), n - 1)) == SQLITE_OK;
+    };
+    const bool bound = has_cut ? bind_cut(1) && bind_cut(2) : found == SQLITE_DONE;
+    while (bound && st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
+      if (const std::optional<HistoryRow> row = row_view(st.get())) visit(*row);
+    }
   }
+  run_ignoring_failure(db_.get(), "COMMIT");
 }
 
 bool HistoryStore::moved() {

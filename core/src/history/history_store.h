@@ -69,11 +69,12 @@ class HistoryStore {
   std::vector<HistoryEntry> entries(std::string_view query, int64_t limit, int64_t offset);
   // The rows entries("", limit, 0) gives, one at a time and in no
   // particular order, without a list of records: for a caller that reads a
-  // year of history at once (the insights). One statement finds them
-  // without the index's lookup of every row: it takes the (limit + 1)-th
-  // newest (by `ended`, then id, as the index orders them) from the index
-  // alone and scans the table for the rows after it. `visit` runs under
-  // the store's lock and must not call the store.
+  // year of history at once (the insights). They are found without the
+  // index's lookup of every row: the (limit + 1)-th newest (by `ended`,
+  // then id, as the index orders them) comes from the index alone, and a
+  // scan of the table gives the rows after it, or every row when there is
+  // no such row; both in one read transaction. `visit` runs under the
+  // store's lock and must not call the store.
   void visit_newest(int64_t limit, const std::function<void(const HistoryRow&)>& visit);
   // Whether the database file was deleted, renamed or moved since the open:
   // the connection then writes into a file nobody will read again.

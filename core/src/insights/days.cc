@@ -107,9 +107,13 @@ uint32_t LocalHours::hour(int64_t t) {
   constexpr int64_t kNear = int64_t(1) << 40;
   if (t <= -kNear || t >= kNear) return local_hour(t);
   const int64_t hour = t >= 0 ? t / 3600 : -((-t + 3599) / 3600);
-  const std::optional<int64_t> offset = offset_at(hour);
-  if (!offset || offset != offset_at(hour + 1)) return local_hour(t);
-  const int64_t local = t + *offset;
+  if (last_hour_ != hour) {
+    last_hour_ = hour;
+    last_offset_ = offset_at(hour);
+    if (last_offset_ != offset_at(hour + 1)) last_offset_.reset();
+  }
+  if (!last_offset_) return local_hour(t);
+  const int64_t local = t + *last_offset_;
   const int64_t in_day = ((local % 86400) + 86400) % 86400;
   return static_cast<uint32_t>(in_day / 3600);
 }

@@ -41,6 +41,10 @@ class LocalHours {
  private:
   std::optional<int64_t> offset_at(int64_t hour);
   std::unordered_map<int64_t, std::optional<int64_t>> offsets_;  // by UTC hour
+  // The UTC hour last asked for, whose offset serves every time in it when
+  // it is not none (times mostly come in order, many to an hour).
+  std::optional<int64_t> last_hour_;
+  std::optional<int64_t> last_offset_;
 };
 
 // Both streaks count the days whose key parse_day reads and whose count is

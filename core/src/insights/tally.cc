@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -61,6 +62,22 @@ uint8_t next_class(std::string_view text, size_t& pos, const std::array<uint8_t,
 
 }  // namespace
 
+size_t InsightsTally::TextHash::operator()(std::string_view s) const noexcept {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15u;
+  uint64_t h = s.size() * kMul;
+  size_t i = 0;
+  for (; s.size() - i >= 8; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, s.data() + i, 8);
+    h = (h ^ eight) * kMul;
+    h ^= h >> 29;
+  }
+  uint64_t rest = 0;
+  std::memcpy(&rest, s.data() + i, s.size() - i);
+  h = (h ^ rest) * kMul;
+  return static_cast<size_t>(h ^ (h >> 32));
+}
+
 void InsightsTally::add(double started, double ended, std::string_view app_id, std::string_view text,
                         int64_t id) {
   const std::array<uint8_t, 128>& ascii = ascii_classes();
@@ -104,9 +121,14 @@ void InsightsTally::add(double started, double ended, std::string_view app_id, s
   }
   if (in_word) end_word();
 
-  auto app = apps_.find(app_id);
-  if (app == apps_.end()) app = apps_.emplace(std::string(app_id), app_category(app_id)).first;
-  CategorySummary& row = categories_[static_cast<size_t>(app->second)];
+  if (!any_app_ || app_id != last_app_) {
+    auto app = apps_.find(app_id);
+    if (app == apps_.end()) app = apps_.emplace(std::string(app_id), app_category(app_id)).first;
+    last_app_.assign(app_id);
+    last_category_ = app->second;
+    any_app_ = true;
+  }
+  CategorySummary& row = categories_[static_cast<size_t>(last_category_)];
   row.words += words;
   ++row.entries;
 

@@ -42,14 +42,21 @@ class InsightsTally {
                         size_t top = kReportTopWords) const;
 
  private:
+  // Eight bytes at a time: the words are short, and a year of them is
+  // hashed once each.
   struct TextHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    size_t operator()(std::string_view s) const noexcept;
   };
   template <class V>
   using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
   TextMap<AppCategory> apps_;  // by app id as written
+  // The last entry's app, which the next entry mostly shares, and its
+  // category.
+  std::string last_app_;
+  AppCategory last_category_ = AppCategory::Other;
+  bool any_app_ = false;
   std::array<CategorySummary, 7> categories_{};  // in category order
   TextMap<uint64_t> bangla_words_;
   WordCounts words_;
