@@ -190,6 +190,15 @@ TEST(ProcessDrawingTest, SparesAreMadeOfWhatTakesMadeAnew) {
   (void)drawing.take_bytes(ProcessDrawing::kBufferBudget + 1);
   drawing.make_spares();
   EXPECT_EQ(drawing.kept_bytes(), 0u);
+
+  // Buffers given back long ago (other sizes) make room for a spare.
+  constexpr size_t kQuarter = ProcessDrawing::kBufferBudget / 4;
+  for (int i = 0; i < 4; ++i) drawing.give(DrawBuffer<std::uint8_t>(kQuarter));
+  (void)drawing.take_words(1000);
+  drawing.make_spares();
+  EXPECT_EQ(drawing.kept_bytes(), 3 * kQuarter + 2000);
+  (void)drawing.take_words(1000);
+  EXPECT_EQ(drawing.kept_bytes(), 3 * kQuarter);
 }
 
 }  // namespace

@@ -92,7 +92,9 @@ void ProcessDrawing::make_spares(std::deque<DrawBuffer<T>>& kept, std::vector<si
       }
       if (best < kept.size()) {
         serving[best] = true;
-      } else if (buffer_bytes_ + (more + count) * sizeof(T) <= kBufferBudget) {
+      } else if ((more + count) * sizeof(T) <= kBufferBudget) {
+        // Room is made by the buffers given back longest ago (another
+        // style's or scale's sizes), as give does.
         more += count;
         wanted.push_back(count);
       }

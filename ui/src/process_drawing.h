@@ -78,9 +78,9 @@ class ProcessDrawing {
   void give(DrawBuffer<std::uint8_t> buffer) { give(bytes_, std::move(buffer)); }
   void give(DrawBuffer<std::uint16_t> buffer) { give(words_, std::move(buffer)); }
   // Makes a spare of each buffer a take had to make anew since the last
-  // call, unless one given back would serve or the budget would be
-  // passed: a window made while the first still holds its buffers (a
-  // second UI thread's) then finds its own. The spares' pages are touched
+  // call, unless one given back would serve, past the budget or not: the
+  // oldest kept go to make room. A window made while the first still
+  // holds its buffers (a second UI thread's) then finds its own. The spares' pages are touched
   // here, so that the window taking one does not wait for the system to
   // supply them; for a moment no one waits on (a window calls it once it
   // has hidden).
