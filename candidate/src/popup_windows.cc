@@ -44,6 +44,7 @@ PopupWindows::PopupWindows(PopupConfig config) : config_(std::move(config)), art
 }
 
 PopupWindows::~PopupWindows() {
+  closing_ = true;
   hide_all_now();
   std::lock_guard lock(relay_->mutex);
   relay_->windows = nullptr;
@@ -214,6 +215,9 @@ void PopupWindows::hide_window_now(CandidateWindow& w) {
     w.canvas->forget_failed_glyphs();
     w.canvas->forget_shadow();
   }
+  // Hidden, the window waits for nothing: the process readies what a
+  // window made at once beside this one would have to make anew.
+  if (config_.drawing && !closing_) config_.drawing->make_spares();
 }
 
 bool PopupWindows::candidate_window_shown() {

@@ -122,6 +122,9 @@ class PopupWindows final : public WindowEvents {
   ArtShelf art_;
   ui::StateGuard<CandidateWindow> candidates_, panel_;
   bool warmed_up_ = false;
+  // Set as the windows go: what they hold goes back to the process then,
+  // so no spares are made for it.
+  bool closing_ = false;
 };
 
 // The UTF-8 texts joined by line feeds: the candidate window's title, which

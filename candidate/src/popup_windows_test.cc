@@ -392,6 +392,43 @@ TEST_F(PopupTest, GoingAwayHidesAndGivesTheModuleBack) {
   EXPECT_EQ(ws_.window(ws_.window_of(Popup::kCandidates))->timer_ms, 0u);
 }
 
+// A window made beside another of the process (another UI thread's) finds
+// its buffers made, once the first has hidden: hiding makes spares of what
+// the first show made anew. A window going away gives its own back instead.
+TEST_F(PopupTest, AHiddenWindowLeavesSparesForAWindowBesideIt) {
+  ui::ProcessDrawing drawing;
+  PopupConfig c = config(stopwatch_);
+  c.drawing = &drawing;
+  const auto show_in = [&](PopupWindows& p) {
+    p.show_candidates(list("ami", {"আমি", "আমরা"}), nullptr, {100, 200, 102, 220}, 18, "light", "guided", "",
+                      recorder());
+  };
+  size_t rows = 0;  // the blur's, given back after each blur
+  {
+    PopupWindows gone(c);
+    show_in(gone);
+    rows = drawing.kept_bytes();
+    ASSERT_GT(rows, 0u);
+  }
+  PopupWindows first(c);
+  show_in(first);
+  EXPECT_EQ(drawing.kept_bytes(), rows);  // in what the one gone left, no more
+
+  ui::ProcessDrawing fresh;
+  c.drawing = &fresh;
+  PopupWindows own(c);
+  show_in(own);
+  EXPECT_EQ(fresh.kept_bytes(), rows);
+  own.hide_all_now();
+  const size_t spares = fresh.kept_bytes() - rows;
+  EXPECT_GT(spares, 0u);
+  show_in(own);  // in its own buffers again
+  EXPECT_EQ(fresh.kept_bytes(), rows + spares);
+  PopupWindows beside(c);
+  show_in(beside);
+  EXPECT_EQ(fresh.kept_bytes(), rows);
+}
+
 TEST_F(PopupTest, GlyphWarmUpOnceWithTheStrip) {
   const PanelContent strip;
   show(list("ami", {"আমি"}));

@@ -146,23 +146,59 @@ TEST(ProcessDrawingTest, ALaterWindowFindsWhatAnEarlierOneMade) {
 
 TEST(ProcessDrawingTest, BuffersComeBackTheSmallestThatFitsWithinTheBudget) {
   ProcessDrawing drawing;
-  std::vector<std::uint8_t> small(100), large(1000);
+  DrawBuffer<std::uint8_t> small(100), large(1000);
   const std::uint8_t* small_data = small.data();
   const std::uint8_t* large_data = large.data();
   drawing.give(std::move(large));
   drawing.give(std::move(small));
   EXPECT_EQ(drawing.take_bytes(50).data(), small_data);
-  const std::vector<std::uint8_t> taken = drawing.take_bytes(600);
+  const DrawBuffer<std::uint8_t> taken = drawing.take_bytes(600);
   EXPECT_EQ(taken.data(), large_data);
   EXPECT_EQ(taken.size(), 600u);
   EXPECT_NE(drawing.take_bytes(600).data(), large_data);  // taken already: made anew
   // Past the budget the oldest go.
-  std::vector<std::uint16_t> first(ProcessDrawing::kBufferBudget / 2), second(ProcessDrawing::kBufferBudget / 2);
+  DrawBuffer<std::uint16_t> first(ProcessDrawing::kBufferBudget / 2), second(ProcessDrawing::kBufferBudget / 2);
   const std::uint16_t* second_data = second.data();
   drawing.give(std::move(first));
   drawing.give(std::move(second));
   EXPECT_EQ(drawing.take_words(10).data(), second_data);
   EXPECT_EQ(drawing.take_words(10).size(), 10u);
+}
+
+// What a window had to make anew is made once more for the next window,
+// beside what was given back, within the budget.
+TEST(ProcessDrawingTest, SparesAreMadeOfWhatTakesMadeAnew) {
+  ProcessDrawing drawing;
+  const DrawBuffer<std::uint8_t> surface = drawing.take_bytes(4000);
+  const DrawBuffer<std::uint16_t> plane = drawing.take_words(1000);
+  DrawBuffer<std::uint16_t> rows = drawing.take_words(1000);
+  drawing.give(std::move(rows));  // back after a blur: it serves one of the two
+  drawing.make_spares();
+  EXPECT_EQ(drawing.kept_bytes(), 4000u + 2 * 1000 * 2);
+  drawing.make_spares();  // nothing made anew since
+  EXPECT_EQ(drawing.kept_bytes(), 4000u + 2 * 1000 * 2);
+
+  // A second window while the first holds its own finds every one.
+  EXPECT_EQ(drawing.take_bytes(4000).size(), 4000u);
+  EXPECT_EQ(drawing.take_words(1000).size(), 1000u);
+  EXPECT_EQ(drawing.take_words(900).size(), 900u);
+  EXPECT_EQ(drawing.kept_bytes(), 0u);
+  drawing.make_spares();
+  EXPECT_EQ(drawing.kept_bytes(), 0u);
+
+  // None past the budget.
+  (void)drawing.take_bytes(ProcessDrawing::kBufferBudget + 1);
+  drawing.make_spares();
+  EXPECT_EQ(drawing.kept_bytes(), 0u);
+
+  // Buffers given back long ago (other sizes) make room for a spare.
+  constexpr size_t kQuarter = ProcessDrawing::kBufferBudget / 4;
+  for (int i = 0; i < 4; ++i) drawing.give(DrawBuffer<std::uint8_t>(kQuarter));
+  (void)drawing.take_words(1000);
+  drawing.make_spares();
+  EXPECT_EQ(drawing.kept_bytes(), 3 * kQuarter + 2000);
+  (void)drawing.take_words(1000);
+  EXPECT_EQ(drawing.kept_bytes(), 3 * kQuarter);
 }
 
 }  // namespace

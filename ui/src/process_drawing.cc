@@ -1,6 +1,7 @@
 #include "ui/src/process_drawing.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace kiv::ui {
 
@@ -40,9 +41,17 @@ void ProcessDrawing::keep_frames(std::string_view key, std::uint32_t size, Frame
   }
 }
 
+namespace {
+
+// Sizes a window made anew are remembered for make_spares: at most these,
+// the latest (a window makes five at its first show).
+constexpr size_t kMissesKept = 8;
+
+}  // namespace
+
 template <class T>
-std::vector<T> ProcessDrawing::take(std::deque<std::vector<T>>& kept, size_t count) {
-  std::vector<T> buffer;
+DrawBuffer<T> ProcessDrawing::take(std::deque<DrawBuffer<T>>& kept, size_t count) {
+  DrawBuffer<T> buffer;
   {
     std::lock_guard lock(mutex_);
     auto best = kept.end();
@@ -53,6 +62,10 @@ std::vector<T> ProcessDrawing::take(std::deque<std::vector<T>>& kept, size_t cou
       buffer_bytes_ -= best->capacity() * sizeof(T);
       buffer = std::move(*best);
       kept.erase(best);
+    } else if (count > 0) {
+      std::vector<size_t>& missed = sizeof(T) == 1 ? missed_bytes_ : missed_words_;
+      if (missed.size() == kMissesKept) missed.erase(missed.begin());
+      missed.push_back(count);
     }
   }
   buffer.resize(count);
@@ -60,7 +73,55 @@ std::vector<T> ProcessDrawing::take(std::deque<std::vector<T>>& kept, size_t cou
 }
 
 template <class T>
-void ProcessDrawing::give(std::deque<std::vector<T>>& kept, std::vector<T> buffer) {
+void ProcessDrawing::make_spares(std::deque<DrawBuffer<T>>& kept, std::vector<size_t>& missed) {
+  std::vector<size_t> wanted;
+  {
+    std::lock_guard lock(mutex_);
+    // Largest first, each served by the smallest kept buffer not serving
+    // another, as takes at once would be.
+    std::sort(missed.begin(), missed.end(), std::greater<>());
+    std::vector<bool> serving(kept.size());
+    size_t more = 0;
+    for (const size_t count : missed) {
+      size_t best = kept.size();
+      for (size_t i = 0; i < kept.size(); ++i) {
+        if (!serving[i] && kept[i].capacity() >= count &&
+            (best == kept.size() || kept[i].capacity() < kept[best].capacity())) {
+          best = i;
+        }
+      }
+      if (best < kept.size()) {
+        serving[best] = true;
+      } else if ((more + count) * sizeof(T) <= kBufferBudget) {
+        // Room is made by the buffers given back longest ago (another
+        // style's or scale's sizes), as give does.
+        more += count;
+        wanted.push_back(count);
+      }
+    }
+    missed.clear();
+  }
+  for (const size_t count : wanted) {
+    DrawBuffer<T> spare(count);
+    // One write a page brings the page in; what it holds does not matter.
+    constexpr size_t kPage = 4096 / sizeof(T);
+    for (size_t i = 0; i < count; i += kPage) spare[i] = T{};
+    give(kept, std::move(spare));
+  }
+}
+
+size_t ProcessDrawing::kept_bytes() {
+  std::lock_guard lock(mutex_);
+  return buffer_bytes_;
+}
+
+void ProcessDrawing::make_spares() {
+  make_spares(bytes_, missed_bytes_);
+  make_spares(words_, missed_words_);
+}
+
+template <class T>
+void ProcessDrawing::give(std::deque<DrawBuffer<T>>& kept, DrawBuffer<T> buffer) {
   if (buffer.capacity() == 0) return;
   std::lock_guard lock(mutex_);
   buffer_bytes_ += buffer.capacity() * sizeof(T);
@@ -82,9 +143,9 @@ void ProcessDrawing::trim_buffers() {
   }
 }
 
-template std::vector<std::uint8_t> ProcessDrawing::take(std::deque<std::vector<std::uint8_t>>&, size_t);
-template std::vector<std::uint16_t> ProcessDrawing::take(std::deque<std::vector<std::uint16_t>>&, size_t);
-template void ProcessDrawing::give(std::deque<std::vector<std::uint8_t>>&, std::vector<std::uint8_t>);
-template void ProcessDrawing::give(std::deque<std::vector<std::uint16_t>>&, std::vector<std::uint16_t>);
+template DrawBuffer<std::uint8_t> ProcessDrawing::take(std::deque<DrawBuffer<std::uint8_t>>&, size_t);
+template DrawBuffer<std::uint16_t> ProcessDrawing::take(std::deque<DrawBuffer<std::uint16_t>>&, size_t);
+template void ProcessDrawing::give(std::deque<DrawBuffer<std::uint8_t>>&, DrawBuffer<std::uint8_t>);
+template void ProcessDrawing::give(std::deque<DrawBuffer<std::uint16_t>>&, DrawBuffer<std::uint16_t>);
 
 }  // namespace kiv::ui

@@ -17,11 +17,39 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/src/image.h"
 
 namespace kiv::ui {
+
+// Makes the values of a buffer without setting them: a new buffer's bytes
+// are left as the allocator gives them, so a large one is not written
+// twice (zeroed, then drawn). Whoever takes one writes every value before
+// reading it, as with a buffer another window gave back.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// The large buffers of drawing: a surface's pixels, a shadow's planes.
+template <class T>
+using DrawBuffer = std::vector<T, UnsetAllocator<T>>;
 
 class ProcessDrawing {
  public:
@@ -41,13 +69,24 @@ class ProcessDrawing {
   FrameList frames(std::string_view key, std::uint32_t size);
   void keep_frames(std::string_view key, std::uint32_t size, FrameList frames);
 
-  // A buffer of `count` values (their contents unspecified), made from one
-  // given back when there is one large enough.
-  std::vector<std::uint8_t> take_bytes(size_t count) { return take(bytes_, count); }
-  std::vector<std::uint16_t> take_words(size_t count) { return take(words_, count); }
+  // A buffer of `count` values (their contents unspecified: another
+  // window's pixels, or never set), made from one given back when there is
+  // one large enough.
+  DrawBuffer<std::uint8_t> take_bytes(size_t count) { return take(bytes_, count); }
+  DrawBuffer<std::uint16_t> take_words(size_t count) { return take(words_, count); }
   // Keeps a buffer for a later take; the oldest go past the budget.
-  void give(std::vector<std::uint8_t> buffer) { give(bytes_, std::move(buffer)); }
-  void give(std::vector<std::uint16_t> buffer) { give(words_, std::move(buffer)); }
+  void give(DrawBuffer<std::uint8_t> buffer) { give(bytes_, std::move(buffer)); }
+  void give(DrawBuffer<std::uint16_t> buffer) { give(words_, std::move(buffer)); }
+  // Makes a spare of each buffer a take had to make anew since the last
+  // call, unless one given back would serve, past the budget or not: the
+  // oldest kept go to make room. A window made while the first still
+  // holds its buffers (a second UI thread's) then finds its own. The spares' pages are touched
+  // here, so that the window taking one does not wait for the system to
+  // supply them; for a moment no one waits on (a window calls it once it
+  // has hidden).
+  void make_spares();
+  // Bytes of the buffers kept for takes.
+  size_t kept_bytes();
 
  private:
   struct Frames {
@@ -57,17 +96,21 @@ class ProcessDrawing {
     size_t bytes;
   };
   template <class T>
-  std::vector<T> take(std::deque<std::vector<T>>& kept, size_t count);
+  DrawBuffer<T> take(std::deque<DrawBuffer<T>>& kept, size_t count);
   template <class T>
-  void give(std::deque<std::vector<T>>& kept, std::vector<T> buffer);
+  void give(std::deque<DrawBuffer<T>>& kept, DrawBuffer<T> buffer);
+  template <class T>
+  void make_spares(std::deque<DrawBuffer<T>>& kept, std::vector<size_t>& missed);
   void trim_buffers();
 
   std::mutex mutex_;
   std::vector<std::shared_ptr<const MascotMask>> masks_;
   std::deque<Frames> frames_;  // oldest first
   size_t frame_bytes_ = 0;
-  std::deque<std::vector<std::uint8_t>> bytes_;  // oldest first
-  std::deque<std::vector<std::uint16_t>> words_;
+  std::deque<DrawBuffer<std::uint8_t>> bytes_;  // oldest first
+  std::deque<DrawBuffer<std::uint16_t>> words_;
+  // The sizes takes made anew since make_spares, the latest few.
+  std::vector<size_t> missed_bytes_, missed_words_;
   size_t buffer_bytes_ = 0;
 };
 

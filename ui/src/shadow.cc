@@ -212,7 +212,7 @@ PixelRect grown(const PixelRect& r, std::int32_t by, const PixelRect& bounds) {
 // At least `count` values, from the pool when there is one; what was in
 // the buffer is not kept.
 template <class T>
-void grow(std::vector<T>& buffer, size_t count, ProcessDrawing* pool) {
+void grow(DrawBuffer<T>& buffer, size_t count, ProcessDrawing* pool) {
   if (buffer.size() >= count) return;
   if (!pool) {
     buffer.resize(count);
@@ -224,6 +224,14 @@ void grow(std::vector<T>& buffer, size_t count, ProcessDrawing* pool) {
   } else {
     buffer = pool->take_words(count);
   }
+}
+
+// The working rows to their pool, if any (moved from, they are empty).
+void give_back(ShadowScratch& scratch) {
+  if (!scratch.pool) return;
+  scratch.pool->give(std::move(scratch.a));
+  scratch.pool->give(std::move(scratch.b));
+  scratch.pool->give(std::move(scratch.sums));
 }
 
 void blur_into_cache(ShadowCache& cache, const PixelRect& area) {
@@ -312,9 +320,7 @@ void give_back(ShadowCache& cache) {
   if (!pool) return;
   pool->give(std::move(cache.alpha));
   pool->give(std::move(cache.blurred));
-  pool->give(std::move(cache.scratch.a));
-  pool->give(std::move(cache.scratch.b));
-  pool->give(std::move(cache.scratch.sums));
+  give_back(cache.scratch);
 }
 
 std::uint16_t shadow_full_value(std::int32_t radius) {
@@ -350,6 +356,7 @@ void blur_alpha(const std::uint8_t* alpha, std::int32_t width, std::int32_t heig
   transpose(a, cw, oh, cw, b, oh);
   three_boxes_down(b, oh, c0, c1, a, oh, o.left, o.right, width, oh, box, work);
   transpose(a, oh, ow, oh, out + size_t(o.top) * stride + o.left, stride);
+  give_back(scratch);
 }
 
 void refresh_shadow(ShadowCache& cache, const PixelView& px, const PixelRect& area,

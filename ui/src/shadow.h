@@ -35,18 +35,20 @@ std::int32_t shadow_offset(float scale);
 
 // Working rows of the blur. Kept between frames so that they are not
 // faulted in anew; any number of caches may share one on one thread.
-// With a pool, buffers come from it as they grow (and a cache gives its
-// buffers back with give_back).
+// With a pool they are the pool's between blurs: taken for each blur and
+// given back after it, so that every window of the process blurs in the
+// same rows and a new window finds them made (a cache gives its own
+// planes back with give_back).
 struct ShadowScratch {
-  std::vector<std::uint16_t> a, b, sums;
+  DrawBuffer<std::uint16_t> a, b, sums;
   ProcessDrawing* pool = nullptr;
 };
 
 // The alpha bytes of the content a window's shadow was last made from, and
 // their blur: valid for one surface size and one radius.
 struct ShadowCache {
-  std::vector<std::uint8_t> alpha;     // width x height
-  std::vector<std::uint16_t> blurred;  // width x height; shadow_full_value is opaque
+  DrawBuffer<std::uint8_t> alpha;     // width x height
+  DrawBuffer<std::uint16_t> blurred;  // width x height; shadow_full_value is opaque
   std::int32_t width = 0, height = 0, radius = 0;
   bool valid = false;
   // Blurs made and the pixels they covered, for tests and benchmarks.

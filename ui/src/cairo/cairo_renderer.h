@@ -57,7 +57,7 @@ class CairoRenderer final : public Renderer {
   void release_surface();
 
   ProcessDrawing* pool_;
-  std::vector<std::uint8_t> bytes_;  // the surface's, when it came from the pool
+  DrawBuffer<std::uint8_t> bytes_;  // the surface's, when it came from the pool
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   std::int32_t width_ = 0, height_ = 0;

@@ -34,14 +34,16 @@ Scene card_scene(float card_height, const char* selected) {
 }
 
 struct Painter {
+  explicit Painter(ProcessDrawing* shared = nullptr) : pool(shared) {}
   PaintOutcome paint(AnimatedWindow& w, double now) {
     return paint_window(w, canvas, presenter, clock, now);
   }
   const std::vector<std::uint8_t>& pixels() const { return presenter.frame().pixels; }
   std::uint64_t blurs() { return canvas.software().shadow.blurs; }
+  ProcessDrawing* pool;
   FakeTextEngine text;
   testing::TableGlyphSource glyphs;
-  Canvas canvas{std::make_unique<CairoRenderer>(), text, glyphs};
+  Canvas canvas{std::make_unique<CairoRenderer>(pool), text, glyphs, kNoWaiter, pool};
   LastFramePresenter presenter;
   core::testing::FakeMonotonicClock clock;
 };
@@ -80,6 +82,43 @@ TEST(CachedShadow, FramesOverAKeptShadowMatchFreshPaints) {
       EXPECT_EQ(kept.blurs(), s.blurs[idle]) << s.what << (idle ? ", idle" : ", mid-glide");
     }
   }
+}
+
+// A window's surface and shadow planes taken from the process hold what
+// their last holder left (here bytes no picture has): every frame drawn in
+// them is the frame drawn in buffers of the window's own.
+TEST(CachedShadow, BuffersAnotherWindowLeftDrawTheSameFrames) {
+  ProcessDrawing drawing;
+  for (const size_t count : {size_t(1) << 20, size_t(1) << 20, size_t(64)}) {
+    drawing.give(DrawBuffer<std::uint8_t>(count, 0xA5));
+    drawing.give(DrawBuffer<std::uint16_t>(count / 2, 0xA5A5));
+    drawing.give(DrawBuffer<std::uint16_t>(count / 2, 0xFFFF));
+  }
+  const size_t given = drawing.kept_bytes();
+  AnimatedWindow w;
+  w.scale = 2;
+  w.work_area = {0, 0, 2000, 1600};
+  w.anchor = {300, 300, 302, 340};
+  Painter pooled(&drawing);
+  update_scene(w, card_scene(72, "row:a"), 200, 80, 0, true, false);
+  struct Step {
+    const char* what;
+    double at;
+    PaintOutcome outcome;
+  };
+  const Step steps[] = {{"showing", 0.05, PaintOutcome::kFull}, {"idle", 1, PaintOutcome::kIdleFrame}};
+  for (const char* selected : {"row:a", "row:b"}) {
+    const double since = selected[4] == 'a' ? 0 : 2;
+    if (since > 0) update_scene(w, card_scene(80, selected), 200, 80, since, false, false);
+    for (const Step& s : steps) {
+      AnimatedWindow copy = w;
+      Painter own;
+      ASSERT_EQ(pooled.paint(w, since + s.at), s.outcome) << selected << ", " << s.what;
+      ASSERT_EQ(own.paint(copy, since + s.at), s.outcome) << selected << ", " << s.what;
+      EXPECT_EQ(pooled.pixels(), own.pixels()) << selected << ", " << s.what;
+    }
+  }
+  EXPECT_LT(drawing.kept_bytes(), given);  // the pooled window drew in them
 }
 
 }  // namespace
