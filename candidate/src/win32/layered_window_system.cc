@@ -84,10 +84,6 @@ LayeredWindowSystem::~LayeredWindowSystem() {
   }
 }
 
-std::unique_ptr<ui::Renderer> LayeredWindowSystem::make_renderer() {
-  return ui::D2DRenderer::create_for_window();
-}
-
 WindowId LayeredWindowSystem::create_popup(Popup popup, WindowEvents& events) {
   pin_library_once();
   WNDCLASSW window_class = {};

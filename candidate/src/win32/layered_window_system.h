@@ -40,9 +40,6 @@ class LayeredWindowSystem final : public WindowSystem {
   LayeredWindowSystem(const LayeredWindowSystem&) = delete;
   LayeredWindowSystem& operator=(const LayeredWindowSystem&) = delete;
 
-  // A Direct2D renderer over a DIB for a window; none without Direct2D.
-  static std::unique_ptr<ui::Renderer> make_renderer();
-
   WindowId create_popup(Popup popup, WindowEvents& events) override;
   std::uint32_t dpi(WindowId window) override;
   ui::PixelRect work_area_near(ui::PixelPoint point) override;

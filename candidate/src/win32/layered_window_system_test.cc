@@ -136,7 +136,7 @@ TEST_F(LayeredWindows, RunTheirTimerAndTakePostsFromOtherThreads) {
 // another renderer goes through a DIB of the window's own.
 TEST_F(LayeredWindows, PresentFramesAtTheirPosition) {
   const WindowId candidates = screen_.create_popup(Popup::kCandidates, events_);
-  const std::unique_ptr<ui::Renderer> renderer = LayeredWindowSystem::make_renderer();
+  const std::unique_ptr<ui::Renderer> renderer = ui::D2DRenderer::create_for_window();
   ASSERT_TRUE(renderer);
   ASSERT_TRUE(renderer->begin_frame(60, 30, 1));
   renderer->fill_rounded_rect({0, 0, 60, 30}, 8, {1, 1, 1, 1});

@@ -17,10 +17,14 @@ core::Result<SnapshotBackend> snapshot_backend(const std::filesystem::path& inst
   }
   backend.text = ui::DWriteTextEngine::create();
   backend.glyphs = D2DGlyphRasterizer::create(install_dir);
-  if (!backend.text || !backend.glyphs || !ui::D2DRenderer::create_for_window()) {
+  // One Direct2D state for every window, as the text service has; the
+  // renderer made to check it goes back to it as a spare, as the windows of
+  // a thread the service left do.
+  const std::shared_ptr<ui::D2DDrawing> d2d = ui::D2DDrawing::create();
+  if (!backend.text || !backend.glyphs || !d2d || !d2d->window_renderer()) {
     return core::Error::invalid("DirectWrite or Direct2D is not available");
   }
-  backend.make_renderer = [] { return ui::D2DRenderer::create_for_window(); };
+  backend.make_renderer = [d2d] { return d2d->window_renderer(); };
   return backend;
 }
 

@@ -15,6 +15,7 @@
 #include "tsf/src/win32/platform_win32.h"
 #include "tsf/src/window_popups.h"
 #include "ui/src/process_drawing.h"
+#include "ui/src/win32/d2d_renderer.h"
 #include "ui/src/win32/dwrite_text_engine.h"
 
 namespace kiv::tsf::win32 {
@@ -47,8 +48,10 @@ struct Shared {
   std::shared_ptr<const core::RegistryMirror> registry;
   std::shared_ptr<candidate::ClipboardHistory> history;
   std::unique_ptr<candidate::ThreadedGlyphSource> glyphs;
-  // What the windows of every thread share for drawing.
+  // What the windows of every thread share for drawing, and the Direct2D
+  // factory and render targets they draw with.
   ui::ProcessDrawing drawing;
+  std::shared_ptr<ui::D2DDrawing> d2d = ui::D2DDrawing::create();
 };
 
 // One UI thread's windows. Members go in reverse order: the windows first,
@@ -60,7 +63,10 @@ class LayeredPopups final : public ThreadPopups {
         screen_(shared->instance, [] {}, [] {}),
         text_(std::move(text)),
         popups_(candidate::PopupConfig{
-            screen_, *text_, *shared->glyphs, [] { return candidate::LayeredWindowSystem::make_renderer(); },
+            screen_, *text_, *shared->glyphs,
+            [d2d = shared->d2d]() -> std::unique_ptr<ui::Renderer> {
+              return d2d ? d2d->window_renderer() : nullptr;
+            },
             clock_, stopwatch_, shared->install_dir,
             [shared] { return shared->registry && system_apps_dark(*shared->registry); },
             candidate::extras_panel_layouter(shared->history, shared->install_dir),

@@ -38,61 +38,141 @@ D2D1_ROUNDED_RECT rounded(const RectF& r, float radius) {
 const D2D1_PIXEL_FORMAT kPixelFormat =
     D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED);
 
+// The spare given back last, which is the likeliest to have the next
+// window's size.
+template <class T>
+std::optional<T> take_last(std::vector<T>& spares) {
+  if (spares.empty()) return std::nullopt;
+  std::optional<T> last(std::move(spares.back()));
+  spares.pop_back();
+  return last;
+}
+
+// Keeps `target`, dropping the oldest spare past `limit`.
+template <class T>
+void keep_last(std::vector<T>& spares, T target, size_t limit) {
+  spares.push_back(std::move(target));
+  if (spares.size() > limit) spares.erase(spares.begin());
+}
+
 }  // namespace
 
-std::unique_ptr<D2DRenderer> D2DRenderer::create_for_window() {
-  std::unique_ptr<D2DRenderer> r(new D2DRenderer);
-  const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-      D2D1_RENDER_TARGET_TYPE_DEFAULT, kPixelFormat, 96, 96);
-  if (FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, r->factory_.GetAddressOf())) ||
-      FAILED(r->factory_->CreateDCRenderTarget(&props, r->dc_target_.GetAddressOf())) ||
-      FAILED(r->factory_->CreateStrokeStyle(
+std::shared_ptr<D2DDrawing> D2DDrawing::create() {
+  std::shared_ptr<D2DDrawing> d(new D2DDrawing);
+  if (FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_MULTI_THREADED, d->factory_.GetAddressOf())) ||
+      FAILED(d->factory_->CreateStrokeStyle(
           D2D1::StrokeStyleProperties(D2D1_CAP_STYLE_ROUND, D2D1_CAP_STYLE_ROUND,
                                       D2D1_CAP_STYLE_FLAT, D2D1_LINE_JOIN_ROUND, 10.0f,
                                       D2D1_DASH_STYLE_SOLID, 0.0f),
-          nullptr, 0, r->round_stroke_.GetAddressOf()))) {
+          nullptr, 0, d->round_stroke_.GetAddressOf()))) {
     return nullptr;
   }
-  r->dc_target_->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
-  if (FAILED(r->dc_target_->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), r->brush_.GetAddressOf()))) {
-    return nullptr;
+  return d;
+}
+
+std::unique_ptr<D2DRenderer> D2DDrawing::window_renderer() {
+  std::optional<WindowTarget> target = take_window_target();
+  if (!target) {
+    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT, kPixelFormat, 96, 96);
+    WindowTarget made;
+    if (FAILED(factory_->CreateDCRenderTarget(&props, made.target.GetAddressOf()))) return nullptr;
+    made.target->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+    if (FAILED(made.target->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), made.brush.GetAddressOf()))) {
+      return nullptr;
+    }
+    made.surface = std::make_unique<DibSurface>();
+    target = std::move(made);
   }
+  std::unique_ptr<D2DRenderer> r(new D2DRenderer(shared_from_this()));
+  r->factory_ = factory_.Get();
+  r->window_ = std::move(*target);
+  r->brush_ = r->window_.brush.Get();
   return r;
 }
 
+std::optional<D2DDrawing::WindowTarget> D2DDrawing::take_window_target() {
+  std::lock_guard lock(mutex_);
+  return take_last(window_spares_);
+}
+
+std::optional<D2DDrawing::OffscreenTarget> D2DDrawing::take_offscreen_target() {
+  std::lock_guard lock(mutex_);
+  return take_last(offscreen_spares_);
+}
+
+void D2DDrawing::give(WindowTarget target) {
+  if (!target.target) return;
+  std::lock_guard lock(mutex_);
+  keep_last(window_spares_, std::move(target), kSpareWindowTargets);
+}
+
+void D2DDrawing::give(OffscreenTarget target) {
+  if (!target.target) return;
+  std::lock_guard lock(mutex_);
+  keep_last(offscreen_spares_, std::move(target), kSpareOffscreenTargets);
+}
+
+ComPtr<IWICImagingFactory> D2DDrawing::imaging() {
+  std::lock_guard lock(mutex_);
+  if (!wic_) {
+    (void)CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                           IID_PPV_ARGS(wic_.GetAddressOf()));
+  }
+  return wic_;
+}
+
+std::unique_ptr<D2DRenderer> D2DRenderer::create_for_window() {
+  const std::shared_ptr<D2DDrawing> drawing = D2DDrawing::create();
+  return drawing ? drawing->window_renderer() : nullptr;
+}
+
+D2DRenderer::~D2DRenderer() {
+  // A frame left open is closed, so the next renderer begins a frame of its own.
+  if (target_) (void)target_->EndDraw();
+  drawing_->give(std::move(window_));
+  drawing_->give(std::move(offscreen_target_));
+}
+
+const DibSurface& D2DRenderer::surface() const {
+  static const DibSurface none;
+  return window_.surface ? *window_.surface : none;
+}
+
 std::unique_ptr<Renderer> D2DRenderer::create_offscreen() {
-  std::unique_ptr<D2DRenderer> r(new D2DRenderer);
+  std::unique_ptr<D2DRenderer> r(new D2DRenderer(drawing_));
   r->offscreen_ = true;
   r->factory_ = factory_;
-  r->round_stroke_ = round_stroke_;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_PPV_ARGS(r->wic_.GetAddressOf())))) {
-    return nullptr;
+  r->wic_ = drawing_->imaging();
+  if (!r->wic_) return nullptr;
+  if (std::optional<D2DDrawing::OffscreenTarget> spare = drawing_->take_offscreen_target()) {
+    r->offscreen_target_ = std::move(*spare);
   }
   return r;
 }
 
 bool D2DRenderer::begin_offscreen(std::int32_t width, std::int32_t height, float scale) {
-  if (!wic_bitmap_ || width != width_ || height != height_ || scale != scale_) {
-    wic_bitmap_.Reset();
-    wic_target_.Reset();
-    brush_.Reset();
+  D2DDrawing::OffscreenTarget& t = offscreen_target_;
+  if (!t.target || width != t.width || height != t.height || scale != t.scale) {
+    t = {};
     const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
         D2D1_RENDER_TARGET_TYPE_SOFTWARE, kPixelFormat, 96 * scale, 96 * scale);
     if (FAILED(wic_->CreateBitmap(UINT(width), UINT(height), GUID_WICPixelFormat32bppPBGRA,
-                                  WICBitmapCacheOnLoad, wic_bitmap_.GetAddressOf())) ||
-        FAILED(factory_->CreateWicBitmapRenderTarget(wic_bitmap_.Get(), &props,
-                                                     wic_target_.GetAddressOf())) ||
-        FAILED(wic_target_->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), brush_.GetAddressOf()))) {
-      wic_bitmap_.Reset();
-      wic_target_.Reset();
+                                  WICBitmapCacheOnLoad, t.bitmap.GetAddressOf())) ||
+        FAILED(factory_->CreateWicBitmapRenderTarget(t.bitmap.Get(), &props, t.target.GetAddressOf())) ||
+        FAILED(t.target->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), t.brush.GetAddressOf()))) {
+      t = {};
       return false;
     }
-    width_ = width;
-    height_ = height;
-    scale_ = scale;
+    t.width = width;
+    t.height = height;
+    t.scale = scale;
   }
-  target_ = wic_target_.Get();
+  width_ = width;
+  height_ = height;
+  scale_ = scale;
+  target_ = t.target.Get();
+  brush_ = t.brush.Get();
   return true;
 }
 
@@ -102,16 +182,17 @@ bool D2DRenderer::begin_frame(std::int32_t width, std::int32_t height, float sca
   if (offscreen_) {
     if (!begin_offscreen(width, height, scale)) return false;
   } else {
-    if (!surface_.ensure(width, height)) return false;
+    ID2D1DCRenderTarget* dc_target = window_.target.Get();
+    if (!window_.surface->ensure(width, height)) return false;
     if (scale != scale_) {
-      dc_target_->SetDpi(96 * scale, 96 * scale);
+      dc_target->SetDpi(96 * scale, 96 * scale);
       scale_ = scale;
     }
     const RECT rect{0, 0, width, height};
-    if (FAILED(dc_target_->BindDC(surface_.dc(), &rect))) return false;
+    if (FAILED(dc_target->BindDC(window_.surface->dc(), &rect))) return false;
     width_ = width;
     height_ = height;
-    target_ = dc_target_.Get();
+    target_ = dc_target;
   }
   target_->BeginDraw();
   transform_ = {};
@@ -132,12 +213,12 @@ bool D2DRenderer::end_frame() {
     return true;
   }
   copied_.assign(size_t(width_) * height_ * 4, 0);
-  return SUCCEEDED(wic_bitmap_->CopyPixels(nullptr, UINT(width_) * 4, UINT(copied_.size()),
-                                           copied_.data()));
+  return SUCCEEDED(offscreen_target_.bitmap->CopyPixels(nullptr, UINT(width_) * 4, UINT(copied_.size()),
+                                                        copied_.data()));
 }
 
 PixelView D2DRenderer::pixels() {
-  if (!offscreen_) return surface_.pixels();
+  if (!offscreen_) return window_.surface->pixels();
   if (copied_.empty()) return {};
   return {copied_.data(), width_, height_};
 }
@@ -161,7 +242,7 @@ void D2DRenderer::pop_clip() {
 
 ID2D1SolidColorBrush* D2DRenderer::brush(const Color& c) {
   brush_->SetColor(D2D1::ColorF(c.r, c.g, c.b, c.a));
-  return brush_.Get();
+  return brush_;
 }
 
 void D2DRenderer::fill_rounded_rect(const RectF& rect, float radius, const Color& color) {
@@ -255,7 +336,7 @@ void D2DRenderer::fill_path(const Path& path, const Color& color) {
 void D2DRenderer::stroke_path(const Path& path, const Color& color, float width) {
   if (!target_) return;
   if (const ComPtr<ID2D1PathGeometry> geo = geometry(path, false)) {
-    target_->DrawGeometry(geo.Get(), brush(color), width, round_stroke_.Get());
+    target_->DrawGeometry(geo.Get(), brush(color), width, drawing_->round_stroke_.Get());
   }
 }
 
@@ -265,7 +346,7 @@ void D2DRenderer::fill_ellipse(PointF c, float rx, float ry, const Color& color)
 
 void D2DRenderer::stroke_ellipse(PointF c, float rx, float ry, const Color& color, float width) {
   if (target_) {
-    target_->DrawEllipse(D2D1::Ellipse(to_d2d(c), rx, ry), brush(color), width, round_stroke_.Get());
+    target_->DrawEllipse(D2D1::Ellipse(to_d2d(c), rx, ry), brush(color), width, drawing_->round_stroke_.Get());
   }
 }
 
@@ -281,7 +362,8 @@ void D2DRenderer::draw_text(const TextLayout& layout, PointF origin, const Color
 
 BitmapRef D2DRenderer::create_bitmap(const std::uint8_t* pixels, std::uint32_t width,
                                      std::uint32_t height, float scale) {
-  ID2D1RenderTarget* target = offscreen_ ? wic_target_.Get() : static_cast<ID2D1RenderTarget*>(dc_target_.Get());
+  ID2D1RenderTarget* target =
+      offscreen_ ? offscreen_target_.target.Get() : static_cast<ID2D1RenderTarget*>(window_.target.Get());
   if (!target || width == 0 || height == 0) return nullptr;
   const D2D1_BITMAP_PROPERTIES props = D2D1::BitmapProperties(kPixelFormat, 96 * scale, 96 * scale);
   ComPtr<ID2D1Bitmap> bitmap;

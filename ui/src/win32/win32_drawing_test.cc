@@ -97,6 +97,44 @@ TEST(D2DRenderer, FillsAndStrokesPaths) {
   EXPECT_EQ(pixel(*r, 35, 20)[3], 0);
 }
 
+// A new window's renderer takes the target and surface an earlier one gave
+// back to their D2DDrawing, and draws as a fresh one would: at its own size
+// and scale, from a clear surface; an offscreen renderer likewise.
+TEST(D2DDrawing, RenderersOnGivenBackTargetsDrawAsFreshOnes) {
+  const std::shared_ptr<D2DDrawing> drawing = D2DDrawing::create();
+  ASSERT_TRUE(drawing);
+  // A frame of w x h at `scale` with a square of `side` in `color`.
+  const auto paint = [](Renderer* r, std::int32_t w, std::int32_t h, float scale, float side, Color color) {
+    ASSERT_TRUE(r->begin_frame(w, h, scale));
+    r->fill_rounded_rect({0, 0, side, side}, 0, color);
+    ASSERT_TRUE(r->end_frame());
+  };
+  const DibSurface* first_surface = nullptr;
+  {
+    std::unique_ptr<D2DRenderer> first = drawing->window_renderer();
+    ASSERT_TRUE(first);
+    std::unique_ptr<Renderer> first_offscreen = first->create_offscreen();
+    ASSERT_TRUE(first_offscreen);
+    for (Renderer* r : {static_cast<Renderer*>(first.get()), first_offscreen.get()}) {
+      paint(r, 40, 40, 2, 20, {0, 1, 0, 1});
+    }
+    first_surface = &first->surface();
+  }
+  std::unique_ptr<D2DRenderer> second = drawing->window_renderer();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(&second->surface(), first_surface);
+  std::unique_ptr<Renderer> second_offscreen = second->create_offscreen();
+  ASSERT_TRUE(second_offscreen);
+  for (Renderer* r : {static_cast<Renderer*>(second.get()), second_offscreen.get()}) {
+    paint(r, 20, 10, 1, 5, {1, 0, 0, 1});
+    EXPECT_EQ(r->pixels().width, 20);
+    EXPECT_EQ(r->pixels().height, 10);
+    EXPECT_EQ(pixel(*r, 4, 4), (std::vector<std::uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(*r, 5, 5), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(*r, 19, 9), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+  }
+}
+
 // Arcs draw as arcs: the bubbles' and cells' rounded corners, the icons'
 // curves. (Wine's ID2D1GeometrySink::AddArc draws a straight line.)
 TEST(D2DRenderer, FillsArcs) {
