@@ -63,6 +63,9 @@ run_tests() {
   # window of wine's reaches the user's desktop; it ends with this script,
   # as do the wine servers the tests leave running.
   trap end_wine EXIT
+  # The display's and wine's compiled GL shaders are cached in the build
+  # folder, not in the user's own home.
+  export MESA_SHADER_CACHE_DIR="$root/build/shader-cache"
   display_file="$(mktemp)"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   xvfb_pid=$!

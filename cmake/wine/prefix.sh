@@ -25,6 +25,9 @@ wine_setup() {
   # writes into the user's own home.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export WINEARCH=win64
+  # Wine's Direct2D draws through OpenGL, whose compiled shaders Mesa caches
+  # in the user's own home unless told otherwise: beside the prefix instead.
+  export MESA_SHADER_CACHE_DIR="${MESA_SHADER_CACHE_DIR:-$WINEPREFIX-shader-cache}"
 
   # The 64-bit loader itself (Debian's wine wrapper only adds a note when
   # wine32 is missing); it hands a 32-bit program to wine32's loader.
