@@ -48,6 +48,9 @@ TEST(BrowserWindowTest, KivShowsItsPageInChromiumAndEndsWithIt) {
                                       {"HOME", dir.string()},
                                       {"XDG_RUNTIME_DIR", runtime.string()},
                                       {"XDG_CONFIG_HOME", (dir / "config").string()},
+                                      // Mesa finds the home it caches shaders in from the
+                                      // account, not HOME.
+                                      {"XDG_CACHE_HOME", (dir / "cache").string()},
                                       {"LOCALAPPDATA", (dir / "localappdata").string()},
                                       {"WINDIR", (dir / "windows").string()},
                                       {"KIV_SITE", "http://127.0.0.1:9"},

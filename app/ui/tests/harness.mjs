@@ -145,9 +145,21 @@ export async function startPageHost(t, { seed = {}, args = [], site = null } = {
 
 // Debian's Chromium, headless, ended with the test. `extraArgs` go to the
 // browser's command line as well.
+// The browser's own caches and settings (its toolkit's among them) go to
+// a folder of the test's, never the user's home.
+const browserEnv = (home) => ({ ...process.env, XDG_CACHE_HOME: join(home, 'cache'), XDG_CONFIG_HOME: join(home, 'config') });
+
 export async function startBrowser(t, extraArgs = []) {
-  const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: [...chromiumArgs, ...extraArgs] });
-  t.after(() => browser.close());
+  const home = freshFolder('browser-home');
+  const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, env: browserEnv(home),
+    args: [...chromiumArgs, ...extraArgs] }).catch((e) => {
+    removeFolder(home);
+    throw e;
+  });
+  t.after(async () => {
+    await browser.close();
+    removeFolder(home);
+  });
   return browser;
 }
 
@@ -193,8 +205,18 @@ async function route(t, context, host, site) {
 export async function openWindow(t, host, { browser = null, site = null, profile = null, waitUntil = 'load', beforeOpen = null, routed = true } = {}) {
   let context;
   if (profile) {
+    const home = freshFolder('browser-home');
     context = await chromium.launchPersistentContext(profile, {
       executablePath: chromiumPath, headless: true, args: chromiumArgs, viewport: { width: 1080, height: 720 },
+      env: browserEnv(home),
+    }).catch((e) => {
+      removeFolder(home);
+      throw e;
+    });
+    const persistent = context;
+    t.after(async () => {
+      await persistent.close();
+      removeFolder(home);
     });
   } else {
     context = await (browser ?? (await startBrowser(t))).newContext({ viewport: { width: 1080, height: 720 } });
