@@ -290,8 +290,9 @@ std::vector<HistoryEntry> HistoryStore::entries(std::string_view query, int64_t 
 void HistoryStore::visit_newest(int64_t limit, const std::function<void(const HistoryRow&)>& visit) {
   std::lock_guard lock(mutex_);
   // One read transaction, so the cut and the scan see the same rows while
-  // the text service adds more.
-  run_ignoring_failure(db_.get(), "BEGIN");
+  // the text service adds more. Without it they still read, each as of
+  // its own start, and nothing is ended that this did not begin.
+  const bool began = Statement(db_.get(), "BEGIN").run();
   {
     Statement cut(db_.get(), kCut);
     // A negative limit takes every row, as LIMIT does.
@@ -310,7 +311,7 @@ void HistoryStore::visit_newest(int64_t limit, const std::function<void(const Hi
       if (const std::optional<HistoryRow> row = row_view(st.get())) visit(*row);
     }
   }
-  run_ignoring_failure(db_.get(), "COMMIT");
+  if (began) run_ignoring_failure(db_.get(), "COMMIT");
 }
 
 bool HistoryStore::moved() {
